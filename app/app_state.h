@@ -1,0 +1,103 @@
+// AppState: every setting and every piece of run-time state of a running
+// clock, in one record of static storage. Procedures read and write its fields
+// in place; nothing copies it or passes it around. Beside it stand the fixed
+// tables: the palette, the month lengths and the catalogue of variables.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/system.h"
+#include "platform/types.h"
+
+constexpr int kFormatSize = 100;  // a format or a display text, NUL included
+constexpr int kNameSize = 30;     // a month or day name, NUL included
+constexpr int kMonthCount = 12;
+constexpr int kDayCount = 7;
+constexpr int kCalendarCells = 42;
+
+template <int Slots>
+using NameTable = char[Slots][kNameSize];
+
+constexpr UINT ClockTimerId = 1111;
+
+struct AppState {
+    // Persisted settings.
+    int16_t formatNumber = 1;  // -1 after the selected format was deleted
+    char currentFormat[kFormatSize] = "$M $d, $D $a4, $h2:$n2:$s2";
+    uint16_t beepCount = 1;
+    uint16_t beepType = 0;
+    uint16_t alwaysOnTop = 1;
+    uint16_t alarmHour = 24;  // outside 0-23: the alarm is off
+    uint16_t alarmMinute = 0;
+    int16_t posX = 0;
+    int16_t posY = 0;
+    int16_t textColorIndex = 2;   // light grey
+    int16_t backColorIndex = 12;  // blue
+    NameTable<kMonthCount> monthNames = {"January", "February", "March",     "April",
+                                         "May",     "June",     "July",      "August",
+                                         "September", "October", "November", "December"};
+    NameTable<kDayCount> dayNames = {"Sunday",   "Monday", "Tuesday", "Wednesday",
+                                     "Thursday", "Friday", "Saturday"};
+
+    // Run-time state of the clock.
+    int8_t timerSeconds = 1;
+    int16_t lastHour = -1;      // -1: the first expansion is a change of hour
+    uint8_t alarmCounter = 1;   // 0 silenced, 1 armed, higher: beeps of the alarm
+    TimeFields* now = nullptr;  // the local time of the latest expansion
+    int16_t lastDay = -1;       // -1: the first paint is a change of day
+    char displayText[kFormatSize] = "";
+    int16_t textWidth = 0;
+    int16_t textHeight = 0;
+    HINSTANCE hInstance{};
+    HWND hwndClock{};
+    HBRUSH backBrush{};
+
+    // Working fields of the dialogs.
+    int16_t colorsTextIndex = 0;
+    int16_t colorsBackIndex = 0;
+    HBRUSH colorsPreviewBrush{};
+    int16_t calendarMonth = 0;
+    int16_t calendarYear = 0;
+    HBRUSH calendarBrush{};
+    uint8_t holidayFlags[kCalendarCells] = {};
+    int16_t holidaysMonth = 0;
+    HWND hwndHolidayList{};
+};
+
+extern AppState app;
+
+// Puts every field back to its initial value (tests start each case afresh).
+void ResetAppState();
+
+constexpr COLORREF Palette16[16] = {
+    RGB(255, 255, 255), RGB(0, 0, 0),     RGB(192, 192, 192), RGB(128, 128, 128),
+    RGB(255, 0, 0),     RGB(128, 0, 0),   RGB(255, 255, 0),   RGB(128, 128, 0),
+    RGB(0, 255, 0),     RGB(0, 128, 0),   RGB(0, 255, 255),   RGB(0, 128, 128),
+    RGB(0, 0, 255),     RGB(0, 0, 128),   RGB(255, 0, 255),   RGB(128, 0, 128),
+};
+
+// Common-year month lengths, January first: entry month - 1 for month 1-12.
+constexpr uint8_t daysInMonth[kMonthCount] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+
+// The variables the picker offers: each row is the token padded with spaces
+// to eight characters, a tab and the description.
+constexpr int kVariableCount = 17;
+constexpr const char* VariableCatalog[kVariableCount] = {
+    "$M      \tMonth name",
+    "$D      \tDay name",
+    "$m      \tMonth",
+    "$d      \tDay",
+    "$a      \tYear",
+    "$h      \tHour",
+    "$n      \tMinute",
+    "$s      \tSecond",
+    "$MB     \tMemory Bytes Free",
+    "$MK     \tMemory Kbytes Free",
+    "$MM     \tMemory Mbytes Free",
+    "$DB:drv \tDisk drv (C,..) Bytes Free",
+    "$DK:drv \tDisk drv (C,..) Kbytes Free",
+    "$DM:drv \tDisk drv (C,..) Mbytes Free",
+    "$Sys    \tSys Resourses %",
+    "$Gdi    \tGDI Resourses %",
+    "$Usr    \tUser Resourses %",
+};

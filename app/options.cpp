@@ -1,0 +1,59 @@
+#include "app/options.h"
+
+#include <cstring>
+
+const char* const kUsage =
+    "Usage: devezar [OPTION]...\n"
+    "A small desktop clock that shows one line built from a format of $-variables.\n"
+    "\n"
+    "  --expand [FORMAT]   print the expansion of FORMAT (without FORMAT: the\n"
+    "                      selected format) once and exit; --expand=FORMAT takes\n"
+    "                      a format that begins with \"--\"\n"
+    "  --config-dir DIR    keep devezar.ini in DIR instead of\n"
+    "                      $XDG_CONFIG_HOME/devezar (else ~/.config/devezar)\n"
+    "  --help              show this help and exit\n"
+    "  --version           show the version and exit\n";
+
+namespace {
+
+bool StartsWith(const char* text, const char* prefix) {
+    return std::strncmp(text, prefix, std::strlen(prefix)) == 0;
+}
+
+CommandLine Failed(CommandLine line, const char* error, const char* argument) {
+    line.mode = CommandLine::Mode::Error;
+    line.error = error;
+    line.errorArgument = argument;
+    return line;
+}
+
+}  // namespace
+
+CommandLine ParseCommandLine(int argc, const char* const* argv) {
+    CommandLine line;
+    for (int i = 1; i < argc; ++i) {
+        const char* argument = argv[i];
+        bool hasNext = i + 1 < argc;
+        if (std::strcmp(argument, "--help") == 0) {
+            line.mode = CommandLine::Mode::Help;
+            return line;
+        } else if (std::strcmp(argument, "--version") == 0) {
+            line.mode = CommandLine::Mode::Version;
+            return line;
+        } else if (std::strcmp(argument, "--expand") == 0) {
+            line.mode = CommandLine::Mode::Expand;
+            if (hasNext && !StartsWith(argv[i + 1], "--")) line.format = argv[++i];
+        } else if (StartsWith(argument, "--expand=")) {
+            line.mode = CommandLine::Mode::Expand;
+            line.format = argument + std::strlen("--expand=");
+        } else if (std::strcmp(argument, "--config-dir") == 0) {
+            if (!hasNext) return Failed(line, "option needs a folder", argument);
+            line.configFolder = argv[++i];
+        } else if (StartsWith(argument, "--config-dir=")) {
+            line.configFolder = argument + std::strlen("--config-dir=");
+        } else {
+            return Failed(line, "unknown option", argument);
+        }
+    }
+    return line;
+}

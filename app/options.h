@@ -1,0 +1,16 @@
+// The program's command line.
+#pragma once
+
+struct CommandLine {
+    enum class Mode { Clock, Expand, Help, Version, Error };
+    Mode mode = Mode::Clock;
+    const char* format = nullptr;     // --expand FORMAT; null: the selected format
+    const char* configFolder = nullptr;  // --config-dir DIR
+    const char* error = nullptr;      // what was wrong, for Mode::Error
+    const char* errorArgument = nullptr;
+};
+
+CommandLine ParseCommandLine(int argc, const char* const* argv);
+
+// The text of --help.
+extern const char* const kUsage;

@@ -1,0 +1,280 @@
+// The expansion of a format. One scan over the format; at each position the
+// numeric tokens are tried first (in the order of kNumericTokens), then the
+// text tokens, then the year, and otherwise the character stands for itself.
+// Everything is written straight into the caller's buffer; nothing allocates.
+#include "format/expand_format.h"
+
+#include <cstring>
+
+#include "app/app_state.h"
+#include "format/chime_alarm.h"
+#include "format/utf8.h"
+
+namespace {
+
+constexpr int64_t kNoValue = -1;
+constexpr int kDisplayLimit = kFormatSize - 1;  // bytes before the NUL
+// A sequence check stops at the first byte that does not continue it, so it
+// never reads past the format's NUL even when told four bytes are there.
+constexpr size_t kLongestCharacter = 4;
+
+// Appends to the display text until it is full. Once a piece no longer fits,
+// the text is cut there (on a character boundary) and nothing more is added,
+// so a later short piece never stands after a missing one.
+class DisplayWriter {
+public:
+    explicit DisplayWriter(char* out) : out_(out) {}
+
+    void Append(const char* text, size_t length) {
+        if (full_) return;
+        size_t room = static_cast<size_t>(kDisplayLimit - length_);
+        size_t fitting = Utf8CutBytes(text, length, room);
+        std::memcpy(out_ + length_, text, fitting);
+        length_ += static_cast<int>(fitting);
+        if (fitting < length) full_ = true;
+    }
+
+    void Finish() {
+        if (!full_ && length_ < kDisplayLimit) out_[length_++] = ' ';
+        out_[length_] = '\0';
+    }
+
+private:
+    char* out_;
+    int length_ = 1;  // after the leading space
+    bool full_ = false;
+};
+
+enum class Quantity {
+    Hour, Minute, Second, Day, Month,
+    MemoryBytes, MemoryKilobytes, MemoryMegabytes,
+    DiskBytes, DiskKilobytes, DiskMegabytes,
+    SystemResources, GdiResources, UserResources,
+};
+
+struct NumericToken {
+    const char* text;
+    bool anyCase;
+    bool needsVersion310;
+    Quantity quantity;
+};
+
+// The disk tokens are followed by one drive character, consumed with them.
+constexpr NumericToken kNumericTokens[] = {
+    {"$h", false, false, Quantity::Hour},
+    {"$n", false, false, Quantity::Minute},
+    {"$s", false, false, Quantity::Second},
+    {"$d", false, false, Quantity::Day},
+    {"$m", false, false, Quantity::Month},
+    {"$MB", true, false, Quantity::MemoryBytes},
+    {"$By", true, false, Quantity::MemoryBytes},
+    {"$MK", true, false, Quantity::MemoryKilobytes},
+    {"$Kb", true, false, Quantity::MemoryKilobytes},
+    {"$MM", true, false, Quantity::MemoryMegabytes},
+    {"$DB:", true, false, Quantity::DiskBytes},
+    {"$DK:", true, false, Quantity::DiskKilobytes},
+    {"$DM:", true, false, Quantity::DiskMegabytes},
+    {"$Sys", true, true, Quantity::SystemResources},
+    {"$GDI", true, true, Quantity::GdiResources},
+    {"$USR", true, true, Quantity::UserResources},
+};
+
+char FoldCase(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool IsDiskQuantity(Quantity quantity) {
+    return quantity == Quantity::DiskBytes || quantity == Quantity::DiskKilobytes ||
+           quantity == Quantity::DiskMegabytes;
+}
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Compares the token's characters only; the format's NUL differs from every
+// token character, so a format that ends inside a token never matches and
+// the compare never reads past it.
+size_t MatchToken(const char* at, const NumericToken& token) {
+    size_t i = 0;
+    for (; token.text[i] != '\0'; ++i) {
+        bool same = token.anyCase ? FoldCase(at[i]) == FoldCase(token.text[i])
+                                  : at[i] == token.text[i];
+        if (!same) return 0;
+    }
+    return i;
+}
+
+// Drive numbers as the disk services count them: '@' is the current drive,
+// 'A' (or 'a') is 1 and 'Z' 26; any other character names no drive.
+int DriveNumber(char drive) {
+    if (drive >= 'a' && drive <= 'z') drive = static_cast<char>(drive - 'a' + 'A');
+    int number = static_cast<unsigned char>(drive) - 64;
+    return (number >= 0 && number <= 26) ? number : -1;
+}
+
+int64_t DiskFreeBytes(int drive) {
+    DiskFreeSpace space{};
+    if (drive < 0 || !GetDiskFreeSpace(static_cast<uint16_t>(drive), &space)) return kNoValue;
+    return static_cast<int64_t>(space.freeClusters * space.sectorsPerCluster *
+                                space.bytesPerSector);
+}
+
+int64_t FreeMemoryShifted(UINT flag, int shift) {
+    int64_t bytes = GetFreeSpace(flag);
+    return bytes < 0 ? kNoValue : bytes >> shift;
+}
+
+int64_t DiskFigure(Quantity quantity, int drive) {
+    int64_t bytes = DiskFreeBytes(drive);
+    if (bytes == kNoValue) return kNoValue;
+    if (quantity == Quantity::DiskKilobytes) return bytes / 1024;
+    if (quantity == Quantity::DiskMegabytes) return bytes / 1024 / 1024;
+    return bytes;
+}
+
+int64_t ValueOf(Quantity quantity, int drive) {
+    const TimeFields& now = *app.now;
+    switch (quantity) {
+        case Quantity::Hour: return now.hour;
+        case Quantity::Minute: return now.minute;
+        case Quantity::Second: return now.second;
+        case Quantity::Day: return now.dayOfMonth;
+        case Quantity::Month: return now.month + 1;
+        case Quantity::MemoryBytes: return FreeMemoryShifted(1, 0);
+        case Quantity::MemoryKilobytes: return FreeMemoryShifted(0, 10);
+        case Quantity::MemoryMegabytes: return FreeMemoryShifted(0, 20);
+        case Quantity::SystemResources: return GetFreeSystemResources(GFSR_SYSTEMRESOURCES);
+        case Quantity::GdiResources: return GetFreeSystemResources(GFSR_GDIRESOURCES);
+        case Quantity::UserResources: return GetFreeSystemResources(GFSR_USERRESOURCES);
+        default: return DiskFigure(quantity, drive);
+    }
+}
+
+// The decimal text of `value` with at least `minimumDigits` digits, zeros on
+// the left; a zero with no minimum gives no digits at all. This is what the
+// conversions "%0N.Nld" (minimum N) and "%ld" (minimum 1) write: with the
+// width equal to the precision, the width never adds anything.
+size_t FormatNumber(int64_t value, int minimumDigits, char* text) {
+    char digits[24];
+    int count = 0;
+    uint64_t magnitude = value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+    for (; magnitude != 0; magnitude /= 10) digits[count++] = static_cast<char>('0' + magnitude % 10);
+    while (count < minimumDigits) digits[count++] = '0';
+    size_t length = 0;
+    if (value < 0) text[length++] = '-';
+    while (count > 0) text[length++] = digits[--count];
+    return length;
+}
+
+void WriteNumber(DisplayWriter& writer, int64_t value, int minimumDigits) {
+    char text[32];
+    writer.Append(text, FormatNumber(value, minimumDigits, text));
+}
+
+class FormatScanner {
+public:
+    FormatScanner(const char* format, char* out, bool resourceTokens)
+        : at_(format), writer_(out), resourceTokens_(resourceTokens) {}
+
+    void Run() {
+        while (*at_ != '\0') Step();
+        writer_.Finish();
+    }
+
+private:
+    void Step() {
+        int64_t value = kNoValue;
+        if (TryNumeric(value)) {
+            if (value != kNoValue) {
+                WriteNumberWithWidth(value);
+                return;
+            }
+            // A figure that has no value writes nothing; the characters after
+            // it are taken within this same step, by the remaining rules.
+            if (*at_ == '\0') return;
+        }
+        if (TryText()) return;
+        if (TryYear()) return;
+        CopyCharacter();
+    }
+
+    bool TryNumeric(int64_t& value) {
+        for (const NumericToken& token : kNumericTokens) {
+            if (token.needsVersion310 && !resourceTokens_) continue;
+            size_t length = MatchToken(at_, token);
+            if (length == 0) continue;
+            at_ += length;
+            int drive = -1;
+            if (IsDiskQuantity(token.quantity)) drive = ConsumeDrive();
+            value = ValueOf(token.quantity, drive);
+            return true;
+        }
+        return false;
+    }
+
+    // The drive is one character: a whole UTF-8 sequence is consumed, so no
+    // stray continuation bytes follow. A format that ends at the colon has
+    // no drive, which names no drive.
+    int ConsumeDrive() {
+        if (*at_ == '\0') return -1;
+        size_t bytes = Utf8CharacterBytes(at_, kLongestCharacter);
+        int drive = bytes == 1 ? DriveNumber(*at_) : -1;
+        at_ += bytes;
+        return drive;
+    }
+
+    void WriteNumberWithWidth(int64_t value) {
+        int minimumDigits = 1;
+        if (IsDigit(*at_)) minimumDigits = *at_++ - '0';
+        WriteNumber(writer_, value, minimumDigits);
+    }
+
+    bool TryText() {
+        if (at_[0] != '$') return false;
+        const char* text = nullptr;
+        size_t length = 0;
+        if (at_[1] == 'M') {
+            text = app.monthNames[app.now->month];
+            length = strnlen(text, kNameSize);
+        } else if (at_[1] == 'D') {
+            text = app.dayNames[app.now->weekday];
+            length = strnlen(text, kNameSize);
+        } else if (at_[1] == '$') {
+            text = "$";
+            length = 1;
+        } else {
+            return false;
+        }
+        at_ += 2;
+        if (IsDigit(*at_)) length = Utf8PrefixBytes(text, length, static_cast<size_t>(*at_++ - '0'));
+        writer_.Append(text, length);
+        return true;
+    }
+
+    bool TryYear() {
+        if (at_[0] != '$' || at_[1] != 'a') return false;
+        at_ += 2;
+        int64_t year = app.now->yearsSince1900;
+        if (IsDigit(*at_) && *at_++ != '2') year += 1900;
+        WriteNumber(writer_, year, 1);
+        return true;
+    }
+
+    void CopyCharacter() {
+        size_t bytes = Utf8CharacterBytes(at_, kLongestCharacter);
+        writer_.Append(at_, bytes);
+        at_ += bytes;
+    }
+
+    const char* at_;
+    DisplayWriter writer_;
+    bool resourceTokens_;
+};
+
+}  // namespace
+
+void ExpandFormat(const char* format, char* out) {
+    int minorVersion = HIBYTE(LOWORD(GetVersion()));
+    app.now = ReadLocalTime();
+    out[0] = ' ';
+    out[1] = '\0';
+    CheckChimeAndAlarm();
+    FormatScanner(format, out, minorVersion >= 10).Run();
+}

@@ -1,0 +1,9 @@
+// The format engine: turns a format of $-variables into the clock's display
+// text. Every expansion reads the local time afresh into `now` of AppState and
+// runs the chime and alarm check before it scans the format.
+#pragma once
+
+// Expands `format` into `out`, a buffer of kFormatSize bytes: one space, the
+// expansion, one space and a NUL. A text that would pass 99 bytes is cut on a
+// character boundary there, and then has no trailing space.
+void ExpandFormat(const char* format, char* out);

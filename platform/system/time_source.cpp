@@ -1,0 +1,84 @@
+// The one time source of the platform and the local-time reading built on it.
+// Timers, double-click timing and the format engine all read this clock, so a
+// test that switches to virtual time controls every notion of "now" at once.
+#include <ctime>
+
+#include "platform/system.h"
+
+namespace platform {
+namespace {
+
+bool virtualTime = false;
+int64_t virtualMilliseconds = 0;
+
+int64_t RealMilliseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+}  // namespace
+
+int64_t NowMilliseconds() { return virtualTime ? virtualMilliseconds : RealMilliseconds(); }
+
+void UseRealTime() { virtualTime = false; }
+
+void UseVirtualTime(int64_t millisecondsSinceEpoch) {
+    virtualTime = true;
+    virtualMilliseconds = millisecondsSinceEpoch;
+}
+
+void SetVirtualLocalTime(int year, int month, int day, int hour, int minute, int second) {
+    std::tm local{};
+    local.tm_year = year - 1900;
+    local.tm_mon = month - 1;
+    local.tm_mday = day;
+    local.tm_hour = hour;
+    local.tm_min = minute;
+    local.tm_sec = second;
+    local.tm_isdst = -1;
+    UseVirtualTime(static_cast<int64_t>(std::mktime(&local)) * 1000);
+}
+
+void AdvanceVirtualTime(int64_t milliseconds) { virtualMilliseconds += milliseconds; }
+
+bool IsVirtualTime() { return virtualTime; }
+
+}  // namespace platform
+
+namespace {
+
+// The record every reading overwrites, and the second it was last converted
+// for: the clock reads the time several times a second, and converting the
+// same second again would give the same fields.
+TimeFields localTimeRecord;
+TimeFields lastConverted;
+int64_t lastConvertedSecond = INT64_MIN;
+
+int64_t FloorDivide(int64_t value, int64_t divisor) {
+    int64_t quotient = value / divisor;
+    return (value % divisor < 0) ? quotient - 1 : quotient;
+}
+
+void Convert(int64_t second) {
+    std::time_t calendarTime = static_cast<std::time_t>(second);
+    std::tm local{};
+    localtime_r(&calendarTime, &local);
+    lastConverted = TimeFields{
+        static_cast<int16_t>(local.tm_sec),  static_cast<int16_t>(local.tm_min),
+        static_cast<int16_t>(local.tm_hour), static_cast<int16_t>(local.tm_mday),
+        static_cast<int16_t>(local.tm_mon),  static_cast<int16_t>(local.tm_year),
+        static_cast<int16_t>(local.tm_wday), static_cast<int16_t>(local.tm_yday),
+        static_cast<int16_t>(local.tm_isdst > 0 ? 1 : 0),
+    };
+    lastConvertedSecond = second;
+}
+
+}  // namespace
+
+TimeFields* ReadLocalTime() {
+    int64_t second = FloorDivide(platform::NowMilliseconds(), 1000);
+    if (second != lastConvertedSecond) Convert(second);
+    localTimeRecord = lastConverted;
+    return &localTimeRecord;
+}

@@ -1,0 +1,177 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "format/utf8.h"
+#include "tests/support/clock_fixture.h"
+
+namespace {
+
+struct LocalTime {
+    int year, month, day, hour, minute, second;
+};
+
+constexpr LocalTime kMonday1996 = {1996, 4, 22, 9, 5, 7};
+constexpr LocalTime kSaturday2000 = {2000, 1, 1, 0, 7, 0};
+constexpr LocalTime kSeptember = {1996, 9, 2, 9, 5, 7};
+
+struct ExpansionCase {
+    const char* format;
+    LocalTime time;
+    const char* expected;  // without the added spaces
+};
+
+// With memory 900 KiB free, system resources 65 %, GDI 80 %, USER 65 % and
+// the disks of FakeDisks.
+const ExpansionCase kExpansions[] = {
+    {"$M $d, $D $a4, $h2:$n2:$s2", kMonday1996, "April 22, Monday 1996, 09:05:07"},
+    {"$M3 $d, $D3, $h2:$n2:$s2 - $Kb Kb $Sys%", kMonday1996, "Apr 22, Mon, 09:05:07 - 900 Kb 65%"},
+    {"$h2:$n2", kMonday1996, "09:05"},
+    {"$$5 $mb", kMonday1996, "$ 4b"},
+    {"", kMonday1996, ""},
+    {"$d2/$m2/$a2", kSaturday2000, "01/01/100"},
+    {"$", kMonday1996, "$"},
+    {"$x", kMonday1996, "$x"},
+    {"$$$", kMonday1996, "$$"},
+    {"$$h", kMonday1996, "$h"},
+    {"$h0:$n2", kSaturday2000, ":07"},
+    {"$h:$n", kSaturday2000, "0:7"},
+    {"$s0|$s9|$s", kMonday1996, "7|000000007|7"},
+    {"$a|$a2|$a4|$a9", kMonday1996, "96|96|1996|1996"},
+    {"$a|$a2", kSaturday2000, "100|100"},
+    {"$a25", kMonday1996, "965"},
+    {"[$M0]$M3 $D9", kSeptember, "[]Sep Monday"},
+    {"$M12", kMonday1996, "A2"},
+    // Exact compares come first: these are time fields followed by text.
+    {"$db:c|$sys|$mB", kMonday1996, "22b:c|7ys|4B"},
+    // The memory, disk and resource tokens in any case where they are reached.
+    {"$Mb|$MK|$Mk|$by|$kb|$MM", kMonday1996, "921600|900|900|921600|900|0"},
+    {"$DB:c3|$DK:C|$Dm:c|$dk:c", kMonday1996, "12288000|12000|11|22k:c"},
+    {"$DB:@", kMonday1996, "7"},
+    {"$DB:@5", kMonday1996, "00007"},
+    {"$DB:d", kMonday1996, "5497558138880"},
+    {"$Sys|$SYS|$GDI|$Gdi|$USR|$usr|$gdi", kMonday1996, "65|65|80|80|65|65|80"},
+    // A disk that does not exist gives no figure; what follows is taken by
+    // the text, year and copy rules within the same step.
+    {"[$DB:Q]", kMonday1996, "[]"},
+    {"$DB:Q5", kMonday1996, "5"},
+    {"$DB:Q$M", kMonday1996, "April"},
+    {"$DB:Q$h", kMonday1996, "$h"},
+    {"$DB:Q$a4", kMonday1996, "1996"},
+    {"$DB:1|$DB:[", kMonday1996, "|"},
+    {"$DB:\xC3\xA9!", kMonday1996, "!"},
+    {"x$DB:", kMonday1996, "x"},
+    {"$DB", kMonday1996, "MondayB"},
+    // The format never serves as a conversion.
+    {"%d %s %n 100%", kMonday1996, "%d %s %n 100%"},
+};
+
+class ExpandFormatTest : public testing_support::ClockFixture {};
+
+TEST_F(ExpandFormatTest, ExpandsEachFormatOfTheTable) {
+    for (const ExpansionCase& c : kExpansions) {
+        platform::SetVirtualLocalTime(c.time.year, c.time.month, c.time.day, c.time.hour,
+                                      c.time.minute, c.time.second);
+        EXPECT_EQ(Expand(c.format), " " + std::string(c.expected) + " ") << "format: " << c.format;
+    }
+}
+
+TEST_F(ExpandFormatTest, LeavesTheTimeUsedInNow) {
+    Expand("");
+    ASSERT_NE(app.now, nullptr);
+    EXPECT_EQ(app.now->hour, 9);
+    EXPECT_EQ(app.now->minute, 5);
+    EXPECT_EQ(app.now->second, 7);
+    EXPECT_EQ(app.now->dayOfMonth, 22);
+    EXPECT_EQ(app.now->month, 3);
+    EXPECT_EQ(app.now->yearsSince1900, 96);
+    EXPECT_EQ(app.now->weekday, 1);
+    platform::AdvanceVirtualTime(60 * 1000);
+    Expand("");
+    EXPECT_EQ(app.now->minute, 6);
+}
+
+TEST_F(ExpandFormatTest, ResourceVariablesAreTextBelowVersion310) {
+    platform::SetReportedVersionForTesting(0x0003);  // 3.0
+    EXPECT_EQ(Expand("$Sys%|$GDI|$Usr|$Kb"), " $Sys%|$GDI|$Usr|900 ");
+    platform::SetReportedVersionForTesting(0x0A03);
+    EXPECT_EQ(Expand("$Sys%"), " 65% ");
+}
+
+TEST_F(ExpandFormatTest, MemoryFiguresAre64Bit) {
+    platform::SetFreeMemoryForTesting(48ll * 1024 * 1024 * 1024);
+    EXPECT_EQ(Expand("$MB $MK $MM"), " 51539607552 50331648 49152 ");
+}
+
+TEST_F(ExpandFormatTest, NamesAreUtf8AndWidthsCountCharacters) {
+    std::strcpy(app.monthNames[3], "\xC3\x81prilis");  // Április
+    std::strcpy(app.dayNames[1], "H\xC3\xA9tf\xC5\x91");  // Hétfő
+    EXPECT_EQ(Expand("$M3 $D5 $D2 \xC3\xA9$h"), " \xC3\x81pr H\xC3\xA9tf\xC5\x91 H\xC3\xA9 \xC3\xA9" "9 ");
+}
+
+TEST_F(ExpandFormatTest, NameOfAFullSlotIsReadWithinItsSlot) {
+    std::memset(app.monthNames[3], 'x', kNameSize);  // no NUL in the slot
+    std::string text = Expand("$M");
+    EXPECT_EQ(text, " " + std::string(kNameSize, 'x') + " ");
+}
+
+// Long results stop at 99 bytes and the NUL, on a character boundary, and a
+// full text has no trailing space.
+TEST_F(ExpandFormatTest, CutsLongResultsAtTheBufferEnd) {
+    struct LongCase {
+        const char* monthName;
+        const char* format;
+    };
+    const LongCase cases[] = {
+        {"September", "$M$M$M$M$M$M$M$M$M$M$M$M"},
+        {"M\xC3\xA1rcius", "$M$M$M$M$M$M$M$M$M$M$M$M$M$M"},
+        {"\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC", "$M$M$M$M$M$M$M$M$M$M$M$M$M$M$M"},
+        {"x", "$MB$MB$MB$MB$MB$MB$MB$MB$MB$MB$MB$MB$MB$MB$MB$MB$MB$MB$MB$MB"},
+    };
+    for (const LongCase& c : cases) {
+        std::strcpy(app.monthNames[3], c.monthName);
+        char out[kFormatSize + 8];
+        std::memset(out, '#', sizeof out);
+        ExpandFormat(c.format, out);
+        size_t length = std::strlen(out);
+        EXPECT_LE(length, 99u) << c.format;
+        EXPECT_GE(length, 96u) << c.format;
+        EXPECT_EQ(std::string(out + kFormatSize, 8), "########") << "wrote past the buffer";
+        size_t last = length;
+        while (last > 0 && (static_cast<unsigned char>(out[last - 1]) & 0xC0) == 0x80) --last;
+        ASSERT_GT(last, 0u);
+        EXPECT_EQ(Utf8CharacterBytes(out + last - 1, length - last + 1), length - last + 1)
+            << "the text ends inside a character: " << c.format;
+    }
+}
+
+TEST_F(ExpandFormatTest, TrailingSpaceOnlyWhenThereIsRoom) {
+    std::string fits97(97, 'a');
+    EXPECT_EQ(Expand(fits97.c_str()), " " + fits97 + " ");
+    std::string fills98(98, 'a');
+    EXPECT_EQ(Expand(fills98.c_str()), " " + fills98);
+    std::string over(150, 'a');
+    EXPECT_EQ(Expand(over.c_str()), " " + std::string(98, 'a'));
+}
+
+TEST_F(ExpandFormatTest, DoesNotChangeTheFormat) {
+    char format[] = "$M3 $DB:c $$ %s";
+    std::string before = format;
+    Expand(format);
+    EXPECT_EQ(before, format);
+}
+
+TEST(Utf8, CountsInvalidBytesAsCharactersOfTheirOwn) {
+    const char text[] = "a\xC3\xA9\xFF\xE2\x82z";  // a, é, a stray byte, a cut euro sign, z
+    size_t length = sizeof text - 1;
+    EXPECT_EQ(Utf8PrefixBytes(text, length, 1), 1u);
+    EXPECT_EQ(Utf8PrefixBytes(text, length, 2), 3u);
+    EXPECT_EQ(Utf8PrefixBytes(text, length, 3), 4u);
+    EXPECT_EQ(Utf8PrefixBytes(text, length, 5), 6u);
+    EXPECT_EQ(Utf8PrefixBytes(text, length, 9), length);
+    EXPECT_EQ(Utf8CutBytes(text, length, 2), 1u);
+    EXPECT_EQ(Utf8CutBytes(text, length, 3), 3u);
+}
+
+}  // namespace
