@@ -1,0 +1,34 @@
+// The expansion of a format, as the clock runs it every second: time reading,
+// the chime and alarm check and the system queries included.
+#include <benchmark/benchmark.h>
+
+#include "app/app_state.h"
+#include "format/expand_format.h"
+
+namespace {
+
+void ExpandOnce(benchmark::State& state, const char* format) {
+    char out[kFormatSize];
+    ExpandFormat(format, out);
+    for (auto _ : state) {
+        ExpandFormat(format, out);
+        benchmark::DoNotOptimize(out);
+    }
+}
+
+void BM_ExpandBuiltInFormat(benchmark::State& state) {
+    ExpandOnce(state, "$M $d, $D $a4, $h2:$n2:$s2");
+}
+BENCHMARK(BM_ExpandBuiltInFormat)->Repetitions(9)->DisplayAggregatesOnly(true);
+
+void BM_ExpandWithMemoryAndResources(benchmark::State& state) {
+    ExpandOnce(state, "$M3 $d, $D3, $h2:$n2:$s2 - $Kb Kb $Sys%");
+}
+BENCHMARK(BM_ExpandWithMemoryAndResources)->Repetitions(9)->DisplayAggregatesOnly(true);
+
+void BM_ExpandWithDisk(benchmark::State& state) {
+    ExpandOnce(state, "$h2:$n2:$s2 $DM:C MB free");
+}
+BENCHMARK(BM_ExpandWithDisk)->Repetitions(9)->DisplayAggregatesOnly(true);
+
+}  // namespace

@@ -1,0 +1,49 @@
+#!/bin/sh
+# Installs what is missing, builds, and then runs the clock or every test.
+#   sh setup.sh run     build and start devezar
+#   sh setup.sh test    build and run all tests
+# Works as root or as a user with sudo, on Debian and its derivatives.
+set -e
+cd "$(dirname "$0")"
+
+PACKAGES="cmake g++ make pkg-config libgtest-dev libbenchmark-dev nasm dosbox"
+
+install_missing() {
+    missing=""
+    for package in $PACKAGES; do
+        dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||
+            missing="$missing $package"
+    done
+    [ -z "$missing" ] && return 0
+    echo "Installing:$missing"
+    sudo=""
+    [ "$(id -u)" -ne 0 ] && sudo="sudo"
+    $sudo apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq $missing
+}
+
+build() {
+    cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+    cmake --build build -j"$(nproc)"
+}
+
+case "${1:-}" in
+    run)
+        install_missing
+        build
+        shift
+        if [ $# -eq 0 ]; then
+            exec ./build/devezar --expand '$M $d, $D $a4, $h2:$n2:$s2'
+        fi
+        exec ./build/devezar "$@"
+        ;;
+    test)
+        install_missing
+        build
+        cd build && ctest --output-on-failure -j"$(nproc)"
+        ;;
+    *)
+        echo "usage: sh setup.sh run|test" >&2
+        exit 2
+        ;;
+esac
