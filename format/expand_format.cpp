@@ -180,6 +180,10 @@ public:
 
 private:
     void Step() {
+        if (*at_ != '$') {  // every token begins with a dollar sign
+            CopyCharacter();
+            return;
+        }
         int64_t value = kNoValue;
         if (TryNumeric(value)) {
             if (value != kNoValue) {
@@ -198,6 +202,7 @@ private:
     bool TryNumeric(int64_t& value) {
         for (const NumericToken& token : kNumericTokens) {
             if (token.needsVersion310 && !resourceTokens_) continue;
+            if (FoldCase(at_[1]) != FoldCase(token.text[1])) continue;  // a cheap first look
             size_t length = MatchToken(at_, token);
             if (length == 0) continue;
             at_ += length;
