@@ -1,0 +1,219 @@
+// The profile cache: where bare names live, the cached files, their pending
+// changes and the sync that takes them to the disk.
+#include "platform/profile/profile_store.h"
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <unordered_map>
+
+#include "platform/profile.h"
+
+namespace platform {
+namespace {
+
+struct Registry {
+    std::string folderOverride;
+    std::string folder;  // what ProfileFolder() last handed out
+    std::unordered_map<std::string, std::unique_ptr<CachedProfile>> profiles;
+    bool exitSyncRegistered = false;
+};
+
+// One object, made before the exit handler is registered, so that it is
+// still alive when the handler runs.
+Registry& Profiles() {
+    static Registry registry;
+    return registry;
+}
+
+std::string DefaultFolder() {
+    const char* configHome = std::getenv("XDG_CONFIG_HOME");
+    // Relative values are meaningless to the XDG layout and are ignored.
+    if (configHome != nullptr && configHome[0] == '/') return std::string(configHome) + "/devezar";
+    const char* home = std::getenv("HOME");
+    if (home == nullptr || home[0] == '\0') {
+        const passwd* entry = getpwuid(getuid());
+        home = entry != nullptr ? entry->pw_dir : nullptr;
+    }
+    if (home == nullptr || home[0] == '\0') return {};
+    return std::string(home) + "/.config/devezar";
+}
+
+std::string CurrentFolder() {
+    Registry& registry = Profiles();
+    return registry.folderOverride.empty() ? DefaultFolder() : registry.folderOverride;
+}
+
+// Only bare names: nothing that could reach outside the folder.
+bool IsBareName(const char* fileName) {
+    if (fileName == nullptr) return false;
+    std::string_view name = fileName;
+    return !name.empty() && name != "." && name.find('/') == std::string_view::npos &&
+           name.find('\\') == std::string_view::npos && name.find("..") == std::string_view::npos;
+}
+
+void RegisterExitSync() {
+    Registry& registry = Profiles();
+    if (registry.exitSyncRegistered) return;
+    registry.exitSyncRegistered = true;
+    std::atexit([] { SyncProfiles(); });
+}
+
+}  // namespace
+
+CachedProfile::CachedProfile(std::string folder, std::string name)
+    : folder_(std::move(folder)), name_(std::move(name)), path_(folder_ + "/" + name_) {
+    std::string bytes;
+    // An unreadable file reads as empty here; a write refuses to replace it
+    // until it can be read.
+    ReadWholeFile(path_, bytes, diskIdentity_);
+    text_ = ProfileText::Parse(bytes);
+}
+
+bool CachedProfile::Set(std::string_view section, std::string_view key, std::string_view value) {
+    if (!text_.Set(section, key, value)) return false;
+    AddPending({PendingChange::Kind::kSet, std::string(section), std::string(key),
+                std::string(value)});
+    return true;
+}
+
+void CachedProfile::RemoveKey(std::string_view section, std::string_view key) {
+    text_.RemoveKey(section, key);
+    AddPending({PendingChange::Kind::kRemoveKey, std::string(section), std::string(key), {}});
+}
+
+void CachedProfile::RemoveSection(std::string_view section) {
+    text_.RemoveSection(section);
+    AddPending({PendingChange::Kind::kRemoveSection, std::string(section), {}, {}});
+}
+
+// Keeps the list short when a program writes the same keys again and again
+// between two syncs, without changing what a replay of it gives.
+void CachedProfile::AddPending(PendingChange change) {
+    RegisterExitSync();
+    using Kind = PendingChange::Kind;
+    if (change.kind == Kind::kRemoveSection) {
+        std::erase_if(pending_, [&](const PendingChange& earlier) {
+            return SameProfileName(earlier.section, change.section);
+        });
+    } else if (change.kind == Kind::kSet) {
+        for (auto earlier = pending_.rbegin(); earlier != pending_.rend(); ++earlier) {
+            if (!SameProfileName(earlier->section, change.section)) continue;
+            if (earlier->kind == Kind::kRemoveSection) break;
+            if (!SameProfileName(earlier->key, change.key)) continue;
+            if (earlier->kind != Kind::kSet) break;
+            earlier->value = std::move(change.value);
+            return;
+        }
+    }
+    pending_.push_back(std::move(change));
+}
+
+void CachedProfile::ApplyPending(ProfileText& text) const {
+    for (const PendingChange& change : pending_) {
+        switch (change.kind) {
+            case PendingChange::Kind::kSet:
+                text.Set(change.section, change.key, change.value);
+                break;
+            case PendingChange::Kind::kRemoveKey:
+                text.RemoveKey(change.section, change.key);
+                break;
+            case PendingChange::Kind::kRemoveSection:
+                text.RemoveSection(change.section);
+                break;
+        }
+    }
+}
+
+void CachedProfile::Sync() {
+    if (pending_.empty()) {
+        RefreshIfChanged();
+        return;
+    }
+    DiskResult result = WritePending();
+    if (result) {
+        pending_.clear();
+        reportedFailure_.clear();
+    } else {
+        ReportOnce(result);
+    }
+}
+
+void CachedProfile::RefreshIfChanged() {
+    if (StatFile(path_) == diskIdentity_) return;
+    std::string bytes;
+    FileIdentity identity;
+    if (!ReadWholeFile(path_, bytes, identity)) return;
+    text_ = ProfileText::Parse(bytes);
+    diskIdentity_ = identity;
+}
+
+DiskResult CachedProfile::WritePending() {
+    if (DiskResult created = CreateFolders(folder_); !created) return created;
+    ProfileLock lock(folder_, name_);
+    if (!lock.Result()) return lock.Result();
+    if (StatFile(path_) != diskIdentity_) {
+        std::string bytes;
+        FileIdentity identity;
+        if (DiskResult read = ReadWholeFile(path_, bytes, identity); !read) return read;
+        ProfileText fresh = ProfileText::Parse(bytes);
+        ApplyPending(fresh);
+        text_ = std::move(fresh);
+        diskIdentity_ = identity;
+    }
+    std::string bytes = text_.Serialise();
+    // Removing from a file that was never there leaves it not there.
+    if (!diskIdentity_.exists && bytes.empty()) return {};
+    FileIdentity written;
+    if (DiskResult replaced = ReplaceFile(folder_, name_, bytes, written); !replaced) {
+        return replaced;
+    }
+    diskIdentity_ = written;
+    return {};
+}
+
+// Every sync retries, but the same failure is told only once.
+void CachedProfile::ReportOnce(const DiskResult& failure) {
+    std::string message = "cannot save " + path_ + " (" + failure.action +
+                          "): " + std::strerror(failure.error);
+    if (message == reportedFailure_) return;
+    reportedFailure_ = message;
+    std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, message.c_str());
+}
+
+CachedProfile* FindProfile(const char* fileName) {
+    if (!IsBareName(fileName)) return nullptr;
+    std::string folder = CurrentFolder();
+    if (folder.empty()) return nullptr;
+    std::string path = folder + "/" + fileName;
+    auto& profiles = Profiles().profiles;
+    auto found = profiles.find(path);
+    if (found == profiles.end()) {
+        auto profile = std::make_unique<CachedProfile>(std::move(folder), fileName);
+        found = profiles.emplace(std::move(path), std::move(profile)).first;
+    }
+    return found->second.get();
+}
+
+void SetProfileFolder(const char* folder) {
+    Profiles().folderOverride = folder != nullptr ? folder : "";
+}
+
+const char* ProfileFolder() {
+    Registry& registry = Profiles();
+    registry.folder = CurrentFolder();
+    return registry.folder.c_str();
+}
+
+void SyncProfiles() {
+    for (auto& [path, profile] : Profiles().profiles) profile->Sync();
+}
+
+void DiscardProfiles() { Profiles().profiles.clear(); }
+
+}  // namespace platform

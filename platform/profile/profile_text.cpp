@@ -1,0 +1,283 @@
+// Lines of a profile file: parsing, look-ups, edits and serialising.
+// Every line the program writes is built by parsing its own text, so the
+// lines in memory are always exactly what a fresh read of the file gives.
+#include "platform/profile/profile_text.h"
+
+#include <algorithm>
+#include <unordered_set>
+
+namespace platform {
+namespace {
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+bool IsBlank(char character) { return character == ' ' || character == '\t'; }
+
+std::string_view Trim(std::string_view text) {
+    while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+    while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+    return text;
+}
+
+char LowerAscii(char character) {
+    return (character >= 'A' && character <= 'Z') ? static_cast<char>(character - 'A' + 'a')
+                                                   : character;
+}
+
+bool SameName(std::string_view left, std::string_view right) {
+    return left.size() == right.size() &&
+           std::equal(left.begin(), left.end(), right.begin(),
+                      [](char a, char b) { return LowerAscii(a) == LowerAscii(b); });
+}
+
+std::string LowerName(std::string_view name) {
+    std::string lower(name);
+    std::transform(lower.begin(), lower.end(), lower.begin(), LowerAscii);
+    return lower;
+}
+
+size_t Offset(std::string_view whole, std::string_view part) {
+    return static_cast<size_t>(part.data() - whole.data());
+}
+
+}  // namespace
+
+bool SameProfileName(std::string_view left, std::string_view right) {
+    return SameName(Trim(left), Trim(right));
+}
+
+std::string_view ProfileText::Line::Name() const {
+    return std::string_view(text).substr(nameBegin, nameLength);
+}
+
+std::string_view ProfileText::Line::EntryValue() const {
+    return std::string_view(text).substr(valueBegin, valueLength);
+}
+
+ProfileText::Line ProfileText::ParseLine(std::string_view text, LineEnd end) {
+    Line line;
+    line.text = std::string(text);
+    line.end = end;
+    std::string_view whole = line.text;
+    std::string_view content = Trim(whole);
+    if (content.empty() || content.front() == ';') return line;
+    if (content.front() == '[') {
+        std::string_view name = content.substr(1);
+        name = Trim(name.substr(0, name.find(']')));
+        line.kind = LineKind::kSection;
+        line.nameBegin = Offset(whole, name);
+        line.nameLength = name.size();
+        return line;
+    }
+    size_t equals = content.find('=');
+    if (equals == std::string_view::npos) return line;
+    std::string_view key = Trim(content.substr(0, equals));
+    if (key.empty()) return line;
+    std::string_view value = Trim(content.substr(equals + 1));
+    line.kind = LineKind::kEntry;
+    line.nameBegin = Offset(whole, key);
+    line.nameLength = key.size();
+    line.valueBegin = value.empty() ? whole.size() : Offset(whole, value);
+    line.valueLength = value.size();
+    return line;
+}
+
+ProfileText ProfileText::Parse(std::string_view bytes) {
+    ProfileText profile;
+    if (bytes.starts_with(kByteOrderMark)) {
+        profile.byteOrderMark_ = true;
+        bytes.remove_prefix(kByteOrderMark.size());
+    }
+    bool lineEndSeen = false;
+    while (!bytes.empty()) {
+        size_t lineFeed = bytes.find('\n');
+        std::string_view text = bytes.substr(0, lineFeed);
+        LineEnd end = LineEnd::kNone;
+        if (lineFeed != std::string_view::npos) {
+            end = LineEnd::kLineFeed;
+            if (text.ends_with('\r')) {
+                text.remove_suffix(1);
+                end = LineEnd::kCarriageReturnLineFeed;
+            }
+            bytes.remove_prefix(lineFeed + 1);
+        } else {
+            bytes = {};
+        }
+        if (!lineEndSeen && end != LineEnd::kNone) {
+            profile.newLineEnd_ = end;
+            lineEndSeen = true;
+        }
+        profile.lines_.push_back(ParseLine(text, end));
+    }
+    return profile;
+}
+
+std::string ProfileText::Serialise() const {
+    std::string bytes;
+    if (byteOrderMark_) bytes += kByteOrderMark;
+    for (const Line& line : lines_) {
+        bytes += line.text;
+        if (line.end == LineEnd::kCarriageReturnLineFeed) bytes += "\r\n";
+        if (line.end == LineEnd::kLineFeed) bytes += '\n';
+    }
+    return bytes;
+}
+
+bool ProfileText::IsValidSectionName(std::string_view section) {
+    return section.find_first_of(std::string_view("]\r\n\0", 4)) == std::string_view::npos;
+}
+
+bool ProfileText::IsValidKeyName(std::string_view key) {
+    key = Trim(key);
+    return !key.empty() && key.front() != ';' && key.front() != '[' &&
+           key.find_first_of(std::string_view("=\r\n\0", 4)) == std::string_view::npos;
+}
+
+size_t ProfileText::SectionEnd(size_t header) const {
+    size_t line = header + 1;
+    while (line < lines_.size() && lines_[line].kind != LineKind::kSection) ++line;
+    return line;
+}
+
+std::optional<size_t> ProfileText::FindEntry(std::string_view section,
+                                             std::string_view key) const {
+    section = Trim(section);
+    key = Trim(key);
+    bool inSection = false;
+    for (size_t index = 0; index < lines_.size(); ++index) {
+        const Line& line = lines_[index];
+        if (line.kind == LineKind::kSection) {
+            inSection = SameName(line.Name(), section);
+        } else if (inSection && line.kind == LineKind::kEntry && SameName(line.Name(), key)) {
+            return index;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string_view> ProfileText::Value(std::string_view section,
+                                                   std::string_view key) const {
+    std::optional<size_t> entry = FindEntry(section, key);
+    if (!entry) return std::nullopt;
+    return lines_[*entry].EntryValue();
+}
+
+std::vector<std::string_view> ProfileText::SectionNames() const {
+    std::vector<std::string_view> names;
+    std::unordered_set<std::string> seen;
+    for (const Line& line : lines_) {
+        if (line.kind == LineKind::kSection && seen.insert(LowerName(line.Name())).second) {
+            names.push_back(line.Name());
+        }
+    }
+    return names;
+}
+
+std::vector<std::string_view> ProfileText::KeyNames(std::string_view section) const {
+    section = Trim(section);
+    std::vector<std::string_view> names;
+    std::unordered_set<std::string> seen;
+    bool inSection = false;
+    for (const Line& line : lines_) {
+        if (line.kind == LineKind::kSection) {
+            inSection = SameName(line.Name(), section);
+        } else if (inSection && line.kind == LineKind::kEntry &&
+                   seen.insert(LowerName(line.Name())).second) {
+            names.push_back(line.Name());
+        }
+    }
+    return names;
+}
+
+bool ProfileText::Set(std::string_view section, std::string_view key, std::string_view value) {
+    if (!IsValidSectionName(section) || !IsValidKeyName(key)) return false;
+    section = Trim(section);
+    key = Trim(key);
+    std::string oneLine(value);
+    std::replace(oneLine.begin(), oneLine.end(), '\r', ' ');
+    std::replace(oneLine.begin(), oneLine.end(), '\n', ' ');
+
+    if (std::optional<size_t> entry = FindEntry(section, key)) {
+        Line& line = lines_[*entry];
+        std::string existingKey(line.Name());
+        line = ParseLine(existingKey + "=" + oneLine, line.end);
+        return true;
+    }
+    for (size_t index = 0; index < lines_.size(); ++index) {
+        if (lines_[index].kind == LineKind::kSection && SameName(lines_[index].Name(), section)) {
+            AppendEntry(index, key, oneLine);
+            return true;
+        }
+    }
+    AppendSection(section, key, oneLine);
+    return true;
+}
+
+void ProfileText::AppendEntry(size_t header, std::string_view key, std::string_view value) {
+    size_t end = SectionEnd(header);
+    size_t position = header + 1;
+    for (size_t index = header + 1; index < end; ++index) {
+        if (lines_[index].kind == LineKind::kEntry) position = index + 1;
+    }
+    InsertLine(position, ParseLine(std::string(key) + "=" + std::string(value), newLineEnd_));
+}
+
+void ProfileText::AppendSection(std::string_view section, std::string_view key,
+                                std::string_view value) {
+    if (!lines_.empty() && !Trim(lines_.back().text).empty()) {
+        InsertLine(lines_.size(), ParseLine("", newLineEnd_));
+    }
+    InsertLine(lines_.size(), ParseLine("[" + std::string(section) + "]", newLineEnd_));
+    InsertLine(lines_.size(), ParseLine(std::string(key) + "=" + std::string(value), newLineEnd_));
+}
+
+void ProfileText::InsertLine(size_t position, Line line) {
+    // A last line without a line end gets one when something follows it.
+    if (position > 0 && lines_[position - 1].end == LineEnd::kNone) {
+        lines_[position - 1].end = newLineEnd_;
+    }
+    lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(position), std::move(line));
+}
+
+void ProfileText::RemoveKey(std::string_view section, std::string_view key) {
+    section = Trim(section);
+    key = Trim(key);
+    bool inSection = false;
+    size_t kept = 0;
+    for (size_t index = 0; index < lines_.size(); ++index) {
+        Line& line = lines_[index];
+        if (line.kind == LineKind::kSection) inSection = SameName(line.Name(), section);
+        bool doomed = inSection && line.kind == LineKind::kEntry && SameName(line.Name(), key);
+        if (!doomed) {
+            if (kept != index) lines_[kept] = std::move(line);
+            ++kept;
+        }
+    }
+    lines_.resize(kept);
+}
+
+void ProfileText::RemoveSection(std::string_view section) {
+    section = Trim(section);
+    bool inSection = false;
+    size_t kept = 0;
+    for (size_t index = 0; index < lines_.size(); ++index) {
+        Line& line = lines_[index];
+        if (line.kind == LineKind::kSection) inSection = SameName(line.Name(), section);
+        if (!inSection) {
+            if (kept != index) lines_[kept] = std::move(line);
+            ++kept;
+        }
+    }
+    bool removedLast = kept < lines_.size() && inSection;
+    lines_.resize(kept);
+    if (removedLast) DropTrailingBlankLines();
+}
+
+void ProfileText::DropTrailingBlankLines() {
+    while (!lines_.empty() && lines_.back().kind == LineKind::kOther &&
+           Trim(lines_.back().text).empty()) {
+        lines_.pop_back();
+    }
+}
+
+}  // namespace platform

@@ -1,0 +1,81 @@
+// The text of one profile file as lines, with look-ups and edits on them.
+// This unit knows nothing of files, folders or caching: it turns bytes into
+// lines and lines back into bytes, so that everything a user put in the file
+// (comments, blank lines, unknown sections, odd lines, the line ends and a
+// byte order mark) comes back out unchanged, and only the lines an edit
+// touches differ. The disk and cache layer (profile_store) and the fuzz
+// target drive it on plain bytes.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+// Section and key names match without regard to ASCII case and to blanks
+// around them.
+bool SameProfileName(std::string_view left, std::string_view right);
+
+class ProfileText {
+public:
+    static ProfileText Parse(std::string_view bytes);
+    std::string Serialise() const;
+
+    // Names compare without regard to ASCII case, and blanks around the
+    // names given here are dropped as they are in the file. With duplicate
+    // sections or keys the first one in the file answers.
+    std::optional<std::string_view> Value(std::string_view section, std::string_view key) const;
+    std::vector<std::string_view> SectionNames() const;
+    std::vector<std::string_view> KeyNames(std::string_view section) const;
+
+    // Refuses (false) a name that IsValidSectionName or IsValidKeyName
+    // rejects. Line breaks in the value become spaces, so a value can never
+    // add lines of its own to the file.
+    bool Set(std::string_view section, std::string_view key, std::string_view value);
+    // Every duplicate goes, so that no older copy comes to light afterwards.
+    void RemoveKey(std::string_view section, std::string_view key);
+    void RemoveSection(std::string_view section);
+
+    // Names that would read back as something else, or break the file into
+    // other lines than the ones meant, are refused.
+    static bool IsValidSectionName(std::string_view section);
+    static bool IsValidKeyName(std::string_view key);
+
+private:
+    enum class LineKind { kSection, kEntry, kOther };
+    enum class LineEnd { kNone, kLineFeed, kCarriageReturnLineFeed };
+
+    struct Line {
+        LineKind kind = LineKind::kOther;
+        LineEnd end = LineEnd::kNone;
+        std::string text;
+        // The section name or the key within `text`, and the value of an entry.
+        size_t nameBegin = 0;
+        size_t nameLength = 0;
+        size_t valueBegin = 0;
+        size_t valueLength = 0;
+
+        std::string_view Name() const;
+        std::string_view EntryValue() const;
+    };
+
+    static Line ParseLine(std::string_view text, LineEnd end);
+
+    // The lines of each section are [header, next header); lines before the
+    // first header belong to no section.
+    size_t SectionEnd(size_t header) const;
+    std::optional<size_t> FindEntry(std::string_view section, std::string_view key) const;
+    void AppendEntry(size_t header, std::string_view key, std::string_view value);
+    void AppendSection(std::string_view section, std::string_view key, std::string_view value);
+    void InsertLine(size_t position, Line line);
+    void DropTrailingBlankLines();
+
+    std::vector<Line> lines_;
+    bool byteOrderMark_ = false;
+    LineEnd newLineEnd_ = LineEnd::kLineFeed;
+};
+
+}  // namespace platform

@@ -1,0 +1,253 @@
+// The profile cache against the disk: when changes land, what a failed write
+// leaves, how two processes share a file, and where the folder is.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/profile.h"
+#include "platform/profile/profile_testing.h"
+#include "tests/platform/profile/profile_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Collects what is written to standard error while it lives.
+class StderrCapture {
+public:
+    StderrCapture() {
+        std::fflush(stderr);
+        saved_ = dup(STDERR_FILENO);
+        file_ = std::tmpfile();
+        dup2(fileno(file_), STDERR_FILENO);
+    }
+    ~StderrCapture() { Stop(); }
+
+    std::string Stop() {
+        if (file_ == nullptr) return text_;
+        std::fflush(stderr);
+        dup2(saved_, STDERR_FILENO);
+        close(saved_);
+        std::rewind(file_);
+        for (int character; (character = std::fgetc(file_)) != EOF;) text_ += static_cast<char>(character);
+        std::fclose(file_);
+        file_ = nullptr;
+        return text_;
+    }
+
+private:
+    int saved_ = -1;
+    std::FILE* file_ = nullptr;
+    std::string text_;
+};
+
+std::vector<std::string> FolderEntries(const std::string& path) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(path)) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+void ExpectOneMessageNaming(const std::string& output, const std::string& path,
+                            const std::string& reason) {
+    EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 1) << output;
+    EXPECT_NE(output.find(path), std::string::npos) << output;
+    EXPECT_NE(output.find(reason), std::string::npos) << output;
+}
+
+int WaitForChild(pid_t child) {
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+class ProfileSyncTest : public ProfileFixture {};
+
+TEST_F(ProfileSyncTest, ChangesReachTheDiskAtSyncLeavingNoTemporaryFiles) {
+    WritePrivateProfileString("KEZ-Time", "Beep", "1", "test.ini");
+    EXPECT_FALSE(fs::exists(folder.File("test.ini")));
+    platform::SyncProfiles();
+    EXPECT_EQ(folder.Read("test.ini"), "[KEZ-Time]\nBeep=1\n");
+    WritePrivateProfileString("KEZ-Time", "Top", "0", "test.ini");
+    platform::SyncProfiles();
+    EXPECT_EQ(folder.Read("test.ini"), "[KEZ-Time]\nBeep=1\nTop=0\n");
+    EXPECT_EQ(FolderEntries(folder.path()), (std::vector<std::string>{".test.ini.lock", "test.ini"}));
+}
+
+TEST_F(ProfileSyncTest, ExitWritesWhatIsPending) {
+    std::fflush(nullptr);
+    pid_t child = fork();
+    if (child == 0) {
+        WritePrivateProfileString("A", "k", "at exit", "test.ini");
+        std::exit(0);
+    }
+    ASSERT_EQ(WaitForChild(child), 0);
+    EXPECT_EQ(folder.Read("test.ini"), "[A]\nk=at exit\n");
+}
+
+TEST_F(ProfileSyncTest, ReadsComeFromTheCacheUntilTheNextSync) {
+    folder.Write("test.ini", "[A]\nk=old\n");
+    EXPECT_EQ(Read("A", "k"), "old");
+    folder.Write("test.ini", "[A]\nk=newer\n");
+    EXPECT_EQ(Read("A", "k"), "old");
+    platform::SyncProfiles();
+    EXPECT_EQ(Read("A", "k"), "newer");
+    fs::remove(folder.File("test.ini"));
+    EXPECT_EQ(Read("A", "k"), "newer");
+    platform::SyncProfiles();
+    EXPECT_EQ(Read("A", "k", "none"), "none");
+}
+
+TEST_F(ProfileSyncTest, PendingChangesAreReplayedOntoWhatAnotherProcessWrote) {
+    folder.Write("test.ini", "; theirs\n[A]\nk=1\ngone=x\n");
+    EXPECT_EQ(Read("A", "k"), "1");
+    folder.Write("test.ini", "; theirs\n[A]\nk=1\ngone=x\ntheirs=3\n\n[B]\nb=4\n");
+    WritePrivateProfileString("A", "mine", "2", "test.ini");
+    WritePrivateProfileString("A", "gone", nullptr, "test.ini");
+    WritePrivateProfileString("C", "c", "5", "test.ini");
+    platform::SyncProfiles();
+    EXPECT_EQ(folder.Read("test.ini"),
+              "; theirs\n[A]\nk=1\ntheirs=3\nmine=2\n\n[B]\nb=4\n\n[C]\nc=5\n");
+    EXPECT_EQ(Read("A", "theirs"), "3");
+}
+
+TEST_F(ProfileSyncTest, TwoProcessesWritingDifferentKeysKeepBoth) {
+    constexpr int kRounds = 40;
+    pid_t children[2];
+    std::fflush(nullptr);
+    for (int writer = 0; writer < 2; ++writer) {
+        children[writer] = fork();
+        if (children[writer] == 0) {
+            for (int round = 0; round < kRounds; ++round) {
+                std::string key = "w" + std::to_string(writer) + "_" + std::to_string(round);
+                WritePrivateProfileString("Shared", key.c_str(), "set", "test.ini");
+                platform::SyncProfiles();
+            }
+            _exit(0);
+        }
+    }
+    for (pid_t child : children) ASSERT_EQ(WaitForChild(child), 0);
+    for (int writer = 0; writer < 2; ++writer) {
+        for (int round = 0; round < kRounds; ++round) {
+            std::string key = "w" + std::to_string(writer) + "_" + std::to_string(round);
+            EXPECT_EQ(Read("Shared", key.c_str()), "set") << key;
+        }
+    }
+}
+
+TEST_F(ProfileSyncTest, FailedWriteLeavesTheOldFileWholeAndIsRetried) {
+    const std::string old = "[KEZ-Time]\nPosition=10 20\nBeep=1\n";
+    folder.Write("test.ini", old);
+    WritePrivateProfileString("KEZ-Time", "Position", "300 400", "test.ini");
+    WritePrivateProfileString("Months", "1", "January", "test.ini");
+    platform::SetProfileWriteFault(12, ENOSPC);
+    StderrCapture capture;
+    platform::SyncProfiles();
+    EXPECT_EQ(folder.Read("test.ini"), old);
+    EXPECT_EQ(Read("KEZ-Time", "Position"), "300 400");
+    platform::SyncProfiles();
+    platform::SyncProfiles();
+    ExpectOneMessageNaming(capture.Stop(), folder.File("test.ini"), "No space left on device");
+    EXPECT_EQ(FolderEntries(folder.path()), (std::vector<std::string>{".test.ini.lock", "test.ini"}));
+
+    platform::ClearProfileWriteFault();
+    platform::SyncProfiles();
+    EXPECT_EQ(folder.Read("test.ini"),
+              "[KEZ-Time]\nPosition=300 400\nBeep=1\n\n[Months]\n1=January\n");
+}
+
+// Works as root too: no permission can stop root, but a file where the
+// folder should be stops everyone.
+TEST_F(ProfileSyncTest, UncreatableFolderKeepsValuesAndIsRetriedLater) {
+    folder.Write("blocker", "");
+    std::string settings = folder.File("blocker") + "/devezar";
+    platform::SetProfileFolder(settings.c_str());
+    EXPECT_TRUE(WritePrivateProfileString("A", "k", "kept", "test.ini"));
+    StderrCapture capture;
+    platform::SyncProfiles();
+    platform::SyncProfiles();
+    EXPECT_EQ(Read("A", "k"), "kept");
+    fs::remove(folder.File("blocker"));
+    platform::SyncProfiles();
+    ExpectOneMessageNaming(capture.Stop(), settings + "/test.ini", "Not a directory");
+    EXPECT_EQ(folder.Read("blocker/devezar/test.ini"), "[A]\nk=kept\n");
+}
+
+TEST_F(ProfileSyncTest, ReadOnlyFolderKeepsTheOldFile) {
+    if (geteuid() == 0) GTEST_SKIP() << "permissions do not stop root; the write fault covers this";
+    folder.Write("test.ini", "[A]\nk=old\n");
+    WritePrivateProfileString("A", "k", "new", "test.ini");
+    platform::SyncProfiles();  // creates the lock file while the folder is writable
+    WritePrivateProfileString("A", "k", "newer", "test.ini");
+    chmod(folder.path().c_str(), 0500);
+    StderrCapture capture;
+    platform::SyncProfiles();
+    platform::SyncProfiles();
+    chmod(folder.path().c_str(), 0700);
+    ExpectOneMessageNaming(capture.Stop(), folder.File("test.ini"), "Permission denied");
+    EXPECT_EQ(folder.Read("test.ini"), "[A]\nk=new\n");
+    platform::SyncProfiles();
+    EXPECT_EQ(folder.Read("test.ini"), "[A]\nk=newer\n");
+}
+
+// Sets or clears environment variables for one test and puts them back.
+class EnvironmentOverride {
+public:
+    void Set(const char* name, const char* value) {
+        const char* old = std::getenv(name);
+        saved_.push_back({name, old != nullptr ? std::optional<std::string>(old) : std::nullopt});
+        if (value != nullptr) {
+            setenv(name, value, 1);
+        } else {
+            unsetenv(name);
+        }
+    }
+    ~EnvironmentOverride() {
+        for (auto saved = saved_.rbegin(); saved != saved_.rend(); ++saved) {
+            if (saved->second) {
+                setenv(saved->first.c_str(), saved->second->c_str(), 1);
+            } else {
+                unsetenv(saved->first.c_str());
+            }
+        }
+    }
+
+private:
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+TEST_F(ProfileSyncTest, FolderComesFromXdgConfigHomeThenHome) {
+    EnvironmentOverride environment;
+    platform::SetProfileFolder(nullptr);
+    std::string configHome = folder.File("deep/config");
+    environment.Set("XDG_CONFIG_HOME", configHome.c_str());
+    EXPECT_EQ(std::string(platform::ProfileFolder()), configHome + "/devezar");
+    WritePrivateProfileString("A", "k", "v", "test.ini");
+    platform::SyncProfiles();
+    EXPECT_EQ(folder.Read("deep/config/devezar/test.ini"), "[A]\nk=v\n");
+
+    environment.Set("XDG_CONFIG_HOME", "relative/config");
+    environment.Set("HOME", "/home/somebody");
+    EXPECT_STREQ(platform::ProfileFolder(), "/home/somebody/.config/devezar");
+    environment.Set("XDG_CONFIG_HOME", nullptr);
+    EXPECT_STREQ(platform::ProfileFolder(), "/home/somebody/.config/devezar");
+    environment.Set("HOME", nullptr);
+    EXPECT_TRUE(std::string(platform::ProfileFolder()).ends_with("/.config/devezar"));
+
+    platform::SetProfileFolder(folder.path().c_str());
+    EXPECT_EQ(std::string(platform::ProfileFolder()), folder.path());
+}
+
+}  // namespace

@@ -1,0 +1,212 @@
+// The profile parser on bytes: what look-ups find in odd files, where edits
+// put their lines, and that everything else in the file comes back unchanged.
+#include "platform/profile/profile_text.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "platform/profile/utf8_cut.h"
+
+namespace {
+
+using platform::ProfileText;
+using namespace std::string_literals;
+
+const std::string kLongLine(1 << 20, 'x');
+
+struct LookupCase {
+    const char* name;
+    std::string file;
+    const char* section;
+    const char* key;
+    std::optional<std::string> expected;
+};
+
+TEST(ProfileTextTest, LookUps) {
+    const LookupCase cases[] = {
+        {"plain", "[A]\nk=v\n", "A", "k", "v"},
+        {"names ignore ASCII case", "[Kez-TIME]\nBeep=1\n", "KEZ-time", "bEEP", "1"},
+        {"blanks around names and values", "  [ A ]  \n\t k \t=  v  w \t\n", "A", "k", "v  w"},
+        {"blanks around the names asked for", "[A]\nk=v\n", " A ", "\tk ", "v"},
+        {"empty value is a value", "[A]\nk=\n", "A", "k", ""},
+        {"value keeps its own equals signs", "[A]\nk=a=b\n", "A", "k", "a=b"},
+        {"comment line", "[A]\n;k=v\n  ; k=w\n", "A", "k", std::nullopt},
+        {"CRLF", "[A]\r\nk=v\r\n", "A", "k", "v"},
+        {"byte order mark", "\xEF\xBB\xBF[A]\nk=v", "A", "k", "v"},
+        {"text after the bracket", "[A] ; the main one\nk=v\n", "A", "k", "v"},
+        {"other sections' keys", "[A]\nj=1\n[B]\nk=v\n", "A", "k", std::nullopt},
+        {"keys before any section", "k=v\n[A]\n", "A", "k", std::nullopt},
+        {"line without equals skipped", "[A]\nk\nk v\nk=v\n", "A", "k", "v"},
+        {"empty key is no key", "[A]\n=v\n", "A", "", std::nullopt},
+        {"duplicate key: first wins", "[A]\nk=1\nK=2\n", "A", "k", "1"},
+        {"duplicate sections: first key wins", "[A]\nk=1\n[a]\nk=2\n", "A", "k", "1"},
+        {"duplicate sections read as one", "[A]\nj=0\n[B]\nk=3\n[a]\nk=2\n", "A", "k", "2"},
+        {"binary garbage and NULs", "\xFF\xFE\0[A\0\n[A]\n\x80\x81\0\n\0=\0\nk=v\n"s, "A", "k", "v"},
+        {"lone CR stays in the line", "[A]\nk=v\rj=w\n", "A", "k", "v\rj=w"},
+        {"megabyte line", "[A]\n" + kLongLine + "\nk=v\n", "A", "k", "v"},
+        {"megabyte value", "[A]\nk=" + kLongLine + "\n", "A", "k", kLongLine},
+    };
+    for (const LookupCase& test : cases) {
+        ProfileText text = ProfileText::Parse(test.file);
+        std::optional<std::string_view> value = text.Value(test.section, test.key);
+        std::optional<std::string> got = value ? std::optional<std::string>(*value) : std::nullopt;
+        EXPECT_EQ(got, test.expected) << test.name;
+    }
+}
+
+TEST(ProfileTextTest, SerialisingAnUneditedFileGivesItsBytesBack) {
+    const std::string files[] = {
+        "",
+        "\xEF\xBB\xBF",
+        "[A]\nk=v",
+        "[A]\r\nk = v \r\n\r\n; note\r\n",
+        "mixed\r\nends\nand\rlone CR\n\n\n",
+        "\0\xFF\n[\n]\n=\n==\n"s,
+        kLongLine,
+    };
+    for (const std::string& file : files) {
+        EXPECT_EQ(ProfileText::Parse(file).Serialise(), file);
+    }
+}
+
+struct EditCase {
+    const char* name;
+    std::string before;
+    std::function<void(ProfileText&)> edit;
+    std::string after;
+};
+
+TEST(ProfileTextTest, Edits) {
+    const EditCase cases[] = {
+        {"replace keeps the key's spelling, neighbours and line ends",
+         "; top\r\n[A]\r\nBeep = 1\r\ny=2\r\n",
+         [](ProfileText& text) { text.Set("a", "BEEP", "9"); },
+         "; top\r\n[A]\r\nBeep=9\r\ny=2\r\n"},
+        {"new key after the section's last key, before its blank lines",
+         "[A]\nx=1\n; about B\n\n[B]\ny=2\n",
+         [](ProfileText& text) { text.Set("A", "z", "3"); },
+         "[A]\nx=1\nz=3\n; about B\n\n[B]\ny=2\n"},
+        {"new key in a section without keys", "[A]\n\n[B]\n",
+         [](ProfileText& text) { text.Set("A", "z", "3"); }, "[A]\nz=3\n\n[B]\n"},
+        {"new section after a blank line, last line given its end", "[A]\nx=1",
+         [](ProfileText& text) { text.Set("B", "y", "2"); }, "[A]\nx=1\n\n[B]\ny=2\n"},
+        {"new lines take the file's line end", "[A]\r\nx=1\r\n",
+         [](ProfileText& text) {
+             text.Set("A", "w", "0");
+             text.Set("B", "y", "2");
+         },
+         "[A]\r\nx=1\r\nw=0\r\n\r\n[B]\r\ny=2\r\n"},
+        {"first section of an empty file", "",
+         [](ProfileText& text) { text.Set(" A ", " x ", "1"); }, "[A]\nx=1\n"},
+        {"byte order mark kept", "\xEF\xBB\xBF",
+         [](ProfileText& text) { text.Set("A", "x", "1"); }, "\xEF\xBB\xBF[A]\nx=1\n"},
+        {"empty value kept", "[A]\nx=1\n",
+         [](ProfileText& text) { text.Set("A", "x", ""); }, "[A]\nx=\n"},
+        {"line breaks in a value become spaces", "[A]\n",
+         [](ProfileText& text) { text.Set("A", "x", "1\r\n[B]\nk=v"); }, "[A]\nx=1  [B] k=v\n"},
+        {"lines the parser skips are kept", "junk\n[A]\n???\nx=1\n\x01\x02\n",
+         [](ProfileText& text) { text.Set("A", "x", "2"); }, "junk\n[A]\n???\nx=2\n\x01\x02\n"},
+        {"removing a section removes all of that name", "[A]\nx=1\n\n[B]\ny=2\n\n[a]\nz=3\n",
+         [](ProfileText& text) { text.RemoveSection("A"); }, "[B]\ny=2\n"},
+        {"removing a key removes every duplicate",
+         "[A]\nx=1\nX=2\nw=0\n[B]\nx=3\n[a]\n x =4\n",
+         [](ProfileText& text) { text.RemoveKey("A", "x"); }, "[A]\nw=0\n[B]\nx=3\n[a]\n"},
+        {"removing what is absent changes nothing", "[A]\nx=1\n",
+         [](ProfileText& text) {
+             text.RemoveKey("A", "y");
+             text.RemoveKey("B", "x");
+             text.RemoveSection("C");
+         },
+         "[A]\nx=1\n"},
+        {"a list rewritten in order after removing its section",
+         "[F]\n1=a\n2=b\n3=c\n\n[K]\nk=1\n",
+         [](ProfileText& text) {
+             text.RemoveSection("F");
+             text.Set("F", "1", "x");
+             text.Set("F", "2", "y");
+         },
+         "[K]\nk=1\n\n[F]\n1=x\n2=y\n"},
+    };
+    for (const EditCase& test : cases) {
+        ProfileText text = ProfileText::Parse(test.before);
+        test.edit(text);
+        std::string after = text.Serialise();
+        EXPECT_EQ(after, test.after) << test.name;
+        // What is in memory after an edit is what a fresh read would give.
+        EXPECT_EQ(ProfileText::Parse(after).Serialise(), after) << test.name;
+    }
+}
+
+TEST(ProfileTextTest, ValueAfterEditMatchesAFreshRead) {
+    ProfileText text = ProfileText::Parse("[A]\nx=1\n");
+    text.Set("A", "x", "  padded  ");
+    text.Set("A", "y", "two\nlines");
+    ProfileText reread = ProfileText::Parse(text.Serialise());
+    for (const char* key : {"x", "y"}) {
+        EXPECT_EQ(text.Value("A", key), reread.Value("A", key)) << key;
+    }
+    EXPECT_EQ(text.Value("A", "x"), "padded");
+    EXPECT_EQ(text.Value("A", "y"), "two lines");
+}
+
+TEST(ProfileTextTest, NamesThatWouldBreakTheFileAreRefused) {
+    const std::pair<const char*, const char*> refused[] = {
+        {"a]b", "k"}, {"a\nb", "k"}, {"a\rb", "k"}, {"A", "a=b"}, {"A", ""},
+        {"A", "  "},  {"A", "a\nb"}, {"A", "a\rb"}, {"A", ";k"}, {"A", " [k"},
+    };
+    for (auto [section, key] : refused) {
+        ProfileText text = ProfileText::Parse("[A]\nk=1\n");
+        EXPECT_FALSE(text.Set(section, key, "v")) << section << " / " << key;
+        EXPECT_EQ(text.Serialise(), "[A]\nk=1\n") << section << " / " << key;
+    }
+    ProfileText text;
+    EXPECT_TRUE(text.Set("", "k", "v"));
+    EXPECT_TRUE(text.Set("a[b;c", "k;[x", "v"));
+    EXPECT_EQ(text.Value("a[b;c", "k;[x"), "v");
+}
+
+TEST(ProfileTextTest, ListsNameEachSectionAndKeyOnceInFileOrder) {
+    ProfileText text = ProfileText::Parse(
+        "[Months]\n1=Jan\n2=Feb\n[Days]\n1=Sun\n[MONTHS]\n3=Mar\n2=Dup\n; 4=x\nnone\n");
+    auto sections = text.SectionNames();
+    ASSERT_EQ(sections.size(), 2u);
+    EXPECT_EQ(sections[0], "Months");
+    EXPECT_EQ(sections[1], "Days");
+    auto keys = text.KeyNames("months");
+    ASSERT_EQ(keys.size(), 3u);
+    EXPECT_EQ(keys[0], "1");
+    EXPECT_EQ(keys[1], "2");
+    EXPECT_EQ(keys[2], "3");
+    EXPECT_TRUE(text.KeyNames("Absent").empty());
+}
+
+TEST(Utf8CutTest, CutsOnlyAtCharacterBoundaries) {
+    struct Case {
+        std::string text;
+        size_t limit;
+        size_t expected;
+    };
+    const Case cases[] = {
+        {"abc", 5, 3},
+        {"abc", 2, 2},
+        {"a\xC3\xA9", 2, 1},                 // é needs both bytes
+        {"a\xC3\xA9", 3, 3},
+        {"\xE2\x82\xAC", 2, 0},              // €
+        {"\xF0\x9F\x98\x80!", 3, 0},         // an emoji of four bytes
+        {"\xF0\x9F\x98\x80!", 4, 4},
+        {"\xFF\xFE\xFD", 2, 2},              // invalid bytes are one character each
+        {"a\xE2\x82", 2, 2},                 // a sequence cut short is not one character
+        {"\xC0\x80z", 1, 1},                 // overlong form
+        {"\xED\xA0\x80z", 2, 2},             // surrogate
+        {"\x80\x80\x80z", 2, 2},             // stray continuation bytes
+    };
+    for (const Case& test : cases) {
+        EXPECT_EQ(platform::Utf8CutLength(test.text, test.limit), test.expected)
+            << testing::PrintToString(test.text) << " limit " << test.limit;
+    }
+}
+
+}  // namespace
