@@ -232,9 +232,16 @@ void ProfileText::AppendSection(std::string_view section, std::string_view key,
 }
 
 void ProfileText::InsertLine(size_t position, Line line) {
-    // A last line without a line end gets one when something follows it.
+    // A last line without a line end gets one when something follows it. If
+    // it ends in a CR, that CR and the new LF read back as a CRLF line end.
     if (position > 0 && lines_[position - 1].end == LineEnd::kNone) {
-        lines_[position - 1].end = newLineEnd_;
+        Line& last = lines_[position - 1];
+        if (last.text.ends_with('\r')) {
+            last = ParseLine(std::string_view(last.text).substr(0, last.text.size() - 1),
+                             LineEnd::kCarriageReturnLineFeed);
+        } else {
+            last.end = newLineEnd_;
+        }
     }
     lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(position), std::move(line));
 }

@@ -93,6 +93,12 @@ TEST(ProfileTextTest, Edits) {
          [](ProfileText& text) { text.Set("A", "z", "3"); }, "[A]\nz=3\n\n[B]\n"},
         {"new section after a blank line, last line given its end", "[A]\nx=1",
          [](ProfileText& text) { text.Set("B", "y", "2"); }, "[A]\nx=1\n\n[B]\ny=2\n"},
+        {"a CR at the very end becomes a CRLF once a line follows", "[A]\nk=v\r",
+         [](ProfileText& text) {
+             text.Set("A", "j", "1");
+             EXPECT_EQ(text.Value("A", "k"), "v");
+         },
+         "[A]\nk=v\r\nj=1\n"},
         {"new lines take the file's line end", "[A]\r\nx=1\r\n",
          [](ProfileText& text) {
              text.Set("A", "w", "0");
