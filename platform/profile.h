@@ -2,43 +2,61 @@
 // calls the platform's own start-up and message loop make around them.
 //
 // Files are named by bare names ("devezar.ini"); every bare name lives in the
-// settings folder. Each file is parsed once and kept in memory with its
-// comments, blank lines and unknown sections, so a read after a write sees
-// the write. Changes reach the disk at the next SyncProfiles() (the message
-// loop calls it before each wait, and start-up arranges one at exit).
+// settings folder, and a name with a '/', a '\\' or ".." (or an empty one) is
+// refused: reads give the default, writes return FALSE. Each file is parsed
+// once and kept in memory with its comments, blank lines and unknown
+// sections, so a read after a write sees the write and a read never touches
+// the disk. Changes reach the disk at the next SyncProfiles() (the message
+// loop calls it before each wait, and an exit handler makes a last one).
+//
+// Section and key names match without regard to ASCII case; blanks around
+// names and values are dropped; a line starting with ';' is a comment.
+// With duplicate sections or keys the first one in the file answers.
 #pragma once
 
 #include "platform/types.h"
 
 // Copies the value of `key` in `section` (or `defaultText` when the key is
-// absent) into `buffer`: at most size - 1 bytes, never splitting a UTF-8
-// character, then a NUL. Returns the number of bytes copied.
+// absent; an empty value is a value) into `buffer`: at most size - 1 bytes,
+// never splitting a UTF-8 character, then a NUL. Returns the number of bytes
+// copied; a null buffer or a size of 0 gets nothing and returns 0.
 // A null `key` lists the section's keys, a null `section` the file's sections,
-// each name NUL-terminated and the list ended by a second NUL.
+// each name once, NUL-terminated, the list ended by a second NUL and cut to
+// the buffer; the result then counts every byte before that second NUL.
 int GetPrivateProfileString(const char* section, const char* key, const char* defaultText,
                             char* buffer, int size, const char* fileName);
 
 // The key's value read as a decimal number (leading digits, an optional minus
-// sign), as an unsigned 16-bit number; `defaultValue` unchanged when the key
-// is absent or empty.
+// sign; no digits give 0), as an unsigned 16-bit number, so "-1" reads as
+// 65535; `defaultValue` unchanged when the key is absent or empty.
 UINT GetPrivateProfileInt(const char* section, const char* key, int defaultValue,
                           const char* fileName);
 
-// Creates or replaces the key's value, creating section and file as needed.
-// A null `value` removes the key, a null `key` removes the whole section.
+// Creates or replaces the key's value, creating section and file as needed;
+// a new key goes after the last key of its section, a new section at the end.
+// A null `value` removes the key, a null `key` removes the whole section,
+// every duplicate of either; all three null asks for a SyncProfiles().
+// CR and LF in a value become spaces. FALSE for a section name holding ']',
+// CR or LF, and for a key that is empty or holds '=', CR or LF or starts
+// with ';' or '[': each would read back as something else.
 BOOL WritePrivateProfileString(const char* section, const char* key, const char* value,
                                const char* fileName);
 
 namespace platform {
 
-// The folder that holds bare profile names. Without a call the folder is
-// $XDG_CONFIG_HOME/devezar, else ~/.config/devezar; it is created when a file
-// is first written.
+// The folder that holds bare profile names. Without a call (or after a call
+// with null) the folder is $XDG_CONFIG_HOME/devezar, else ~/.config/devezar
+// (HOME, else the home of the user's passwd entry); it is created, with its
+// parents, when a file is first written.
 void SetProfileFolder(const char* folder);
 const char* ProfileFolder();
 
 // Writes every pending change to disk and picks up what other processes
-// wrote since the last call. Cheap when nothing changed.
+// wrote since the last call: one stat per cached file when nothing changed.
+// A write goes to a temporary file that replaces the old one by rename, under
+// a lock file beside it, merged with what another process wrote meanwhile.
+// A failed write keeps the changes for the next call and is reported once
+// on standard error.
 void SyncProfiles();
 
 // Forgets every cached file without writing (tests start from the disk).

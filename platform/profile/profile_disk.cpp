@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <optional>
 
 #include "platform/profile/profile_testing.h"
@@ -103,6 +104,18 @@ DiskResult WriteTemporary(int descriptor, const std::string& target, std::string
     return {};
 }
 
+// A settings file that is a symbolic link (into a folder of dotfiles, say)
+// stays one: the file it points to is replaced, beside itself.
+std::string ResolvedTarget(const std::string& path) {
+    struct stat link {};
+    if (lstat(path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return path;
+    char* real = realpath(path.c_str(), nullptr);
+    if (real == nullptr) return path;  // a dangling link is replaced itself
+    std::string resolved = real;
+    std::free(real);
+    return resolved;
+}
+
 }  // namespace
 
 void SetProfileWriteFault(size_t bytes, int error) { writeFault = WriteFault{bytes, error}; }
@@ -176,9 +189,16 @@ ProfileLock::~ProfileLock() {
 
 DiskResult ReplaceFile(const std::string& folder, std::string_view name, std::string_view bytes,
                        FileIdentity& written) {
-    std::string target = folder + "/" + std::string(name);
+    std::string target = ResolvedTarget(folder + "/" + std::string(name));
+    // A file the user made read-only is left alone, though the folder would
+    // let us replace it.
+    if (faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0 && errno != ENOENT) {
+        return Failure("write");
+    }
+    size_t slash = target.rfind('/');
+    std::string targetFolder = slash == 0 ? "/" : target.substr(0, slash);
     std::string temporary;
-    Descriptor file(CreateTemporary(folder, name, temporary));
+    Descriptor file(CreateTemporary(targetFolder, target.substr(slash + 1), temporary));
     if (!file.Valid()) return Failure("create a temporary file");
     DiskResult result = WriteTemporary(file.Get(), target, bytes, written);
     if (result && close(file.Release()) != 0) result = Failure("write");
@@ -187,7 +207,7 @@ DiskResult ReplaceFile(const std::string& folder, std::string_view name, std::st
         unlink(temporary.c_str());
         return result;
     }
-    FlushFolder(folder);
+    FlushFolder(targetFolder);
     return {};
 }
 

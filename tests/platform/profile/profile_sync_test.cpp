@@ -185,21 +185,38 @@ TEST_F(ProfileSyncTest, UncreatableFolderKeepsValuesAndIsRetriedLater) {
     EXPECT_EQ(folder.Read("blocker/devezar/test.ini"), "[A]\nk=kept\n");
 }
 
-TEST_F(ProfileSyncTest, ReadOnlyFolderKeepsTheOldFile) {
+TEST_F(ProfileSyncTest, ReadOnlyFolderOrFileKeepsTheOldFile) {
     if (geteuid() == 0) GTEST_SKIP() << "permissions do not stop root; the write fault covers this";
-    folder.Write("test.ini", "[A]\nk=old\n");
+    const std::string paths[] = {folder.path(), folder.File("test.ini")};
+    for (const std::string& readOnly : paths) {
+        platform::DiscardProfiles();
+        folder.Write("test.ini", "[A]\nk=old\n");
+        WritePrivateProfileString("A", "k", "new", "test.ini");
+        platform::SyncProfiles();  // creates the lock file while the folder is writable
+        WritePrivateProfileString("A", "k", "newer", "test.ini");
+        struct stat status {};
+        stat(readOnly.c_str(), &status);
+        chmod(readOnly.c_str(), 0500);
+        StderrCapture capture;
+        platform::SyncProfiles();
+        platform::SyncProfiles();
+        chmod(readOnly.c_str(), status.st_mode & 07777);
+        ExpectOneMessageNaming(capture.Stop(), folder.File("test.ini"), "Permission denied");
+        EXPECT_EQ(folder.Read("test.ini"), "[A]\nk=new\n") << readOnly;
+        platform::SyncProfiles();
+        EXPECT_EQ(folder.Read("test.ini"), "[A]\nk=newer\n") << readOnly;
+    }
+}
+
+TEST_F(ProfileSyncTest, ASymbolicLinkStaysOneAndItsTargetIsReplaced) {
+    fs::create_directories(folder.File("dotfiles"));
+    folder.Write("dotfiles/clock.ini", "[A]\nk=old\n");
+    fs::create_symlink("dotfiles/clock.ini", folder.File("test.ini"));
     WritePrivateProfileString("A", "k", "new", "test.ini");
-    platform::SyncProfiles();  // creates the lock file while the folder is writable
-    WritePrivateProfileString("A", "k", "newer", "test.ini");
-    chmod(folder.path().c_str(), 0500);
-    StderrCapture capture;
     platform::SyncProfiles();
-    platform::SyncProfiles();
-    chmod(folder.path().c_str(), 0700);
-    ExpectOneMessageNaming(capture.Stop(), folder.File("test.ini"), "Permission denied");
-    EXPECT_EQ(folder.Read("test.ini"), "[A]\nk=new\n");
-    platform::SyncProfiles();
-    EXPECT_EQ(folder.Read("test.ini"), "[A]\nk=newer\n");
+    EXPECT_TRUE(fs::is_symlink(folder.File("test.ini")));
+    EXPECT_EQ(folder.Read("dotfiles/clock.ini"), "[A]\nk=new\n");
+    EXPECT_EQ(FolderEntries(folder.File("dotfiles")), (std::vector<std::string>{"clock.ini"}));
 }
 
 // Sets or clears environment variables for one test and puts them back.
