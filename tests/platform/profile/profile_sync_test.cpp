@@ -114,12 +114,16 @@ TEST_F(ProfileSyncTest, PendingChangesAreReplayedOntoWhatAnotherProcessWrote) {
     folder.Write("test.ini", "; theirs\n[A]\nk=1\ngone=x\n");
     EXPECT_EQ(Read("A", "k"), "1");
     folder.Write("test.ini", "; theirs\n[A]\nk=1\ngone=x\ntheirs=3\n\n[B]\nb=4\n");
+    WritePrivateProfileString("A", "mine", "1", "test.ini");
+    WritePrivateProfileString("A", "also", "x", "test.ini");
     WritePrivateProfileString("A", "mine", "2", "test.ini");
     WritePrivateProfileString("A", "gone", nullptr, "test.ini");
     WritePrivateProfileString("C", "c", "5", "test.ini");
+    WritePrivateProfileString("C", nullptr, nullptr, "test.ini");
+    WritePrivateProfileString("C", "d", "6", "test.ini");
     platform::SyncProfiles();
     EXPECT_EQ(folder.Read("test.ini"),
-              "; theirs\n[A]\nk=1\ntheirs=3\nmine=2\n\n[B]\nb=4\n\n[C]\nc=5\n");
+              "; theirs\n[A]\nk=1\ntheirs=3\nmine=2\nalso=x\n\n[B]\nb=4\n\n[C]\nd=6\n");
     EXPECT_EQ(Read("A", "theirs"), "3");
 }
 
