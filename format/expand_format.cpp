@@ -8,7 +8,7 @@
 
 #include "app/app_state.h"
 #include "format/chime_alarm.h"
-#include "format/utf8.h"
+#include "platform/utf8.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "format/utf8.h"
+#include "platform/utf8.h"
 #include "tests/support/clock_fixture.h"
 
 namespace {

@@ -1,4 +1,4 @@
-// Small UTF-8 helpers for the fixed text buffers: limits stay byte limits, but
+// Small UTF-8 helpers for fixed text buffers: limits stay byte limits, but
 // a cut never splits a character, and widths count characters. A byte that
 // does not begin a valid sequence counts as one character of its own.
 #pragma once

@@ -1,0 +1,27 @@
+#include "platform/system/log.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+namespace platform {
+namespace {
+int warnings = 0;
+bool quiet = false;
+}  // namespace
+
+void Warn(const char* format, ...) {
+    ++warnings;
+    if (quiet) return;
+    std::va_list arguments;
+    va_start(arguments, format);
+    std::fputs("devezar: ", stderr);
+    std::vfprintf(stderr, format, arguments);
+    std::fputc('\n', stderr);
+    va_end(arguments);
+}
+
+int WarningCount() { return warnings; }
+
+void SetWarningsQuiet(bool beQuiet) { quiet = beQuiet; }
+
+}  // namespace platform
