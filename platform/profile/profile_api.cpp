@@ -7,7 +7,7 @@
 
 #include "platform/profile.h"
 #include "platform/profile/profile_store.h"
-#include "platform/profile/utf8_cut.h"
+#include "platform/utf8.h"
 
 namespace platform {
 namespace {
@@ -17,7 +17,8 @@ std::string_view AsCText(std::string_view text) { return text.substr(0, text.fin
 
 int CopyText(std::string_view text, char* buffer, int size) {
     if (buffer == nullptr || size <= 0) return 0;
-    size_t length = Utf8CutLength(AsCText(text), static_cast<size_t>(size) - 1);
+    std::string_view shown = AsCText(text);
+    size_t length = Utf8CutBytes(shown.data(), shown.size(), static_cast<size_t>(size) - 1);
     std::memcpy(buffer, text.data(), length);
     buffer[length] = '\0';
     return static_cast<int>(length);
@@ -33,7 +34,7 @@ int CopyList(const std::vector<std::string_view>& names, char* buffer, int size)
     for (std::string_view name : names) {
         if (position >= limit) break;
         name = AsCText(name);
-        size_t length = Utf8CutLength(name, limit - position - 1);
+        size_t length = Utf8CutBytes(name.data(), name.size(), limit - position - 1);
         if (length == 0) break;
         std::memcpy(buffer + position, name.data(), length);
         buffer[position + length] = '\0';

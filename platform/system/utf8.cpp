@@ -11,13 +11,27 @@ size_t SequenceLengthOfLead(unsigned char lead) {
     return 1;
 }
 
+// The second byte of a sequence is narrower after some leads: that is what
+// rules out overlong forms, surrogates and code points past U+10FFFF.
+bool SecondByteFits(unsigned char lead, unsigned char second) {
+    switch (lead) {
+        case 0xE0: return second >= 0xA0 && second <= 0xBF;
+        case 0xED: return second >= 0x80 && second <= 0x9F;
+        case 0xF0: return second >= 0x90 && second <= 0xBF;
+        case 0xF4: return second >= 0x80 && second <= 0x8F;
+        default: return IsContinuation(second);
+    }
+}
+
 }  // namespace
 
 size_t Utf8CharacterBytes(const char* text, size_t available) {
     if (available == 0) return 0;
-    size_t expected = SequenceLengthOfLead(static_cast<unsigned char>(text[0]));
-    if (expected > available) return 1;
-    for (size_t i = 1; i < expected; ++i)
+    unsigned char lead = static_cast<unsigned char>(text[0]);
+    size_t expected = SequenceLengthOfLead(lead);
+    if (expected == 1) return 1;
+    if (expected > available || !SecondByteFits(lead, static_cast<unsigned char>(text[1]))) return 1;
+    for (size_t i = 2; i < expected; ++i)
         if (!IsContinuation(static_cast<unsigned char>(text[i]))) return 1;
     return expected;
 }

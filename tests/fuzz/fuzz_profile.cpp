@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/profile/profile_text.h"
-#include "platform/profile/utf8_cut.h"
+#include "platform/utf8.h"
 
 namespace {
 
@@ -28,7 +28,7 @@ void ReadEverything(const ProfileText& text) {
             std::optional<std::string_view> value = text.Value(section, key);
             Check(value.has_value());
             for (size_t limit : {size_t{0}, size_t{1}, size_t{9}, size_t{99}}) {
-                Check(platform::Utf8CutLength(*value, limit) <= limit);
+                Check(Utf8CutBytes(value->data(), value->size(), limit) <= limit);
             }
         }
     }

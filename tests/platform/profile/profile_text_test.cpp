@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/profile/utf8_cut.h"
+#include "platform/utf8.h"
 
 namespace {
 
@@ -210,7 +210,7 @@ TEST(Utf8CutTest, CutsOnlyAtCharacterBoundaries) {
         {"\x80\x80\x80z", 2, 2},             // stray continuation bytes
     };
     for (const Case& test : cases) {
-        EXPECT_EQ(platform::Utf8CutLength(test.text, test.limit), test.expected)
+        EXPECT_EQ(Utf8CutBytes(test.text.data(), test.text.size(), test.limit), test.expected)
             << testing::PrintToString(test.text) << " limit " << test.limit;
     }
 }
