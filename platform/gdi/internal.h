@@ -1,0 +1,130 @@
+// What the files of the GDI layer share among themselves: the object table's
+// slots, the DC pool's records and the clipping arithmetic every drawing call
+// goes through. Nothing outside platform/gdi includes it.
+#pragma once
+
+#include <cassert>
+
+#include "platform/gdi/device_context.h"
+#include "platform/gdi/font.h"
+
+namespace platform {
+
+enum class ObjectKind : uint8_t { Free, Brush, Pen, Font, Icon };
+
+struct BrushData {
+    COLORREF color = 0;
+    bool hollow = false;
+};
+
+struct PenData {
+    int style = PS_SOLID;
+    int width = 1;
+    COLORREF color = 0;
+};
+
+struct IconData {
+    int width = 0;
+    int height = 0;
+    const Pixel* pixels = nullptr;
+};
+
+struct FontData {
+    FontRequest request;
+    int realized = -1;  // index of the realized font, made at first use
+};
+
+struct GdiObject {
+    ObjectKind kind = ObjectKind::Free;
+    uint8_t generation = 0;
+    bool stock = false;
+    uint16_t selectedCount = 0;  // DCs that have it selected
+    uint16_t retainCount = 0;    // registered classes that name it
+    BrushData brush;
+    PenData pen;
+    FontData font;
+    IconData icon;
+};
+
+// The live object of a handle if it is of the kind asked for, else null.
+GdiObject* LookupObject(uint16_t handle, ObjectKind kind);
+GdiObject* LookupAnyObject(uint16_t handle);
+void NoteSelected(uint16_t handle, int change);
+
+// The realized font behind a font handle; the system font's for a bad one.
+RealizedFont& FontOf(HFONT font);
+
+struct DeviceContext {
+    bool used = false;
+    uint16_t generation = 0;
+    HDC handle{};
+    DcTarget target;
+    HFONT font{};
+    HBRUSH brush{};
+    HPEN pen{};
+    COLORREF background = RGB(255, 255, 255);
+    COLORREF text = RGB(0, 0, 0);
+    int backgroundMode = OPAQUE;
+    int penX = 0;
+    int penY = 0;
+};
+
+DeviceContext* LookupDc(HDC dc);
+
+// A brush's colour: a real solid brush or a system colour given as its index
+// plus one. False for a hollow brush or a bad handle.
+bool ResolveBrush(HBRUSH brush, COLORREF* color, bool* valid);
+
+// Rectangle arithmetic on plain ints, free of the 16-bit RECT's range.
+struct Box {
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+
+    bool Empty() const { return left >= right || top >= bottom; }
+};
+
+Box Intersect(const Box& first, const Box& second);
+Box BoxOf(const RECT& rect);
+RECT RectOf(const Box& box);
+
+// Where a DC may draw, in surface coordinates: its clip within the surface.
+// Empty when the DC draws nowhere.
+Box DrawableArea(const DeviceContext& dc);
+// A rectangle in DC coordinates moved to surface coordinates.
+Box ToSurface(const DeviceContext& dc, const Box& box);
+
+// Pixel work on boxes already clipped to the surface.
+void FillBox(Surface& surface, const Box& box, Pixel pixel);
+void InvertBox(Surface& surface, const Box& box);
+void MarkDirty(Surface& surface, const Box& box);
+
+// A DC opened for drawing: coordinates given to its methods are the DC's own.
+// The surface is null for a DC that draws nowhere.
+struct Canvas {
+    DeviceContext* dc = nullptr;
+    Surface* surface = nullptr;
+    Box area;
+
+    void Fill(const Box& box, COLORREF color);
+    void Frame(const Box& box, COLORREF color);
+    void Invert(const Box& box);
+    Pixel* PixelAt(int x, int y);  // null outside the drawable area
+};
+
+// False for a bad DC handle.
+bool OpenCanvas(HDC handle, Canvas* canvas);
+
+// Blends a coverage value (0-255) of a colour onto a pixel, red and blue in
+// one multiplication and green in another; 0 keeps the pixel and 255 gives
+// the colour exactly.
+inline Pixel BlendPixel(Pixel under, Pixel over, unsigned coverage) {
+    unsigned weight = coverage + (coverage >> 7);  // 0-256
+    unsigned inverse = 256 - weight;
+    unsigned redBlue = ((over & 0xFF00FFu) * weight + (under & 0xFF00FFu) * inverse) >> 8;
+    unsigned green = ((over & 0x00FF00u) * weight + (under & 0x00FF00u) * inverse) >> 8;
+    return 0xFF000000u | (redBlue & 0xFF00FFu) | (green & 0x00FF00u);
+}
+
+}  // namespace platform

@@ -1,0 +1,44 @@
+// A window's pixels. Every top-level window owns one surface; its children
+// paint into the same surface through DCs whose origin and clip place them.
+// Painting marks dirty rectangles; the display driver presents them.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "platform/gdi.h"
+
+namespace platform {
+
+// Pixels are 0xAARRGGBB words (alpha 0xFF for every painted pixel), the
+// layout X servers take for 24- and 32-bit visuals.
+using Pixel = uint32_t;
+
+constexpr Pixel PixelFromColor(COLORREF color) {
+    return 0xFF000000u | (static_cast<Pixel>(GetRValue(color)) << 16) |
+           (static_cast<Pixel>(GetGValue(color)) << 8) | GetBValue(color);
+}
+constexpr COLORREF ColorFromPixel(Pixel pixel) {
+    return RGB(static_cast<BYTE>(pixel >> 16), static_cast<BYTE>(pixel >> 8),
+               static_cast<BYTE>(pixel));
+}
+
+struct Surface {
+    int width = 0;
+    int height = 0;
+    std::vector<Pixel> pixels;  // row after row, width * height
+    RECT dirty{};               // union of what changed since the last present; empty: nothing
+
+    void Resize(int newWidth, int newHeight);  // keeps what still fits, new pixels white
+    Pixel* Row(int y) { return pixels.data() + static_cast<std::size_t>(y) * width; }
+    const Pixel* Row(int y) const { return pixels.data() + static_cast<std::size_t>(y) * width; }
+    void MarkDirty(const RECT& rect);           // clipped to the surface
+    void ClearDirty() { dirty = RECT{}; }
+};
+
+// Writes the surface (or a part of it) as an RGBA PNG file.
+bool WriteSurfacePng(const Surface& surface, const char* path);
+bool WriteSurfacePng(const Surface& surface, const RECT& part, const char* path);
+
+}  // namespace platform

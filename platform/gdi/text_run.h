@@ -1,0 +1,55 @@
+// A run of UTF-8 text as the text calls lay it out: character after
+// character with its glyph and its place, optionally reading "&x" as an
+// underlined x and expanding tabs. Laying out touches only the font's glyph
+// cache, so a run of cached glyphs costs no allocation.
+#pragma once
+
+#include "platform/gdi/internal.h"
+
+namespace platform {
+
+// Decodes the character at the start of text (available > 0 bytes). A byte
+// that does not begin a well-formed sequence decodes alone as U+FFFD, so each
+// invalid byte shows as one replacement mark.
+char32_t DecodeUtf8(const char* text, int available, int* length);
+
+struct RunOptions {
+    bool prefixes = false;  // "&x" underlines x, "&&" is one "&"
+    bool expandTabs = false;
+    int tabWidth = 0;  // tab stops, from the run's start
+};
+
+class RunCursor {
+public:
+    RunCursor(RealizedFont& font, const char* text, int count, const RunOptions& options)
+        : font_(font), text_(text), count_(count), options_(options) {}
+
+    // Moves to the next character; false at the end of the run.
+    bool Next();
+
+    int start = 0;  // bytes of the current character, its "&" included
+    int end = 0;
+    char32_t codePoint = 0;
+    int x = 0;  // from the run's start
+    int advance = 0;
+    const Glyph* glyph = nullptr;  // null for an expanded tab
+    bool underlined = false;
+
+private:
+    RealizedFont& font_;
+    const char* text_;
+    int count_;
+    RunOptions options_;
+    int position_ = 0;
+    int penX_ = 0;
+};
+
+int MeasureRun(RealizedFont& font, const char* text, int count, const RunOptions& options);
+
+// Draws a run with its cell's top-left corner at x, y (DC coordinates),
+// never outside the cell or the clip (surface coordinates). In opaque mode
+// the cell is filled with the background colour first. Returns the width.
+int DrawRun(Canvas& canvas, RealizedFont& font, int x, int y, const char* text, int count,
+            const RunOptions& options, const Box& clip);
+
+}  // namespace platform

@@ -1,0 +1,79 @@
+// The clock draws its caption every second: once the glyphs of a text are
+// cached, taking a DC, measuring, drawing the text and releasing the DC must
+// not touch the heap. This program counts every allocation made through
+// operator new and malloc's usual entry points.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "platform/gdi.h"
+#include "platform/gdi/device_context.h"
+
+namespace {
+int allocations = 0;
+}
+
+void* operator new(std::size_t size) {
+    ++allocations;
+    if (void* block = std::malloc(size ? size : 1)) return block;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) { return operator new(size); }
+void operator delete(void* block) noexcept { std::free(block); }
+void operator delete[](void* block) noexcept { std::free(block); }
+void operator delete(void* block, std::size_t) noexcept { std::free(block); }
+void operator delete[](void* block, std::size_t) noexcept { std::free(block); }
+
+extern "C" void* __libc_malloc(std::size_t size);
+extern "C" void* malloc(std::size_t size) {
+    ++allocations;
+    return __libc_malloc(size);
+}
+
+namespace {
+
+void PaintCaption(platform::Surface& surface, const char* text, int length, HFONT font) {
+    HDC dc = platform::AcquireDc(platform::DcTarget{&surface, 0, 0, RECT{0, 0, 300, 20}});
+    if (font != HFONT{}) SelectObject(dc, font);
+    SetBkColor(dc, RGB(0, 0, 170));
+    SetTextColor(dc, RGB(192, 192, 192));
+    DWORD extent = GetTextExtent(dc, text, length);
+    RECT rect{0, 0, static_cast<int16_t>(LOWORD(extent)), 20};
+    FillRect(dc, &rect, GetStockBrush(GRAY_BRUSH));
+    TextOut(dc, 0, 0, text, length);
+    SetBkMode(dc, TRANSPARENT);
+    DrawText(dc, text, length, &rect, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    platform::ReleaseDcHandle(dc);
+}
+
+TEST(NoAllocation, TextOfCachedGlyphsAllocatesNothing) {
+    platform::Surface surface;
+    surface.Resize(300, 20);
+    const char* texts[] = {
+        "Mon 12 Jan 2026, 12:34:56",
+        "\xC3\x89t\xC3\xA9 \xD0\x96\xD0\xB8\xD0\xB7\xD0\xBD\xD1\x8C \xFF\xFE 100%",  // Latin-1, Cyrillic, invalid
+    };
+    HFONT dialog = GetStockFont(ANSI_VAR_FONT);
+    for (const char* text : texts) {
+        PaintCaption(surface, text, static_cast<int>(std::strlen(text)), HFONT{});
+        PaintCaption(surface, text, static_cast<int>(std::strlen(text)), dialog);
+    }
+    int before = allocations;
+    for (int round = 0; round < 200; ++round)
+        for (const char* text : texts) {
+            PaintCaption(surface, text, static_cast<int>(std::strlen(text)), HFONT{});
+            PaintCaption(surface, text, static_cast<int>(std::strlen(text)), dialog);
+        }
+    EXPECT_EQ(allocations - before, 0);
+}
+
+TEST(NoAllocation, TheCounterSeesAllocations) {
+    int before = allocations;
+    void* block = std::malloc(16);
+    std::free(block);
+    EXPECT_EQ(allocations - before, 1);
+}
+
+}  // namespace

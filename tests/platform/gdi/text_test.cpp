@@ -1,0 +1,166 @@
+// Fonts, text extents and TextOut: the two stock fonts' metrics, UTF-8 with
+// invalid bytes, opaque and transparent output.
+#include <cstring>
+
+#include "platform/gdi/font.h"
+#include "tests/platform/gdi/gdi_fixture.h"
+
+namespace {
+
+constexpr COLORREF kWhite = RGB(255, 255, 255);
+constexpr const char* kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+
+using Text = GdiFixture;
+
+int Width(HDC dc, const char* text) { return LOWORD(GetTextExtent(dc, text, static_cast<int>(std::strlen(text)))); }
+
+TEST_F(Text, StockFontsHaveTheirClassicCells) {
+    TEXTMETRIC system{};
+    ASSERT_TRUE(GetTextMetrics(dc, &system));
+    EXPECT_EQ(system.height, 16);
+    EXPECT_EQ(system.ascent + system.descent, system.height);
+    EXPECT_EQ(HIWORD(GetTextExtent(dc, "X", 1)), system.height);
+
+    SelectObject(dc, GetStockFont(ANSI_VAR_FONT));
+    TEXTMETRIC dialog{};
+    ASSERT_TRUE(GetTextMetrics(dc, &dialog));
+    EXPECT_GE(dialog.height, 12);
+    EXPECT_LE(dialog.height, 14);
+    // The dialog manager's average: the alphabet's width over 52, rounded.
+    EXPECT_EQ(dialog.averageCharWidth, (Width(dc, kAlphabet) + 26) / 52);
+    EXPECT_GT(dialog.averageCharWidth, 3);
+    EXPECT_LT(dialog.averageCharWidth, 9);
+    EXPECT_GE(dialog.maxCharWidth, dialog.averageCharWidth);
+}
+
+TEST_F(Text, SystemFontIsBolderThanTheDialogFontAtTheSameText) {
+    int systemWidth = Width(dc, "Monday");
+    SelectObject(dc, GetStockFont(ANSI_VAR_FONT));
+    EXPECT_GT(systemWidth, Width(dc, "Monday"));
+}
+
+TEST_F(Text, ExtentGrowsWithTheText) {
+    int height = HIWORD(GetTextExtent(dc, "X", 1));
+    EXPECT_EQ(GetTextExtent(dc, "", 0), static_cast<DWORD>(MAKELONG(0, height)));
+    EXPECT_LT(Width(dc, "i"), Width(dc, "iW"));
+    EXPECT_LT(Width(dc, "iW"), Width(dc, "iWW"));
+    EXPECT_EQ(Width(dc, "abcabc"), 2 * Width(dc, "abc"));
+    EXPECT_EQ(LOWORD(GetTextExtent(dc, "abcdef", 3)), Width(dc, "abc"));
+}
+
+// Each byte that is not part of a well-formed sequence is one mark.
+TEST_F(Text, InvalidBytesDrawOneMarkEach) {
+    int mark = Width(dc, "\xFF");
+    EXPECT_GT(mark, 0);
+    struct Case {
+        const char* text;
+        int marks;
+        const char* rest;
+    } cases[] = {
+        {"\xFF\xFE", 2, ""},
+        {"a\x80" "b", 1, "ab"},
+        {"\xC0\xAF", 2, ""},           // overlong
+        {"\xE2\x82", 2, ""},           // cut short
+        {"\xED\xA0\x80", 3, ""},       // a surrogate
+        {"\xF4\x90\x80\x80", 4, ""},   // past U+10FFFF
+        {"\xE2\x82" "x", 2, "x"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Width(dc, c.text), c.marks * mark + Width(dc, c.rest)) << c.text;
+    EXPECT_EQ(Width(dc, "\xEF\xBF\xBD"), mark);  // U+FFFD itself
+    EXPECT_GT(Width(dc, "\xC3\xA9"), 0);        // é, one character
+    EXPECT_LT(Width(dc, "\xC3\xA9"), 2 * mark + 1);
+}
+
+TEST_F(Text, CharactersBeyondLatinRender) {
+    const char* cyrillic = "\xD0\x96\xD0\xB8\xD0\xB7\xD0\xBD\xD1\x8C";  // Жизнь
+    EXPECT_GT(Width(dc, cyrillic), 0);
+    EXPECT_TRUE(TextOut(dc, 0, 0, cyrillic, static_cast<int>(std::strlen(cyrillic))));
+    EXPECT_GT(CountPixels(RECT{0, 0, 100, 16}, RGB(0, 0, 0)), 10);
+}
+
+TEST_F(Text, OpaqueTextFillsItsCellWithTheBackground) {
+    constexpr COLORREF kBack = RGB(0, 0, 170);
+    constexpr COLORREF kInk = RGB(255, 255, 85);
+    SetBkColor(dc, kBack);
+    SetTextColor(dc, kInk);
+    DWORD extent = GetTextExtent(dc, "12:34:56", 8);
+    int width = LOWORD(extent);
+    int height = HIWORD(extent);
+    ASSERT_TRUE(TextOut(dc, 10, 20, "12:34:56", 8));
+    RECT cell{10, 20, static_cast<int16_t>(10 + width), static_cast<int16_t>(20 + height)};
+    EXPECT_EQ(At(10, 20), kBack);
+    EXPECT_EQ(At(10 + width - 1, 20 + height - 1), kBack);
+    EXPECT_GT(CountPixels(cell, kInk), 20);
+    EXPECT_EQ(CountPixels(cell, kWhite), 0);
+    EXPECT_EQ(CountPixels(RECT{0, 0, kWidth, kHeight}, kWhite), kWidth * kHeight - width * height);
+    EXPECT_EQ(surface.dirty.left, 10);
+    EXPECT_EQ(surface.dirty.bottom, 20 + height);
+
+    // The same text again gives the same pixels, as a clock tick does.
+    std::vector<platform::Pixel> first = surface.pixels;
+    TextOut(dc, 10, 20, "12:34:56", 8);
+    EXPECT_EQ(surface.pixels, first);
+}
+
+TEST_F(Text, TransparentTextKeepsWhatIsThere) {
+    constexpr COLORREF kUnder = RGB(200, 30, 30);
+    Fill(RECT{0, 0, kWidth, kHeight}, kUnder);
+    SetBkMode(dc, TRANSPARENT);
+    SetBkColor(dc, RGB(0, 255, 0));
+    ASSERT_TRUE(TextOut(dc, 0, 0, "Hello", 5));
+    int width = Width(dc, "Hello");
+    RECT cell{0, 0, static_cast<int16_t>(width), 16};
+    EXPECT_EQ(CountPixels(RECT{0, 0, kWidth, kHeight}, RGB(0, 255, 0)), 0);
+    EXPECT_EQ(At(0, 0), kUnder);
+    EXPECT_GT(CountPixels(cell, kUnder), width * 16 / 2);
+    EXPECT_GT(CountPixels(cell, RGB(0, 0, 0)), 10);
+}
+
+TEST_F(Text, TextIsClippedToTheDc) {
+    HDC clipped = AcquireExtra(0, 0, RECT{0, 0, 12, 8});
+    TextOut(clipped, 0, 0, "WWWWWW", 6);
+    RECT ink = InkBounds(RECT{0, 0, kWidth, kHeight}, kWhite);
+    EXPECT_FALSE(IsRectEmpty(&ink));
+    EXPECT_LE(ink.right, 12);
+    EXPECT_LE(ink.bottom, 8);
+}
+
+TEST_F(Text, DialogFontsByFaceNameAndSize) {
+    HFONT helv = platform::CreateFontForFace("Helv", 8, false);
+    HFONT large = platform::CreateFontForFace("MS Sans Serif", 12, false);
+    HFONT unknown = platform::CreateFontForFace("No Such Face-Name:x", 8, false);
+    TEXTMETRIC stock{};
+    TEXTMETRIC metrics{};
+    SelectObject(dc, GetStockFont(ANSI_VAR_FONT));
+    GetTextMetrics(dc, &stock);
+    SelectObject(dc, helv);
+    GetTextMetrics(dc, &metrics);
+    EXPECT_EQ(metrics.height, stock.height);
+    EXPECT_EQ(metrics.averageCharWidth, stock.averageCharWidth);
+    SelectObject(dc, large);
+    GetTextMetrics(dc, &metrics);
+    EXPECT_GT(metrics.height, stock.height);
+    SelectObject(dc, unknown);  // fontconfig falls back to some face
+    EXPECT_GT(Width(dc, "abc"), 0);
+    SelectObject(dc, GetStockFont(SYSTEM_FONT));
+    for (HFONT font : {helv, large, unknown}) EXPECT_TRUE(DeleteObject(font));
+}
+
+// Without any font file text still measures and draws: boxes of the average
+// width.
+TEST_F(Text, WithoutFontFilesTextDrawsBoxes) {
+    platform::IgnoreFontFilesForTesting(true);
+    HFONT font = platform::CreateFontForFace("MS Sans Serif", 10, false);
+    SelectObject(dc, font);
+    TEXTMETRIC metrics{};
+    GetTextMetrics(dc, &metrics);
+    platform::IgnoreFontFilesForTesting(false);
+    EXPECT_GT(metrics.averageCharWidth, 0);
+    EXPECT_EQ(Width(dc, "ab\xFF"), 3 * metrics.averageCharWidth);
+    EXPECT_TRUE(TextOut(dc, 0, 0, "ab", 2));
+    EXPECT_GT(CountPixels(RECT{0, 0, kWidth, kHeight}, RGB(0, 0, 0)), 8);
+    SelectObject(dc, GetStockFont(SYSTEM_FONT));
+    EXPECT_TRUE(DeleteObject(font));
+}
+
+}  // namespace
