@@ -9,6 +9,7 @@
 #include <cassert>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/system/log.h"
@@ -42,9 +43,28 @@ FT_Library Library() {
     return library;
 }
 
+FcConfig* fontConfig = nullptr;
+
+// Leak checkers see fontconfig's caches as lost unless it is shut down.
+void FinishFontConfig() {
+    FcConfigDestroy(fontConfig);
+    fontConfig = nullptr;
+    FcFini();
+}
+
+FcConfig* FontConfig() {
+    static bool tried = false;
+    if (!tried) {
+        tried = true;
+        fontConfig = FcInitLoadConfigAndFonts();
+        if (fontConfig != nullptr) std::atexit(FinishFontConfig);
+    }
+    return fontConfig;
+}
+
 // The file fontconfig chooses for a pattern; false when it has none.
 bool MatchFontFile(const FontRequest& request, char* path, size_t size, int* index) {
-    static FcConfig* config = FcInitLoadConfigAndFonts();
+    FcConfig* config = FontConfig();
     if (config == nullptr) return false;
     char name[sizeof request.pattern + 8];
     std::snprintf(name, sizeof name, "%s%s", request.pattern, request.bold ? ":bold" : "");

@@ -10,6 +10,10 @@
 namespace platform {
 namespace {
 
+// Coordinates are 16-bit in the classic interface; holding them there keeps
+// a wild value from walking a line for billions of pixels.
+int Coordinate(int value) { return std::clamp(value, -32768, 32767); }
+
 struct PenStroke {
     Canvas& canvas;
     PenData pen;
@@ -90,14 +94,16 @@ DWORD MoveTo(HDC dc, int x, int y) {
     DeviceContext* context = LookupDc(dc);
     if (context == nullptr) return 0;
     DWORD previous = static_cast<DWORD>(MAKELONG(static_cast<WORD>(context->penX), static_cast<WORD>(context->penY)));
-    context->penX = x;
-    context->penY = y;
+    context->penX = Coordinate(x);
+    context->penY = Coordinate(y);
     return previous;
 }
 
 BOOL LineTo(HDC dc, int x, int y) {
     Canvas canvas;
     if (!OpenCanvas(dc, &canvas)) return FALSE;
+    x = Coordinate(x);
+    y = Coordinate(y);
     DrawLine(canvas, SelectedPen(*canvas.dc), canvas.dc->penX, canvas.dc->penY, x, y);
     canvas.dc->penX = x;
     canvas.dc->penY = y;

@@ -5,6 +5,7 @@
 // table's first use and live as long as the program.
 #include <strings.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -22,6 +23,7 @@ static_assert(kMaxGdiObjects == kSlotMask + 1, "every slot must be reachable by 
 constexpr int kStockCount = SYSTEM_FONT + 1;
 constexpr int kDialogPointSize = 8;
 constexpr int kSystemFontCell = 16;
+constexpr int kMaxPenWidth = 64;
 
 GdiObject objects[kMaxGdiObjects];
 int objectsInUse = 0;
@@ -271,7 +273,7 @@ HPEN CreatePen(int style, int width, COLORREF color) {
     GdiObject* object = CreateObject(ObjectKind::Pen, "CreatePen", &handle);
     if (object == nullptr) return HPEN{};
     // Only solid pens draw wide; a dotted pen is always one pixel.
-    int penWidth = style == PS_SOLID && width > 1 ? width : 1;
+    int penWidth = style == PS_SOLID ? std::clamp(width, 1, kMaxPenWidth) : 1;
     object->pen = PenData{style, penWidth, color & 0x00FFFFFFu};
     return HPEN{handle};
 }

@@ -1,6 +1,7 @@
 // Fonts, text extents and TextOut: the two stock fonts' metrics, UTF-8 with
 // invalid bytes, opaque and transparent output.
 #include <cstring>
+#include <string>
 
 #include "platform/gdi/font.h"
 #include "tests/platform/gdi/gdi_fixture.h"
@@ -76,6 +77,27 @@ TEST_F(Text, CharactersBeyondLatinRender) {
     EXPECT_GT(Width(dc, cyrillic), 0);
     EXPECT_TRUE(TextOut(dc, 0, 0, cyrillic, static_cast<int>(std::strlen(cyrillic))));
     EXPECT_GT(CountPixels(RECT{0, 0, 100, 16}, RGB(0, 0, 0)), 10);
+}
+
+// More distinct characters than the font's cache keeps outside Latin: the
+// ones that find it full are rendered afresh each time, with the same result.
+TEST_F(Text, CharactersPastTheCacheStillMeasureAndDrawTheSame) {
+    std::string text;
+    for (char32_t codePoint = 0x400; codePoint < 0x400 + 2 * platform::kOtherGlyphs; ++codePoint) {
+        text += static_cast<char>(0xC0 | (codePoint >> 6));
+        text += static_cast<char>(0x80 | (codePoint & 0x3F));
+    }
+    int length = static_cast<int>(text.size());
+    DWORD first = GetTextExtent(dc, text.c_str(), length);
+    EXPECT_EQ(GetTextExtent(dc, text.c_str(), length), first);
+    const char* last = text.c_str() + length - 4;  // two characters that found the cache full
+    ASSERT_TRUE(TextOut(dc, 0, 0, last, 4));
+    std::vector<platform::Pixel> once = surface.pixels;
+    EXPECT_LT(CountPixels(RECT{0, 0, kWidth, kHeight}, kWhite), kWidth * kHeight);
+    TextOut(dc, 0, 20, text.c_str(), length);
+    Fill(RECT{0, 20, kWidth, kHeight}, kWhite);
+    TextOut(dc, 0, 0, last, 4);
+    EXPECT_EQ(surface.pixels, once);
 }
 
 TEST_F(Text, OpaqueTextFillsItsCellWithTheBackground) {
