@@ -128,10 +128,16 @@ int DrawText(HDC dc, const char* text, int count, RECT* rect, UINT format) {
     if (text == nullptr) count = 0;
     else if (count < 0) count = static_cast<int>(std::strlen(text));
     RealizedFont& font = FontOf(canvas.dc->font);
+    // With DT_TABSTOP the high byte is the tab width in characters, not flags.
+    int tabCharacters = 8;
+    if (format & DT_TABSTOP) {
+        tabCharacters = (format >> 8) & 0xFF;
+        format &= 0xFF;
+    }
     RunOptions options;
     options.prefixes = (format & DT_NOPREFIX) == 0;
     options.expandTabs = (format & DT_EXPANDTABS) != 0;
-    options.tabWidth = 8 * font.Metrics().averageCharWidth;
+    options.tabWidth = tabCharacters * font.Metrics().averageCharWidth;
     Layout layout{font, text, count, format, options, rect->right - rect->left};
     if (format & DT_CALCRECT) return CalculateRect(layout, rect);
     return DrawLines(canvas, layout, *rect);

@@ -129,10 +129,18 @@ TEST_F(DrawTextTest, PrefixUnderlinesTheNextCharacter) {
               widthOfF);
 }
 
-TEST_F(DrawTextTest, TabsExpandToEightAverageCharacters) {
+TEST_F(DrawTextTest, TabsExpandToStopsOfAverageCharacters) {
     int stop = 8 * metrics.averageCharWidth;
     EXPECT_EQ(Measure("a\tb", DT_EXPANDTABS).right, stop + Width("b"));
     EXPECT_EQ(Measure("\t\tb", DT_EXPANDTABS).right, 2 * stop + Width("b"));
+    // DT_TABSTOP takes the high byte for the stop, so it cannot measure: draw.
+    RECT rect{0, 0, kWidth, kHeight};
+    SetBkMode(dc, TRANSPARENT);
+    DrawText(dc, "\tI", -1, &rect, DT_EXPANDTABS | DT_TABSTOP | (3 << 8));
+    RECT ink = Ink();
+    EXPECT_GE(ink.left, 3 * metrics.averageCharWidth);
+    EXPECT_LE(ink.left, 3 * metrics.averageCharWidth + Width("I"));
+    EXPECT_EQ(Measure("a\tb", DT_LEFT).right, Width("a\tb"));  // unexpanded
 }
 
 TEST_F(DrawTextTest, CalcRectMeasuresWithoutDrawing) {
