@@ -25,8 +25,9 @@ HDC AcquireDc(const DcTarget& target);
 bool ReleaseDcHandle(HDC dc);
 bool IsDcInUse(HDC dc);
 int DcsInUse();
-// A window that is destroyed or re-sized while a DC of it is held leaves
-// that DC drawing nowhere instead of into freed pixels.
+// A window that is destroyed while a DC of it is held leaves that DC drawing
+// nowhere instead of into freed pixels. A re-sized surface needs nothing:
+// every call clips to the surface's size at the time.
 void DetachDcsFromSurface(const Surface* surface);
 
 // Objects a registered class names (its background brush) cannot be deleted
@@ -49,7 +50,7 @@ int GdiObjectsInUse();
 HFONT CreateFontForFace(const char* faceName, int pointSize, bool bold);
 
 // An icon made from 0xAARRGGBB pixels (alpha 0 is transparent); the pixels
-// must stay valid for the icon's life.
+// must stay valid for the icon's life, which DeleteObject(AsObject(icon)) ends.
 HICON CreateIconFromPixels(int width, int height, const Pixel* pixels);
 bool GetIconSize(HICON icon, int* width, int* height);
 
