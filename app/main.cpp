@@ -7,6 +7,7 @@
 #include "app/app_state.h"
 #include "app/options.h"
 #include "format/expand_format.h"
+#include "platform/display/display_driver.h"
 #include "platform/profile.h"
 #include "settings/names.h"
 
@@ -29,6 +30,11 @@ int PrintExpansion(const char* format) {
 int main(int argc, char** argv) {
     CommandLine line = ParseCommandLine(argc, argv);
     if (line.configFolder != nullptr) platform::SetProfileFolder(line.configFolder);
+    if (line.mode != CommandLine::Mode::Error && line.displayDriver != nullptr &&
+        !platform::SelectDisplayDriver(line.displayDriver)) {
+        std::fprintf(stderr, "devezar: no such display driver: %s (try 'devezar --help')\n", line.displayDriver);
+        return 2;
+    }
     switch (line.mode) {
         case CommandLine::Mode::Help:
             std::fputs(kUsage, stdout);

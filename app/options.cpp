@@ -11,6 +11,8 @@ const char* const kUsage =
     "                      a format that begins with \"--\"\n"
     "  --config-dir DIR    keep devezar.ini in DIR instead of\n"
     "                      $XDG_CONFIG_HOME/devezar (else ~/.config/devezar)\n"
+    "  --display-driver NAME\n"
+    "                      the display to run on: headless (in memory)\n"
     "  --help              show this help and exit\n"
     "  --version           show the version and exit\n";
 
@@ -46,6 +48,11 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
         } else if (StartsWith(argument, "--expand=")) {
             line.mode = CommandLine::Mode::Expand;
             line.format = argument + std::strlen("--expand=");
+        } else if (std::strcmp(argument, "--display-driver") == 0) {
+            if (!hasNext) return Failed(line, "option needs a driver name", argument);
+            line.displayDriver = argv[++i];
+        } else if (StartsWith(argument, "--display-driver=")) {
+            line.displayDriver = argument + std::strlen("--display-driver=");
         } else if (std::strcmp(argument, "--config-dir") == 0) {
             if (!hasNext) return Failed(line, "option needs a folder", argument);
             line.configFolder = argv[++i];

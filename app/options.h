@@ -6,6 +6,7 @@ struct CommandLine {
     Mode mode = Mode::Clock;
     const char* format = nullptr;     // --expand FORMAT; null: the selected format
     const char* configFolder = nullptr;  // --config-dir DIR
+    const char* displayDriver = nullptr;  // --display-driver NAME
     const char* error = nullptr;      // what was wrong, for Mode::Error
     const char* errorArgument = nullptr;
 };

@@ -1,0 +1,42 @@
+// The display in use. Installing one also routes beeps to it and lets the
+// resource figures come from the window and GDI tables.
+#include <cstring>
+
+#include "platform/display/display_driver.h"
+#include "platform/display/headless.h"
+#include "platform/gdi/device_context.h"
+#include "platform/user/window_table.h"
+
+namespace platform {
+namespace {
+
+DisplayDriver* current = nullptr;
+
+void SoundThroughDisplay(UINT type) {
+    if (current != nullptr) current->Beep(type);
+}
+
+}  // namespace
+
+DisplayDriver& Display() {
+    if (current == nullptr) headless::Install();
+    return *current;
+}
+
+bool SelectDisplayDriver(const char* name) {
+    if (std::strcmp(name, "headless") == 0) {
+        headless::Install(headless::kDefaultScreenWidth, headless::kDefaultScreenHeight, true);
+        return true;
+    }
+    return false;
+}
+
+const char* DefaultDisplayDriver() { return "headless"; }
+
+void InstallDisplay(DisplayDriver* driver) {
+    current = driver;
+    SetBeepSounder(SoundThroughDisplay);
+    SetResourceReporters(FreeUserPercent, FreeGdiPercent);
+}
+
+}  // namespace platform

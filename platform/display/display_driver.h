@@ -1,0 +1,93 @@
+// What the window system asks of a desktop: all of it. The window layer
+// keeps windows, surfaces and messages; a driver shows the top-level windows'
+// surfaces, reports the user's input and waits. The headless driver does this
+// in memory for tests; the X11 driver on an X server.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/gdi/surface.h"
+#include "platform/types.h"
+
+namespace platform {
+
+constexpr int kEventTextSize = 8;  // one UTF-8 character and its NUL
+
+struct InputEvent {
+    enum class Kind : uint8_t {
+        None,
+        MouseMove,
+        ButtonDown,
+        ButtonUp,
+        Wheel,
+        KeyDown,
+        KeyUp,
+        WindowMoved,   // the desktop moved a window (a drag it carried out)
+        CloseRequest,  // the desktop's close button of a window
+    };
+    Kind kind = Kind::None;
+    int x = 0;  // screen coordinates of the pointer
+    int y = 0;
+    int button = 0;  // 1 left, 2 middle, 3 right
+    int wheelSteps = 0;  // positive: away from the user
+    UINT virtualKey = 0;
+    char text[kEventTextSize] = {};  // the character a key types, if any
+    bool shift = false;
+    bool control = false;
+    bool alt = false;
+    HWND window{};  // WindowMoved and CloseRequest: which window
+    int64_t atMilliseconds = 0;
+};
+
+// What a driver knows of each top-level window of ours.
+struct NativeWindow {
+    HWND window{};
+    const char* title = "";
+    RECT rect{};          // screen coordinates
+    bool visible = false;
+    bool topmost = false;
+    bool decorated = false;  // the desktop draws a frame and caption (dialogs)
+    bool modal = false;
+    HWND owner{};
+    HICON icon{};
+    UINT cursor = 0;
+    Surface* surface = nullptr;
+};
+
+class DisplayDriver {
+public:
+    virtual ~DisplayDriver() = default;
+    virtual const char* Name() const = 0;
+    virtual int ScreenWidth() const = 0;
+    virtual int ScreenHeight() const = 0;
+
+    virtual void WindowCreated(const NativeWindow& window) = 0;
+    virtual void WindowDestroyed(HWND window) = 0;
+    virtual void WindowChanged(const NativeWindow& window) = 0;  // shown, moved, title, layer
+    virtual void WindowRaised(HWND window) = 0;
+    // Shows the surface's dirty part on screen.
+    virtual void Present(const NativeWindow& window) = 0;
+
+    // Waits for the next input event until the deadline (milliseconds of the
+    // time source; -1: no deadline). Never: nothing will ever come (a
+    // headless run whose script is done), which ends every message loop.
+    enum class WaitResult { Event, Deadline, Never };
+    virtual WaitResult WaitForEvent(int64_t deadline, InputEvent* event) = 0;
+
+    // A press on a caption: true when the desktop carries out the move itself
+    // and reports it as a WindowMoved event; false leaves it to our own loop.
+    virtual bool BeginNativeMove(HWND window, int screenX, int screenY) = 0;
+
+    virtual void Beep(UINT type) = 0;
+};
+
+// The driver in use; the headless one until another is installed.
+DisplayDriver& Display();
+void InstallDisplay(DisplayDriver* driver);
+
+// Start-up's choice of display by name ("headless"); false for a name that
+// names no driver of this build.
+bool SelectDisplayDriver(const char* name);
+const char* DefaultDisplayDriver();
+
+}  // namespace platform

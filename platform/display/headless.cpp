@@ -1,0 +1,317 @@
+#include "platform/display/headless.h"
+
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <deque>
+
+#include "platform/user/window_table.h"
+#include "platform/utf8.h"
+#include "platform/windows.h"
+
+namespace platform::headless {
+namespace {
+
+struct Step {
+    InputEvent event;  // Kind::None: only time passes
+    int64_t due = 0;
+};
+
+class HeadlessDriver final : public DisplayDriver {
+public:
+    int screenWidth = kDefaultScreenWidth;
+    int screenHeight = kDefaultScreenHeight;
+    std::deque<Step> script;
+    int64_t scriptCursor = 0;
+    int64_t timeLimit = -1;
+    std::function<void()> idleStep;
+    bool inIdleStep = false;
+    bool idleStepRan = false;
+    int presents = 0;
+    POINT pointer{};
+
+    const char* Name() const override { return "headless"; }
+    int ScreenWidth() const override { return screenWidth; }
+    int ScreenHeight() const override { return screenHeight; }
+    void WindowCreated(const NativeWindow&) override {}
+    void WindowDestroyed(HWND) override {}
+    void WindowChanged(const NativeWindow&) override {}
+    void WindowRaised(HWND) override {}
+    void Present(const NativeWindow&) override { ++presents; }
+    bool BeginNativeMove(HWND, int, int) override { return false; }
+    void Beep(UINT) override {}
+
+    WaitResult WaitForEvent(int64_t deadline, InputEvent* event) override {
+        for (;;) {
+            int64_t now = NowMilliseconds();
+            if (!script.empty()) {
+                const Step& step = script.front();
+                if (step.due <= now) {
+                    Step taken = script.front();
+                    script.pop_front();
+                    idleStepRan = false;
+                    if (taken.event.kind == InputEvent::Kind::None) continue;
+                    *event = taken.event;
+                    event->atMilliseconds = now;
+                    return WaitResult::Event;
+                }
+                if (deadline >= 0 && deadline < step.due) return PassTimeTo(deadline, now);
+                if (!TimeMayReach(step.due)) return WaitResult::Never;
+                if (IsVirtualTime()) UseVirtualTime(step.due);
+                else SleepUntil(step.due);
+                continue;
+            }
+            if (deadline >= 0 && deadline <= now) return WaitResult::Deadline;
+            // The idle step runs once per wait; then the loop looks again at
+            // what the step may have posted before any time passes.
+            if (!idleStepRan && idleStep && !inIdleStep) {
+                RunIdleStep();
+                return WaitResult::Deadline;
+            }
+            idleStepRan = false;
+            if (deadline < 0 || !TimeMayReach(deadline)) return WaitResult::Never;
+            return PassTimeTo(deadline, now);
+        }
+    }
+
+private:
+    bool TimeMayReach(int64_t moment) const { return timeLimit < 0 || moment <= timeLimit; }
+
+    // On the virtual clock time jumps to the deadline; on the real clock the
+    // driver sleeps until then, as a display would block in its wait.
+    WaitResult PassTimeTo(int64_t deadline, int64_t now) {
+        if (deadline > now) {
+            if (!TimeMayReach(deadline)) return WaitResult::Never;
+            if (IsVirtualTime()) UseVirtualTime(deadline);
+            else SleepUntil(deadline);
+            idleStepRan = false;
+        }
+        return WaitResult::Deadline;
+    }
+
+    static void SleepUntil(int64_t deadline) {
+        timespec until{static_cast<time_t>(deadline / 1000), static_cast<long>(deadline % 1000) * 1000000};
+        while (clock_nanosleep(CLOCK_REALTIME, TIMER_ABSTIME, &until, nullptr) == EINTR) {}
+    }
+
+    void RunIdleStep() {
+        idleStepRan = true;
+        inIdleStep = true;
+        std::function<void()> step = idleStep;
+        step();
+        inIdleStep = false;
+    }
+};
+
+HeadlessDriver* driver = nullptr;
+
+HeadlessDriver& Driver() {
+    if (driver == nullptr) Install();
+    return *driver;
+}
+
+void Queue(const InputEvent& event) {
+    HeadlessDriver& headless = Driver();
+    int64_t now = NowMilliseconds();
+    if (headless.scriptCursor < now) headless.scriptCursor = now;
+    Step step;
+    step.event = event;
+    step.due = headless.scriptCursor;
+    headless.script.push_back(step);
+}
+
+InputEvent PointerEvent(InputEvent::Kind kind, int x, int y, int button) {
+    InputEvent event;
+    event.kind = kind;
+    event.x = x;
+    event.y = y;
+    event.button = button;
+    Driver().pointer = POINT{static_cast<int16_t>(x), static_cast<int16_t>(y)};
+    return event;
+}
+
+// The character a key types on a plain layout, or nothing.
+void KeyText(UINT key, Modifiers modifiers, char* text) {
+    text[0] = '\0';
+    char character = 0;
+    if (key >= 'A' && key <= 'Z') {
+        if (modifiers.control) character = static_cast<char>(key - 'A' + 1);
+        else character = static_cast<char>(modifiers.shift ? key : key - 'A' + 'a');
+    } else if (key >= '0' && key <= '9') {
+        character = static_cast<char>(key);
+    } else if (key == VK_SPACE || key == VK_RETURN || key == VK_TAB || key == VK_BACK || key == VK_ESCAPE) {
+        character = key == VK_RETURN ? '\r' : key == VK_TAB ? '\t' : key == VK_BACK ? '\b' : key == VK_ESCAPE ? 27 : ' ';
+    }
+    if (character != 0) {
+        text[0] = character;
+        text[1] = '\0';
+    }
+}
+
+InputEvent KeyEvent(InputEvent::Kind kind, UINT key, Modifiers modifiers) {
+    InputEvent event;
+    event.kind = kind;
+    event.virtualKey = key;
+    event.shift = modifiers.shift;
+    event.control = modifiers.control;
+    event.alt = modifiers.alt;
+    event.x = Driver().pointer.x;
+    event.y = Driver().pointer.y;
+    if (kind == InputEvent::Kind::KeyDown) KeyText(key, modifiers, event.text);
+    return event;
+}
+
+UINT VirtualKeyOf(unsigned char character, bool* shift) {
+    *shift = false;
+    if (character >= 'a' && character <= 'z') return character - 'a' + 'A';
+    if (character >= 'A' && character <= 'Z') {
+        *shift = true;
+        return character;
+    }
+    if (character >= '0' && character <= '9') return character;
+    if (character == ' ') return VK_SPACE;
+    return 0;
+}
+
+bool Covers(const RECT& rect, int x, int y) {
+    return x >= rect.left && x < rect.right && y >= rect.top && y < rect.bottom;
+}
+
+}  // namespace
+
+void Install(int screenWidth, int screenHeight, bool realTime) {
+    static HeadlessDriver instance;
+    instance.script.clear();
+    instance.scriptCursor = 0;
+    instance.timeLimit = -1;
+    instance.idleStep = nullptr;
+    instance.presents = 0;
+    instance.screenWidth = screenWidth;
+    instance.screenHeight = screenHeight;
+    driver = &instance;
+    if (realTime) UseRealTime();
+    else if (!IsVirtualTime()) UseVirtualTime(NowMilliseconds());
+    InstallDisplay(&instance);
+}
+
+void Wait(int64_t milliseconds) {
+    InputEvent nothing;
+    Queue(nothing);
+    Driver().script.back().due += milliseconds;
+    Driver().scriptCursor += milliseconds;
+}
+
+void MoveMouse(int x, int y) { Queue(PointerEvent(InputEvent::Kind::MouseMove, x, y, 0)); }
+
+void PressButton(int x, int y, int button) { Queue(PointerEvent(InputEvent::Kind::ButtonDown, x, y, button)); }
+
+void ReleaseButton(int x, int y, int button) { Queue(PointerEvent(InputEvent::Kind::ButtonUp, x, y, button)); }
+
+void Click(int x, int y, int button) {
+    MoveMouse(x, y);
+    PressButton(x, y, button);
+    ReleaseButton(x, y, button);
+}
+
+void DoubleClick(int x, int y, int button) {
+    Click(x, y, button);
+    PressButton(x, y, button);
+    ReleaseButton(x, y, button);
+}
+
+void Drag(int fromX, int fromY, int toX, int toY) {
+    MoveMouse(fromX, fromY);
+    PressButton(fromX, fromY);
+    constexpr int kSteps = 4;
+    for (int step = 1; step <= kSteps; ++step)
+        MoveMouse(fromX + (toX - fromX) * step / kSteps, fromY + (toY - fromY) * step / kSteps);
+    ReleaseButton(toX, toY);
+}
+
+void PressKey(UINT key, Modifiers modifiers) { Queue(KeyEvent(InputEvent::Kind::KeyDown, key, modifiers)); }
+
+void ReleaseKey(UINT key, Modifiers modifiers) { Queue(KeyEvent(InputEvent::Kind::KeyUp, key, modifiers)); }
+
+void TapKey(UINT key, Modifiers modifiers) {
+    PressKey(key, modifiers);
+    ReleaseKey(key, modifiers);
+}
+
+void TypeText(const char* utf8) {
+    for (const char* at = utf8; *at != '\0';) {
+        size_t bytes = Utf8CharacterBytes(at, std::strlen(at));
+        Modifiers modifiers;
+        UINT key = bytes == 1 ? VirtualKeyOf(static_cast<unsigned char>(*at), &modifiers.shift) : 0;
+        InputEvent press = KeyEvent(InputEvent::Kind::KeyDown, key, modifiers);
+        std::memset(press.text, 0, sizeof press.text);
+        std::memcpy(press.text, at, bytes < kEventTextSize ? bytes : kEventTextSize - 1);
+        Queue(press);
+        Queue(KeyEvent(InputEvent::Kind::KeyUp, key, modifiers));
+        at += bytes;
+    }
+}
+
+void RequestClose(HWND window) {
+    InputEvent event;
+    event.kind = InputEvent::Kind::CloseRequest;
+    event.window = window;
+    Queue(event);
+}
+
+void SetIdleStep(std::function<void()> step) { Driver().idleStep = std::move(step); }
+
+void SetTimeLimit(int64_t moment) { Driver().timeLimit = moment; }
+
+bool ScriptDone() { return Driver().script.empty(); }
+
+int WindowCount() { return TopLevelCount(); }
+
+WindowInfo WindowAt(int zIndex) {
+    WindowInfo info;
+    const Window* window = Lookup(TopLevelAt(zIndex));
+    if (window == nullptr) return info;
+    info.window = window->handle;
+    info.title = window->title;
+    info.rect = window->rect;
+    info.visible = window->visible;
+    info.topmost = (window->extendedStyle & WS_EX_TOPMOST) != 0;
+    info.decorated = (window->style & WS_SYSMENU) != 0;
+    return info;
+}
+
+HWND FindWindowByTitle(const char* title) {
+    for (int i = 0; i < TopLevelCount(); ++i) {
+        const Window* window = Lookup(TopLevelAt(i));
+        if (window != nullptr && std::strcmp(window->title, title) == 0) return window->handle;
+    }
+    return HWND{};
+}
+
+uint32_t ScreenPixel(int x, int y) {
+    for (int i = 0; i < TopLevelCount(); ++i) {
+        const Window* window = Lookup(TopLevelAt(i));
+        if (window == nullptr || !window->visible || !window->surface || !Covers(window->rect, x, y)) continue;
+        const Surface& surface = *window->surface;
+        int sx = x - window->rect.left;
+        int sy = y - window->rect.top;
+        if (sx >= surface.width || sy >= surface.height) continue;
+        return surface.Row(sy)[sx];
+    }
+    return 0;
+}
+
+int PresentCount() { return Driver().presents; }
+
+bool WriteScreenPng(const char* path) {
+    HeadlessDriver& headless = Driver();
+    Surface screen;
+    screen.Resize(headless.screenWidth, headless.screenHeight);
+    for (int y = 0; y < screen.height; ++y)
+        for (int x = 0; x < screen.width; ++x) {
+            uint32_t pixel = ScreenPixel(x, y);
+            screen.Row(y)[x] = pixel != 0 ? pixel : 0xFF008080u;  // the desktop
+        }
+    return WriteSurfacePng(screen, path);
+}
+
+}  // namespace platform::headless

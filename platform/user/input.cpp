@@ -1,0 +1,329 @@
+// Input: focus, activation and capture, and the translation of the display
+// driver's events into the classic mouse and keyboard messages, with hit
+// testing, double clicks and the caption move.
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/user/internal.h"
+
+namespace platform {
+namespace {
+
+InputState inputState;
+
+constexpr UINT kDoubleClickMilliseconds = 500;
+constexpr int kDoubleClickDistance = 4;
+
+struct LastPress {
+    HWND window{};
+    int button = 0;
+    int x = 0;
+    int y = 0;
+    int64_t at = -1000000;
+    bool wasDouble = false;
+} lastPress;
+
+struct RememberedKey {
+    UINT message = 0;
+    WPARAM key = 0;
+    DWORD time = 0;
+    char text[kEventTextSize] = {};
+} rememberedKey;
+
+bool CanTakeInput(HWND handle) {
+    for (Window* window = Lookup(handle); window != nullptr;
+         window = IsTopLevel(*window) ? nullptr : Lookup(window->parent))
+        if (!window->enabled) return false;
+    return Lookup(handle) != nullptr;
+}
+
+bool ContainsPoint(const Window& window, POINT point) {
+    POINT origin = ScreenOrigin(window);
+    return point.x >= origin.x && point.y >= origin.y &&
+           point.x < origin.x + window.rect.right - window.rect.left &&
+           point.y < origin.y + window.rect.bottom - window.rect.top;
+}
+
+bool IsDoubleClick(HWND target, const InputEvent& event) {
+    return !lastPress.wasDouble && lastPress.window == target && lastPress.button == event.button &&
+           event.atMilliseconds - lastPress.at <= kDoubleClickMilliseconds &&
+           std::abs(event.x - lastPress.x) <= kDoubleClickDistance &&
+           std::abs(event.y - lastPress.y) <= kDoubleClickDistance;
+}
+
+bool HasDoubleClicks(HWND handle) {
+    Window* window = Lookup(handle);
+    WindowClass* windowClass = window != nullptr ? ClassOf(*window) : nullptr;
+    return windowClass != nullptr && (windowClass->info.style & CS_DBLCLKS) != 0;
+}
+
+WPARAM KeyState(const InputEvent& event) {
+    WPARAM state = 0;
+    if (event.shift) state |= MK_SHIFT;
+    if (event.control) state |= MK_CONTROL;
+    return state;
+}
+
+UINT ButtonMessage(int button, bool down, bool isDouble, bool client) {
+    UINT base = button == 3 ? (client ? WM_RBUTTONDOWN : WM_NCRBUTTONDOWN)
+                            : (client ? WM_LBUTTONDOWN : WM_NCLBUTTONDOWN);
+    if (button == 2) base = WM_MBUTTONDOWN;
+    if (!down) return base + 1;
+    return isDouble ? base + 2 : base;
+}
+
+MSG ClientMessage(HWND target, UINT message, const InputEvent& event, WPARAM wParam) {
+    POINT point{static_cast<int16_t>(event.x), static_cast<int16_t>(event.y)};
+    POINT screen = point;
+    ScreenToClient(target, &point);
+    return MSG{target, message, wParam, MAKELPARAM(static_cast<WORD>(point.x), static_cast<WORD>(point.y)),
+               static_cast<DWORD>(event.atMilliseconds), screen};
+}
+
+MSG NonClientMessage(HWND target, UINT message, const InputEvent& event, LRESULT hit) {
+    POINT screen{static_cast<int16_t>(event.x), static_cast<int16_t>(event.y)};
+    return MSG{target, message, static_cast<WPARAM>(hit),
+               MAKELPARAM(static_cast<WORD>(event.x), static_cast<WORD>(event.y)),
+               static_cast<DWORD>(event.atMilliseconds), screen};
+}
+
+// Our own caption move: the window follows the pointer until the button
+// is released; Escape puts it back.
+bool SteerMove(const InputEvent& event) {
+    InputState& input = Input();
+    Window* window = Lookup(input.moving);
+    if (window == nullptr) {
+        input.moving = HWND{};
+        return false;
+    }
+    int x = input.moveStartRect.left + event.x - input.moveStart.x;
+    int y = input.moveStartRect.top + event.y - input.moveStart.y;
+    if (event.kind == InputEvent::Kind::KeyDown && event.virtualKey == VK_ESCAPE) {
+        EndCaptionMove(input.moving, input.moveStartRect.left, input.moveStartRect.top, false);
+    } else if (event.kind == InputEvent::Kind::ButtonUp && event.button == 1) {
+        EndCaptionMove(input.moving, x, y, true);
+    } else if (event.kind == InputEvent::Kind::MouseMove) {
+        int width = window->rect.right - window->rect.left;
+        int height = window->rect.bottom - window->rect.top;
+        window->rect = RECT{static_cast<int16_t>(x), static_cast<int16_t>(y), static_cast<int16_t>(x + width),
+                            static_cast<int16_t>(y + height)};
+        NotifyDriver(input.moving);
+    }
+    return true;
+}
+
+HWND MouseTarget(const InputEvent& event) {
+    if (Lookup(Input().capture) != nullptr) return Input().capture;
+    return WindowFromPoint(POINT{static_cast<int16_t>(event.x), static_cast<int16_t>(event.y)});
+}
+
+// A press brings its window to the front of its layer, and makes it the
+// active window if it is not already.
+void ActivateOnPress(HWND target) {
+    HWND top = TopLevelOf(target);
+    if (top == HWND{}) return;
+    if (TopLevelAt(0) != top) {
+        RaiseTopLevel(top);
+        Display().WindowRaised(top);
+    }
+    if (top != Input().active) SetActiveWindow(top);
+}
+
+bool TranslateButton(const InputEvent& event, MSG* message) {
+    bool down = event.kind == InputEvent::Kind::ButtonDown;
+    HWND target = MouseTarget(event);
+    if (target == HWND{} || !CanTakeInput(target)) return false;
+    if (down && Lookup(Input().capture) == nullptr) ActivateOnPress(target);
+    if (Lookup(target) == nullptr) return false;
+    LRESULT hit = Lookup(Input().capture) != nullptr
+                      ? HTCLIENT
+                      : SendMessage(target, WM_NCHITTEST, 0, MAKELPARAM(static_cast<WORD>(event.x), static_cast<WORD>(event.y)));
+    if (Lookup(target) == nullptr || hit == HTNOWHERE || hit == HTERROR) return false;
+    bool isDouble = false;
+    if (down) {
+        isDouble = IsDoubleClick(target, event) && HasDoubleClicks(target);
+        lastPress = LastPress{target, event.button, event.x, event.y, event.atMilliseconds, isDouble};
+    }
+    bool client = hit == HTCLIENT;
+    if (event.button == 2 && !client) return false;  // the frame has no middle-button messages
+    UINT kind = ButtonMessage(event.button, down, isDouble, client);
+    *message = client ? ClientMessage(target, kind, event, KeyState(event)) : NonClientMessage(target, kind, event, hit);
+    return true;
+}
+
+bool TranslateMotion(const InputEvent& event, MSG* message) {
+    HWND target = MouseTarget(event);
+    if (target == HWND{} || !CanTakeInput(target)) return false;
+    if (Lookup(Input().capture) != nullptr) {
+        *message = ClientMessage(target, WM_MOUSEMOVE, event, KeyState(event));
+        return true;
+    }
+    LRESULT hit = SendMessage(target, WM_NCHITTEST, 0, MAKELPARAM(static_cast<WORD>(event.x), static_cast<WORD>(event.y)));
+    if (Lookup(target) == nullptr || hit == HTNOWHERE) return false;
+    *message = hit == HTCLIENT ? ClientMessage(target, WM_MOUSEMOVE, event, KeyState(event))
+                               : NonClientMessage(target, WM_NCMOUSEMOVE, event, hit);
+    return true;
+}
+
+bool TranslateWheel(const InputEvent& event, MSG* message) {
+    HWND target = MouseTarget(event);
+    if (target == HWND{} || !CanTakeInput(target)) return false;
+    *message = ClientMessage(target, WM_MOUSEWHEEL, event, static_cast<WPARAM>(static_cast<int16_t>(event.wheelSteps * 120)));
+    return true;
+}
+
+bool TranslateKey(const InputEvent& event, MSG* message) {
+    bool down = event.kind == InputEvent::Kind::KeyDown;
+    HWND target = Lookup(Input().focus) != nullptr ? Input().focus : Input().active;
+    if (Lookup(target) == nullptr || !CanTakeInput(target)) return false;
+    // Alt combinations, and keys while no window has the focus, are system keys.
+    bool system = event.alt || Lookup(Input().focus) == nullptr;
+    UINT kind = system ? (down ? WM_SYSKEYDOWN : WM_SYSKEYUP) : (down ? WM_KEYDOWN : WM_KEYUP);
+    LPARAM flags = 1;  // repeat count
+    if (event.alt) flags |= 1 << 29;
+    if (!down) flags |= static_cast<LPARAM>(0xC0000000u);
+    *message = MSG{target, kind, static_cast<WPARAM>(event.virtualKey), flags,
+                   static_cast<DWORD>(event.atMilliseconds), POINT{}};
+    if (down) RememberKeyText(*message, event.text);
+    return true;
+}
+
+bool TranslateWindowMoved(const InputEvent& event) {
+    Window* window = Lookup(event.window);
+    if (window == nullptr) return false;
+    Input().moving = HWND{};
+    bool changed = window->rect.left != event.x || window->rect.top != event.y;
+    EndCaptionMove(event.window, event.x, event.y, changed);
+    return false;
+}
+
+}  // namespace
+
+InputState& Input() { return inputState; }
+
+HWND DeepestChildAt(HWND topLevel, POINT point) {
+    HWND found = topLevel;
+    for (bool descended = true; descended;) {
+        descended = false;
+        Window* window = Lookup(found);
+        if (window == nullptr) return HWND{};
+        for (HWND child = window->firstChild; Lookup(child) != nullptr; child = Lookup(child)->nextSibling) {
+            Window& candidate = *Lookup(child);
+            if (candidate.visible && ContainsPoint(candidate, point)) {
+                found = child;
+                descended = true;
+                break;
+            }
+        }
+    }
+    return found;
+}
+
+bool TranslateInputEvent(const InputEvent& event, MSG* message) {
+    using Kind = InputEvent::Kind;
+    if (Lookup(Input().moving) != nullptr && event.kind != Kind::WindowMoved && event.kind != Kind::CloseRequest)
+        if (SteerMove(event)) return false;
+    switch (event.kind) {
+        case Kind::ButtonDown:
+        case Kind::ButtonUp: return TranslateButton(event, message);
+        case Kind::MouseMove: return TranslateMotion(event, message);
+        case Kind::Wheel: return TranslateWheel(event, message);
+        case Kind::KeyDown:
+        case Kind::KeyUp: return TranslateKey(event, message);
+        case Kind::WindowMoved: return TranslateWindowMoved(event);
+        case Kind::CloseRequest:
+            if (!CanTakeInput(event.window)) return false;
+            *message = MSG{event.window, WM_SYSCOMMAND, SC_CLOSE, 0, static_cast<DWORD>(event.atMilliseconds), POINT{}};
+            return true;
+        default: return false;
+    }
+}
+
+void ForgetWindowInput(HWND window) {
+    InputState& input = Input();
+    if (input.focus == window) input.focus = HWND{};
+    if (input.capture == window) input.capture = HWND{};
+    if (input.active == window) input.active = HWND{};
+    if (input.moving == window) input.moving = HWND{};
+    if (lastPress.window == window) lastPress = LastPress{};
+}
+
+void RememberKeyText(const MSG& message, const char* text) {
+    rememberedKey.message = message.message;
+    rememberedKey.key = message.wParam;
+    rememberedKey.time = message.time;
+    std::memcpy(rememberedKey.text, text, kEventTextSize);
+    rememberedKey.text[kEventTextSize - 1] = '\0';
+}
+
+bool RecalledKeyText(const MSG& message, char* text) {
+    if (rememberedKey.message != message.message || rememberedKey.key != message.wParam ||
+        rememberedKey.time != message.time)
+        return false;
+    std::memcpy(text, rememberedKey.text, kEventTextSize);
+    return true;
+}
+
+}  // namespace platform
+
+using namespace platform;
+
+HWND SetFocus(HWND window) {
+    HWND previous = Input().focus;
+    if (window != HWND{} && Lookup(window) == nullptr) return HWND{};
+    if (window == previous) return previous;
+    Input().focus = window;
+    if (Lookup(previous) != nullptr) SendMessage(previous, WM_KILLFOCUS, HandleValue(window), 0);
+    if (Lookup(window) != nullptr && Input().focus == window)
+        SendMessage(window, WM_SETFOCUS, HandleValue(previous), 0);
+    return previous;
+}
+
+HWND GetFocus() { return Lookup(Input().focus) != nullptr ? Input().focus : HWND{}; }
+
+HWND SetActiveWindow(HWND window) {
+    HWND previous = Input().active;
+    if (window != HWND{} && (Lookup(window) == nullptr || !IsTopLevel(*Lookup(window)))) return HWND{};
+    if (window == previous) return previous;
+    Input().active = window;
+    if (Lookup(previous) != nullptr) {
+        SendMessage(previous, WM_NCACTIVATE, FALSE, 0);
+        SendMessage(previous, WM_ACTIVATE, WA_INACTIVE, MAKELPARAM(HandleValue(window), 0));
+    }
+    if (Lookup(window) != nullptr && Input().active == window) {
+        SendMessage(window, WM_NCACTIVATE, TRUE, 0);
+        SendMessage(window, WM_ACTIVATE, WA_ACTIVE, MAKELPARAM(HandleValue(previous), 0));
+    }
+    return previous;
+}
+
+HWND GetActiveWindow() { return Lookup(Input().active) != nullptr ? Input().active : HWND{}; }
+
+HWND SetCapture(HWND window) {
+    HWND previous = Input().capture;
+    Input().capture = Lookup(window) != nullptr ? window : HWND{};
+    return previous;
+}
+
+void ReleaseCapture() { Input().capture = HWND{}; }
+
+HWND GetCapture() { return Lookup(Input().capture) != nullptr ? Input().capture : HWND{}; }
+
+int GetSystemMetrics(int index) {
+    switch (index) {
+        case SM_CXSCREEN: return Display().ScreenWidth();
+        case SM_CYSCREEN: return Display().ScreenHeight();
+        case SM_CYCAPTION: return SystemFontHeight() + 3 + 1;
+        case SM_CXBORDER:
+        case SM_CYBORDER: return 1;
+        case SM_CXDLGFRAME:
+        case SM_CYDLGFRAME: return 4;
+        case SM_CXICON:
+        case SM_CYICON: return 32;
+        case SM_CXDOUBLECLK:
+        case SM_CYDOUBLECLK: return kDoubleClickDistance * 2;
+        default: return 0;
+    }
+}
+
+UINT GetDoubleClickTime() { return kDoubleClickMilliseconds; }

@@ -1,0 +1,243 @@
+// Painting: DCs for a window's client area or whole window, the invalid
+// areas that become WM_PAINT, the frames that become WM_NCPAINT, and the
+// presentation of dirty surfaces before the program waits.
+#include "platform/gdi/device_context.h"
+#include "platform/user/internal.h"
+
+namespace platform {
+namespace {
+
+bool IsEmpty(const RECT& rect) { return rect.right <= rect.left || rect.bottom <= rect.top; }
+
+RECT Intersection(const RECT& a, const RECT& b) {
+    RECT result{a.left > b.left ? a.left : b.left, a.top > b.top ? a.top : b.top,
+                a.right < b.right ? a.right : b.right, a.bottom < b.bottom ? a.bottom : b.bottom};
+    if (IsEmpty(result)) return RECT{};
+    return result;
+}
+
+RECT Union(const RECT& a, const RECT& b) {
+    if (IsEmpty(a)) return b;
+    if (IsEmpty(b)) return a;
+    return RECT{a.left < b.left ? a.left : b.left, a.top < b.top ? a.top : b.top,
+                a.right > b.right ? a.right : b.right, a.bottom > b.bottom ? a.bottom : b.bottom};
+}
+
+RECT Offset(RECT rect, int dx, int dy) {
+    rect.left = static_cast<int16_t>(rect.left + dx);
+    rect.right = static_cast<int16_t>(rect.right + dx);
+    rect.top = static_cast<int16_t>(rect.top + dy);
+    rect.bottom = static_cast<int16_t>(rect.bottom + dy);
+    return rect;
+}
+
+RECT WindowInSurface(const Window& window) {
+    POINT origin = SurfaceOrigin(window);
+    return RECT{origin.x, origin.y, static_cast<int16_t>(origin.x + window.rect.right - window.rect.left),
+                static_cast<int16_t>(origin.y + window.rect.bottom - window.rect.top)};
+}
+
+// What of a window can be seen through its ancestors' client areas.
+RECT VisibleInSurface(const Window& window, RECT rect) {
+    for (const Window* current = &window; !IsTopLevel(*current);) {
+        const Window* parent = Lookup(current->parent);
+        if (parent == nullptr) break;
+        POINT origin = SurfaceOrigin(*parent);
+        rect = Intersection(rect, Offset(ClientRectInWindow(*parent), origin.x, origin.y));
+        current = parent;
+    }
+    return rect;
+}
+
+Surface* SurfaceOf(HWND handle) {
+    Window* top = Lookup(TopLevelOf(handle));
+    return top != nullptr ? top->surface.get() : nullptr;
+}
+
+HDC DcFor(HWND handle, bool wholeWindow) {
+    Window* window = Lookup(handle);
+    Surface* surface = SurfaceOf(handle);
+    if (window == nullptr || surface == nullptr) return HDC{};
+    RECT area = WindowInSurface(*window);
+    if (!wholeWindow) {
+        RECT client = ClientRectInWindow(*window);
+        area = Offset(client, area.left, area.top);
+    }
+    DcTarget target;
+    target.surface = surface;
+    target.originX = area.left;
+    target.originY = area.top;
+    target.clip = VisibleInSurface(*window, area);
+    return AcquireDc(target);
+}
+
+// The visitor may send messages, so every step looks its windows up again.
+template <typename Visit>
+void ForEachInTree(HWND handle, Visit&& visit) {
+    Window* window = Lookup(handle);
+    if (window == nullptr || !window->visible) return;
+    if (!visit(*window) || (window = Lookup(handle)) == nullptr) return;
+    for (HWND child = window->firstChild; Lookup(child) != nullptr;) {
+        HWND next = Lookup(child)->nextSibling;
+        ForEachInTree(child, visit);
+        child = next;
+    }
+}
+
+// Visits every visible window, parents before children; stops when the
+// visitor answers false.
+template <typename Visit>
+void ForEachVisible(Visit&& visit) {
+    bool going = true;
+    for (int i = 0; i < TopLevelCount() && going; ++i)
+        ForEachInTree(TopLevelAt(i), [&](Window& window) {
+            if (going) going = visit(window);
+            return going;
+        });
+}
+
+void InvalidateChildren(Window& parent, const RECT& clientArea) {
+    for (HWND child = parent.firstChild; Lookup(child) != nullptr; child = Lookup(child)->nextSibling) {
+        Window& window = *Lookup(child);
+        if (IsEmpty(Intersection(window.rect, clientArea))) continue;
+        InvalidateWhole(child);
+    }
+}
+
+}  // namespace
+
+void InvalidateWhole(HWND handle) {
+    Window* window = Lookup(handle);
+    if (window == nullptr) return;
+    window->frameNeeded = true;
+    InvalidateRect(handle, nullptr, TRUE);
+}
+
+bool SendPendingFramePaint() {
+    HWND due{};
+    ForEachVisible([&](Window& window) {
+        if (!window.frameNeeded) return true;
+        due = window.handle;
+        return false;
+    });
+    Window* window = Lookup(due);
+    if (window == nullptr) return false;
+    window->frameNeeded = false;
+    SendMessage(due, WM_NCPAINT, 1, 0);
+    return true;
+}
+
+bool FindPendingPaint(HWND* found) {
+    HWND due{};
+    ForEachVisible([&](Window& window) {
+        if (IsEmpty(window.invalid)) return true;
+        due = window.handle;
+        return false;
+    });
+    *found = due;
+    return Lookup(due) != nullptr;
+}
+
+void ValidateAll(HWND handle) {
+    Window* window = Lookup(handle);
+    if (window == nullptr) return;
+    window->invalid = RECT{};
+    window->eraseNeeded = false;
+}
+
+void PresentDirtySurfaces() {
+    for (int i = 0; i < TopLevelCount(); ++i) {
+        Window* window = Lookup(TopLevelAt(i));
+        if (window == nullptr || !window->surface || IsEmpty(window->surface->dirty)) continue;
+        if (window->visible) Display().Present(DescribeForDriver(*window));
+        window->surface->ClearDirty();
+    }
+}
+
+NativeWindow DescribeForDriver(const Window& window) {
+    NativeWindow native;
+    native.window = window.handle;
+    native.title = window.title;
+    native.rect = window.rect;
+    native.visible = window.visible;
+    native.topmost = (window.extendedStyle & WS_EX_TOPMOST) != 0;
+    native.decorated = (window.style & WS_SYSMENU) != 0 || (window.extendedStyle & WS_EX_DLGMODALFRAME) != 0;
+    native.modal = native.decorated && Lookup(window.owner) != nullptr;
+    native.owner = window.owner;
+    WindowClass* windowClass = ClassOf(window);
+    if (windowClass != nullptr) native.icon = windowClass->info.icon;
+    if (windowClass != nullptr) native.cursor = HandleValue(windowClass->info.cursor);
+    native.surface = window.surface.get();
+    return native;
+}
+
+void NotifyDriver(HWND handle) {
+    Window* window = Lookup(handle);
+    if (window != nullptr && IsTopLevel(*window)) Display().WindowChanged(DescribeForDriver(*window));
+}
+
+}  // namespace platform
+
+using namespace platform;
+
+HDC GetDC(HWND window) { return DcFor(window, false); }
+
+HDC GetWindowDC(HWND window) { return DcFor(window, true); }
+
+int ReleaseDC(HWND, HDC dc) { return ReleaseDcHandle(dc) ? 1 : 0; }
+
+HDC BeginPaint(HWND handle, PAINTSTRUCT* paint) {
+    Window* window = Lookup(handle);
+    if (window == nullptr || paint == nullptr) return HDC{};
+    RECT invalid = window->invalid;
+    bool erase = window->eraseNeeded;
+    ValidateAll(handle);
+    HDC dc = GetDC(handle);
+    *paint = PAINTSTRUCT{dc, erase ? TRUE : FALSE, invalid};
+    if (erase && dc != HDC{}) paint->erase = SendMessage(handle, WM_ERASEBKGND, HandleValue(dc), 0) ? FALSE : TRUE;
+    return dc;
+}
+
+BOOL EndPaint(HWND handle, const PAINTSTRUCT* paint) {
+    if (paint == nullptr) return FALSE;
+    return ReleaseDC(handle, paint->dc) != 0 ? TRUE : FALSE;
+}
+
+void InvalidateRect(HWND handle, const RECT* rect, BOOL erase) {
+    Window* window = Lookup(handle);
+    if (window == nullptr) return;
+    RECT client = ClientRectInWindow(*window);
+    RECT whole{0, 0, static_cast<int16_t>(client.right - client.left), static_cast<int16_t>(client.bottom - client.top)};
+    RECT area = rect != nullptr ? Intersection(*rect, whole) : whole;
+    if (IsEmpty(area)) return;
+    window->invalid = Union(window->invalid, area);
+    if (erase) window->eraseNeeded = true;
+    InvalidateChildren(*window, area);
+}
+
+void ValidateRect(HWND handle, const RECT*) { ValidateAll(handle); }
+
+BOOL UpdateWindow(HWND handle) {
+    if (Lookup(handle) == nullptr) return FALSE;
+    ForEachInTree(handle, [](Window& window) {
+        HWND each = window.handle;
+        if (window.frameNeeded) {
+            window.frameNeeded = false;
+            SendMessage(each, WM_NCPAINT, 1, 0);
+        }
+        Window* again = Lookup(each);
+        if (again != nullptr && !IsEmpty(again->invalid)) {
+            SendMessage(each, WM_PAINT, 0, 0);
+            ValidateAll(each);
+        }
+        return Lookup(each) != nullptr;
+    });
+    return TRUE;
+}
+
+BOOL WriteWindowPng(HWND handle, const char* path) {
+    Window* window = Lookup(handle);
+    Surface* surface = SurfaceOf(handle);
+    if (window == nullptr || surface == nullptr || path == nullptr) return FALSE;
+    return WriteSurfacePng(*surface, WindowInSurface(*window), path) ? TRUE : FALSE;
+}
