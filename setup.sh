@@ -6,7 +6,7 @@
 set -e
 cd "$(dirname "$0")"
 
-PACKAGES="cmake g++ make pkg-config libgtest-dev libbenchmark-dev nasm dosbox"
+PACKAGES="cmake g++ make pkg-config libgtest-dev libbenchmark-dev libfreetype-dev libfontconfig-dev libpng-dev fonts-dejavu-core nasm dosbox"
 
 install_missing() {
     missing=""
