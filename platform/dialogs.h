@@ -67,6 +67,9 @@ constexpr UINT BM_SETCHECK = WM_USER + 1;
 constexpr UINT BM_GETSTATE = WM_USER + 2;
 constexpr UINT BM_SETSTATE = WM_USER + 3;
 constexpr UINT BM_SETSTYLE = WM_USER + 4;
+// Presses the button as a click of the mouse would (the dialog manager's
+// Enter and mnemonics use it): a check box changes, BN_CLICKED goes out.
+constexpr UINT BM_CLICK = WM_USER + 5;
 constexpr WORD BN_CLICKED = 0;
 constexpr UINT BST_UNCHECKED = 0;
 constexpr UINT BST_CHECKED = 1;

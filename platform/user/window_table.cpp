@@ -82,6 +82,10 @@ Window* Lookup(HWND handle) {
     return &window;
 }
 
+int SlotOf(HWND handle) {
+    return Lookup(handle) != nullptr ? (HandleValue(handle) & kSlotMask) : 0;
+}
+
 Window* AllocateWindow() {
     for (int slot = 1; slot <= kMaxWindows; ++slot) {
         Window& window = windows[slot];

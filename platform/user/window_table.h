@@ -41,6 +41,7 @@ struct Window {
     bool enabled = true;
     bool destroying = false;
     bool active = false;  // top-level: has been told it is the active window
+    HFONT font{};         // what WM_SETFONT gave a control or dialog
     // Painting: the client area still to be painted (window coordinates of
     // the client area) and whether the frame needs WM_NCPAINT.
     RECT invalid{};
@@ -56,6 +57,9 @@ WindowClass* ClassOf(const Window& window);
 
 // The live window of a handle, or null.
 Window* Lookup(HWND handle);
+// The table slot of a live window (1 to kMaxWindows), 0 for any other
+// handle: controls keep their own state in arrays of that size.
+int SlotOf(HWND handle);
 // A free slot made ready for a new window, or null when the table is full.
 Window* AllocateWindow();
 void FreeWindow(Window& window);

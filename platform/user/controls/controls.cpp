@@ -1,0 +1,49 @@
+// What every control shares: registration of the classes, notifications,
+// colours and fonts.
+#include "platform/user/controls/controls.h"
+
+#include "platform/user/window_table.h"
+
+namespace platform {
+
+void RegisterControlClasses() {
+    static bool registered = false;
+    if (registered) return;
+    registered = true;
+    RegisterStaticClass();
+    RegisterButtonClass();
+    RegisterEditClass();
+    RegisterListBoxClass();
+    RegisterComboBoxClass();
+    RegisterScrollBarClass();
+}
+
+void NotifyParent(HWND control, WORD notification) {
+    HWND parent = GetParent(control);
+    if (parent == HWND{}) return;
+    SendMessage(parent, WM_COMMAND, static_cast<WPARAM>(GetWindowWord(control, GWW_ID)),
+                MAKELPARAM(HandleValue(control), notification));
+}
+
+HBRUSH ControlColors(HWND control, HDC dc, WORD kind) {
+    SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+    SetBkColor(dc, GetSysColor(COLOR_WINDOW));
+    HWND parent = GetParent(control);
+    LRESULT answer = parent != HWND{} ? SendMessage(parent, WM_CTLCOLOR, HandleValue(dc),
+                                                    MAKELPARAM(HandleValue(control), kind))
+                                      : 0;
+    HBRUSH brush{static_cast<uint16_t>(answer)};
+    return brush != HBRUSH{} ? brush : GetStockBrush(WHITE_BRUSH);
+}
+
+HFONT ControlFont(HWND control) {
+    Window* window = Lookup(control);
+    if (window != nullptr && window->font != HFONT{}) return window->font;
+    return GetStockFont(SYSTEM_FONT);
+}
+
+void SetControlFont(HWND control, HFONT font) {
+    if (Window* window = Lookup(control)) window->font = font;
+}
+
+}  // namespace platform
