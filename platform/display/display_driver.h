@@ -79,6 +79,11 @@ public:
     virtual bool BeginNativeMove(HWND window, int screenX, int screenY) = 0;
 
     virtual void Beep(UINT type) = 0;
+
+    // The desktop's clipboard, as UTF-8 text. Reading copies at most size - 1
+    // bytes and a NUL and returns the bytes copied (0: nothing there).
+    virtual void SetClipboardText(const char* text) = 0;
+    virtual int GetClipboardText(char* buffer, int size) = 0;
 };
 
 // The driver in use; the headless one until another is installed.

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <ctime>
 #include <deque>
+#include <string>
 
 #include "platform/user/window_table.h"
 #include "platform/utf8.h"
@@ -40,6 +41,16 @@ public:
     void Present(const NativeWindow&) override { ++presents; }
     bool BeginNativeMove(HWND, int, int) override { return false; }
     void Beep(UINT) override {}
+
+    std::string clipboard;
+    void SetClipboardText(const char* text) override { clipboard = text != nullptr ? text : ""; }
+    int GetClipboardText(char* buffer, int size) override {
+        if (buffer == nullptr || size <= 0) return 0;
+        size_t length = Utf8CutBytes(clipboard.data(), clipboard.size(), static_cast<size_t>(size) - 1);
+        std::memcpy(buffer, clipboard.data(), length);
+        buffer[length] = '\0';
+        return static_cast<int>(length);
+    }
 
     WaitResult WaitForEvent(int64_t deadline, InputEvent* event) override {
         for (;;) {
