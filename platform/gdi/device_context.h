@@ -53,5 +53,7 @@ HFONT CreateFontForFace(const char* faceName, int pointSize, bool bold);
 // must stay valid for the icon's life, which DeleteObject(AsObject(icon)) ends.
 HICON CreateIconFromPixels(int width, int height, const Pixel* pixels);
 bool GetIconSize(HICON icon, int* width, int* height);
+// The icon's 0xAARRGGBB pixels, row after row (null for a handle that is no icon).
+const Pixel* GetIconPixels(HICON icon);
 
 }  // namespace platform

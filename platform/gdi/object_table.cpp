@@ -255,6 +255,11 @@ bool GetIconSize(HICON icon, int* width, int* height) {
     return true;
 }
 
+const Pixel* GetIconPixels(HICON icon) {
+    GdiObject* object = LookupObject(HandleValue(icon), ObjectKind::Icon);
+    return object != nullptr ? object->icon.pixels : nullptr;
+}
+
 }  // namespace platform
 
 using namespace platform;
