@@ -206,6 +206,11 @@ struct DialogTemplate {
     int controlCount;
 };
 
+// Runs a dialog from a template in memory, as DialogBoxParam runs one of
+// the program's resources.
+int DialogBoxIndirectParam(HINSTANCE instance, const DialogTemplate* dialogTemplate, HWND owner,
+                           DLGPROC procedure, LPARAM value);
+
 // Registers the standard control classes (done once, on first use of the
 // dialog manager; tests may call it to create controls by hand).
 void RegisterControlClasses();

@@ -299,6 +299,8 @@ int GetWindowTextLength(HWND window);
 int GetClassName(HWND window, char* buffer, int size);
 int GetSystemMetrics(int index);
 UINT GetDoubleClickTime();
+// The high bit is set while the key is down (Shift, Ctrl and Alt are known).
+INT GetKeyState(int virtualKey);
 DWORD GetTickCount();
 
 // Messages.

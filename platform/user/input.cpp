@@ -221,6 +221,11 @@ HWND DeepestChildAt(HWND topLevel, POINT point) {
 
 bool TranslateInputEvent(const InputEvent& event, MSG* message) {
     using Kind = InputEvent::Kind;
+    if (event.kind != Kind::WindowMoved && event.kind != Kind::CloseRequest) {
+        Input().shift = event.shift;
+        Input().control = event.control;
+        Input().alt = event.alt;
+    }
     if (Lookup(Input().moving) != nullptr && event.kind != Kind::WindowMoved && event.kind != Kind::CloseRequest)
         if (SteerMove(event)) return false;
     switch (event.kind) {
@@ -327,3 +332,9 @@ int GetSystemMetrics(int index) {
 }
 
 UINT GetDoubleClickTime() { return kDoubleClickMilliseconds; }
+
+INT GetKeyState(int virtualKey) {
+    bool down = (virtualKey == VK_SHIFT && Input().shift) || (virtualKey == VK_CONTROL && Input().control) ||
+                (virtualKey == VK_MENU && Input().alt);
+    return down ? static_cast<INT>(0x8000) : 0;
+}

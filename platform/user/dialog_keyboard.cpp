@@ -1,0 +1,198 @@
+// The dialog manager's keyboard: Tab and Shift+Tab through the tab stops,
+// arrows within a group, Enter for the default push button (or the focused
+// one), Escape for Cancel, and mnemonics, each asked of the focused control
+// first through WM_GETDLGCODE so that a control that wants a key keeps it.
+#include <cctype>
+#include <cstring>
+
+#include "platform/user/dialog_state.h"
+#include "platform/user/internal.h"
+
+namespace platform {
+namespace {
+
+DWORD StyleOf(HWND window) { return static_cast<DWORD>(GetWindowLong(window, GWL_STYLE)); }
+
+bool IsClass(HWND window, const char* name) {
+    char className[32];
+    GetClassName(window, className, sizeof className);
+    return std::strcmp(className, name) == 0;
+}
+
+bool CanFocus(HWND control) { return IsWindowVisible(control) && IsWindowEnabled(control); }
+
+HWND Next(HWND dialog, HWND control, bool previous) {
+    HWND next = GetWindow(control, previous ? GW_HWNDPREV : GW_HWNDNEXT);
+    if (IsWindow(next)) return next;
+    return previous ? GetWindow(GetWindow(dialog, GW_CHILD), GW_HWNDLAST) : GetWindow(dialog, GW_CHILD);
+}
+
+LRESULT DialogCode(HWND control, const MSG* message) {
+    return SendMessage(control, WM_GETDLGCODE, message != nullptr ? message->wParam : 0, 0);
+}
+
+// The dialog's own answer to a button press: WM_COMMAND with the button's id,
+// as a click on it would send.
+void Command(HWND dialog, UINT id) {
+    HWND button = GetDlgItem(dialog, static_cast<int>(id));
+    if (IsWindow(button) && !IsWindowEnabled(button)) {
+        MessageBeep(0);
+        return;
+    }
+    SendMessage(dialog, WM_COMMAND, static_cast<WPARAM>(id), MAKELPARAM(HandleValue(button), BN_CLICKED));
+}
+
+UINT DefaultId(HWND dialog) {
+    LRESULT answer = SendMessage(dialog, DM_GETDEFID, 0, 0);
+    return HIWORD(static_cast<DWORD>(answer)) == DC_HASDEFID ? LOWORD(static_cast<DWORD>(answer)) : IDOK;
+}
+
+void PressEnter(HWND dialog, HWND focus) {
+    if (IsPushButton(focus)) Command(dialog, GetWindowWord(focus, GWW_ID));
+    else Command(dialog, DefaultId(dialog));
+}
+
+// The character after the single '&' of a control's text, folded to lower case.
+int MnemonicOf(HWND control) {
+    char text[kMaxWindowText];
+    GetWindowText(control, text, sizeof text);
+    for (const char* at = std::strchr(text, '&'); at != nullptr && at[1] != '\0'; at = std::strchr(at + 2, '&')) {
+        if (at[1] != '&') return std::tolower(static_cast<unsigned char>(at[1]));
+    }
+    return 0;
+}
+
+bool IsStatic(HWND control) { return IsClass(control, kStaticClass); }
+
+// The control a static label stands for: the next one that can take the focus.
+HWND AfterLabel(HWND dialog, HWND label) {
+    for (HWND next = Next(dialog, label, false); IsWindow(next) && next != label; next = Next(dialog, next, false))
+        if (!IsStatic(next) && CanFocus(next)) return next;
+    return HWND{};
+}
+
+void ActivateControl(HWND dialog, HWND control) {
+    if (IsStatic(control)) control = AfterLabel(dialog, control);
+    if (!IsWindow(control)) return;
+    LRESULT code = DialogCode(control, nullptr);
+    if (code & DLGC_BUTTON) {
+        if (!IsPushButton(control)) SetDialogFocus(dialog, control, false);
+        SendMessage(control, BM_CLICK, 0, 0);
+        return;
+    }
+    SetDialogFocus(dialog, control, true);
+}
+
+bool HandleMnemonic(HWND dialog, HWND focus, WPARAM character) {
+    if (character >= 0x80) return false;
+    int wanted = std::tolower(static_cast<int>(character));
+    if (wanted == 0) return false;
+    HWND start = IsWindow(focus) && IsChild(dialog, focus) ? focus : GetWindow(GetWindow(dialog, GW_CHILD), GW_HWNDLAST);
+    if (!IsWindow(start)) return false;
+    for (HWND control = Next(dialog, start, false);; control = Next(dialog, control, false)) {
+        if (CanFocus(control) || IsStatic(control)) {
+            if (MnemonicOf(control) == wanted) {
+                ActivateControl(dialog, control);
+                return true;
+            }
+        }
+        if (control == start) return false;
+    }
+}
+
+bool HandleKeyDown(HWND dialog, HWND focus, const MSG* message) {
+    LRESULT code = DialogCode(focus, message);
+    if (code & DLGC_WANTALLKEYS) return false;
+    bool shift = (GetKeyState(VK_SHIFT) & 0x8000) != 0;
+    switch (message->wParam) {
+        case VK_TAB:
+            if (code & DLGC_WANTTAB) return false;
+            SetDialogFocus(dialog, GetNextDlgTabItem(dialog, focus, shift), true);
+            return true;
+        case VK_LEFT:
+        case VK_UP:
+        case VK_RIGHT:
+        case VK_DOWN:
+            if (code & DLGC_WANTARROWS) return false;
+            SetDialogFocus(dialog, GetNextDlgGroupItem(dialog, focus, message->wParam == VK_LEFT || message->wParam == VK_UP), false);
+            return true;
+        case VK_RETURN: PressEnter(dialog, focus); return true;
+        case VK_ESCAPE: Command(dialog, IDCANCEL); return true;
+        default: return false;
+    }
+}
+
+}  // namespace
+
+bool IsPushButton(HWND control) {
+    return (DialogCode(control, nullptr) & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON)) != 0;
+}
+
+void SetDialogFocus(HWND dialog, HWND control, bool selectText) {
+    if (!IsWindow(control) || !IsChild(dialog, control)) return;
+    SetFocus(control);
+    if (selectText && (DialogCode(control, nullptr) & DLGC_HASSETSEL))
+        SendMessage(control, EM_SETSEL, 0, MAKELONG(0, 0xFFFF));
+    UpdateDefaultButton(dialog);
+}
+
+// A focused push button shows itself as the default while it has the
+// focus; otherwise the dialog's default button does.
+void UpdateDefaultButton(HWND dialog) {
+    DialogState* state = DialogStateOf(dialog);
+    if (state == nullptr) return;
+    HWND focus = GetFocus();
+    if (IsChild(dialog, focus)) state->lastFocus = focus;
+    HWND shown = IsChild(dialog, focus) && IsPushButton(focus) ? focus : GetDlgItem(dialog, static_cast<int>(state->defaultId));
+    for (HWND child = GetWindow(dialog, GW_CHILD); IsWindow(child); child = GetWindow(child, GW_HWNDNEXT)) {
+        if (!IsPushButton(child)) continue;
+        bool isDefault = (DialogCode(child, nullptr) & DLGC_DEFPUSHBUTTON) != 0;
+        if (isDefault != (child == shown))
+            SendMessage(child, BM_SETSTYLE, child == shown ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON, TRUE);
+    }
+}
+
+}  // namespace platform
+
+using namespace platform;
+
+HWND GetNextDlgTabItem(HWND dialog, HWND control, BOOL previous) {
+    HWND start = IsChild(dialog, control) ? control : GetWindow(dialog, GW_CHILD);
+    if (!IsWindow(start)) return HWND{};
+    for (HWND next = Next(dialog, start, previous != FALSE); IsWindow(next); next = Next(dialog, next, previous != FALSE)) {
+        if ((StyleOf(next) & WS_TABSTOP) && CanFocus(next)) return next;
+        if (next == start) break;
+    }
+    return start;
+}
+
+HWND GetNextDlgGroupItem(HWND dialog, HWND control, BOOL previous) {
+    if (!IsChild(dialog, control)) return HWND{};
+    // The group runs from a control with WS_GROUP up to the next one.
+    HWND first = control;
+    while (!(StyleOf(first) & WS_GROUP) && IsWindow(GetWindow(first, GW_HWNDPREV))) first = GetWindow(first, GW_HWNDPREV);
+    HWND last = first;
+    for (HWND next = GetWindow(first, GW_HWNDNEXT); IsWindow(next) && !(StyleOf(next) & WS_GROUP); next = GetWindow(next, GW_HWNDNEXT))
+        last = next;
+    HWND candidate = control;
+    do {
+        if (previous) candidate = candidate == first ? last : GetWindow(candidate, GW_HWNDPREV);
+        else candidate = candidate == last ? first : GetWindow(candidate, GW_HWNDNEXT);
+        if (CanFocus(candidate) && !IsStatic(candidate)) return candidate;
+    } while (candidate != control);
+    return control;
+}
+
+BOOL IsDialogMessage(HWND dialog, MSG* message) {
+    if (message == nullptr || !IsWindow(dialog)) return FALSE;
+    if (message->window != dialog && !IsChild(dialog, message->window)) return FALSE;
+    HWND focus = message->window;
+    switch (message->message) {
+        case WM_KEYDOWN: return HandleKeyDown(dialog, focus, message) ? TRUE : FALSE;
+        case WM_SYSCHAR: return HandleMnemonic(dialog, focus, message->wParam) ? TRUE : FALSE;
+        case WM_CHAR:
+            if (DialogCode(focus, message) & (DLGC_WANTCHARS | DLGC_WANTALLKEYS)) return FALSE;
+            return HandleMnemonic(dialog, focus, message->wParam) ? TRUE : FALSE;
+        default: return FALSE;
+    }
+}

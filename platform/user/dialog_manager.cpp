@@ -1,0 +1,275 @@
+// The dialog manager: a dialog made from its template (dialog units of the
+// template's font turned into pixels, the controls created in template
+// order), run modally with its owner disabled, in a loop of its own that
+// pumps the one queue, so every other window keeps its timers and paints.
+#include <cstring>
+
+#include "platform/gdi/device_context.h"
+#include "platform/resources.h"
+#include "platform/user/controls/controls.h"
+#include "platform/user/dialog_state.h"
+#include "platform/user/internal.h"
+
+namespace platform {
+namespace {
+
+constexpr const char* kDialogClass = "PlatformDialog";
+
+// Each running dialog's state lives in its DialogBoxParam call, so a dialog
+// destroyed from inside (its owner went) leaves the loop a valid record.
+DialogState* states[kMaxWindows + 1];
+
+LRESULT DialogWindowProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+
+void RegisterDialogClass() {
+    static bool registered = false;
+    if (registered) return;
+    WNDCLASS dialogClass{};
+    dialogClass.procedure = DialogWindowProc;
+    dialogClass.className = kDialogClass;
+    dialogClass.cursor = LoadCursor(HINSTANCE{}, IDC_ARROW);
+    registered = RegisterClass(&dialogClass) != FALSE;
+}
+
+void MeasureFont(DialogState& state) {
+    HDC dc = AcquireDc(DcTarget{});
+    if (dc == HDC{}) return;
+    SelectObject(dc, state.font);
+    TEXTMETRIC metrics{};
+    if (GetTextMetrics(dc, &metrics)) {
+        state.baseWidth = metrics.averageCharWidth > 0 ? metrics.averageCharWidth : 1;
+        state.baseHeight = metrics.height > 0 ? metrics.height : 1;
+    }
+    ReleaseDcHandle(dc);
+}
+
+int UnitsToX(const DialogState& state, int units) { return (units * state.baseWidth + 2) / 4; }
+int UnitsToY(const DialogState& state, int units) { return (units * state.baseHeight + 4) / 8; }
+
+// Template coordinates count from the owner's client area; the dialog is
+// kept on the screen.
+POINT PlaceOnScreen(HWND owner, int x, int y, int width, int height) {
+    POINT origin{0, 0};
+    if (IsWindow(owner)) ClientToScreen(owner, &origin);
+    int left = origin.x + x;
+    int top = origin.y + y;
+    int screenWidth = GetSystemMetrics(SM_CXSCREEN);
+    int screenHeight = GetSystemMetrics(SM_CYSCREEN);
+    if (left + width > screenWidth) left = screenWidth - width;
+    if (top + height > screenHeight) top = screenHeight - height;
+    if (left < 0) left = 0;
+    if (top < 0) top = 0;
+    return POINT{static_cast<int16_t>(left), static_cast<int16_t>(top)};
+}
+
+HWND CreateDialogWindow(const DialogTemplate& dialogTemplate, HWND owner, HINSTANCE instance,
+                        DialogState& state) {
+    int clientWidth = UnitsToX(state, dialogTemplate.width);
+    int clientHeight = UnitsToY(state, dialogTemplate.height);
+    DWORD style = (dialogTemplate.style & ~(WS_VISIBLE | WS_CHILD)) | WS_POPUP;
+    DWORD extendedStyle = (dialogTemplate.style & DS_MODALFRAME) ? WS_EX_DLGMODALFRAME : 0;
+    HWND dialog = CreateWindowEx(extendedStyle, kDialogClass, dialogTemplate.caption, style, 0, 0, clientWidth,
+                                 clientHeight, owner, 0, instance, 0);
+    Window* window = Lookup(dialog);
+    if (window == nullptr) return HWND{};
+    states[SlotOf(dialog)] = &state;
+    window->font = state.font;
+    RECT client = ClientRectInWindow(*window);
+    int width = clientWidth + (window->rect.right - window->rect.left) - (client.right - client.left);
+    int height = clientHeight + (window->rect.bottom - window->rect.top) - (client.bottom - client.top);
+    POINT at = PlaceOnScreen(owner, UnitsToX(state, dialogTemplate.x), UnitsToY(state, dialogTemplate.y), width,
+                             height);
+    MoveWindow(dialog, at.x, at.y, width, height, FALSE);
+    return dialog;
+}
+
+bool CreateControls(HWND dialog, const DialogTemplate& dialogTemplate, HINSTANCE instance, DialogState& state) {
+    for (int i = 0; i < dialogTemplate.controlCount; ++i) {
+        const ControlTemplate& control = dialogTemplate.controls[i];
+        HWND created = CreateWindowEx(0, control.className, control.text, WS_CHILD | WS_VISIBLE | control.style,
+                                      UnitsToX(state, control.x), UnitsToY(state, control.y),
+                                      UnitsToX(state, control.width), UnitsToY(state, control.height), dialog,
+                                      control.id, instance, 0);
+        if (created == HWND{}) return false;
+        SendMessage(created, WM_SETFONT, HandleValue(state.font), FALSE);
+        if (std::strcmp(control.className, kButtonClass) == 0 &&
+            (control.style & BS_TYPEMASK) == BS_DEFPUSHBUTTON)
+            state.defaultId = control.id;
+    }
+    return true;
+}
+
+HWND FirstTabStop(HWND dialog) {
+    for (HWND child = GetWindow(dialog, GW_CHILD); IsWindow(child); child = GetWindow(child, GW_HWNDNEXT))
+        if ((GetWindowLong(child, GWL_STYLE) & WS_TABSTOP) && IsWindowEnabled(child) && IsWindowVisible(child))
+            return child;
+    return HWND{};
+}
+
+void InitializeDialog(HWND dialog, DialogState& state, LPARAM value) {
+    HWND first = FirstTabStop(dialog);
+    BOOL focusFirst = state.procedure(dialog, WM_INITDIALOG, HandleValue(first), value);
+    if (!IsWindow(dialog)) return;
+    if (focusFirst && IsWindow(first)) SetDialogFocus(dialog, first, true);
+    HWND focus = GetFocus();
+    if (IsChild(dialog, focus)) state.lastFocus = focus;
+}
+
+void RunModalLoop(HWND dialog, DialogState& state) {
+    while (!state.ended && IsWindow(dialog)) {
+        MSG message;
+        if (!GetMessage(&message, HWND{}, 0, 0)) {
+            PostQuitMessage(static_cast<int>(message.wParam));
+            break;
+        }
+        if (!IsDialogMessage(dialog, &message)) {
+            TranslateMessage(&message);
+            DispatchMessage(&message);
+        }
+        if (IsWindow(dialog)) UpdateDefaultButton(dialog);
+    }
+}
+
+HBRUSH DialogBackground(HWND dialog, HDC dc) {
+    DialogState* state = DialogStateOf(dialog);
+    SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+    SetBkColor(dc, GetSysColor(COLOR_WINDOW));
+    if (state != nullptr && state->procedure != nullptr) {
+        BOOL answer = state->procedure(dialog, WM_CTLCOLOR, HandleValue(dc), MAKELPARAM(HandleValue(dialog), CTLCOLOR_DLG));
+        if (answer != 0) return HBRUSH{static_cast<uint16_t>(answer)};
+    }
+    return GetStockBrush(WHITE_BRUSH);
+}
+
+LRESULT EraseDialog(HWND dialog, WPARAM wParam) {
+    HDC dc{wParam};
+    RECT client;
+    GetClientRect(dialog, &client);
+    FillRect(dc, &client, DialogBackground(dialog, dc));
+    return 1;
+}
+
+void RestoreFocus(HWND dialog, WPARAM activation) {
+    DialogState* state = DialogStateOf(dialog);
+    if (state == nullptr) return;
+    if (activation == WA_INACTIVE) {
+        HWND focus = GetFocus();
+        if (IsChild(dialog, focus)) state->lastFocus = focus;
+        return;
+    }
+    HWND target = IsChild(dialog, state->lastFocus) ? state->lastFocus : FirstTabStop(dialog);
+    if (IsWindow(target)) SetFocus(target);
+    else SetFocus(dialog);
+}
+
+// What the dialog procedure leaves to the dialog manager.
+LRESULT DefaultDialogMessage(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    DialogState* state = DialogStateOf(dialog);
+    switch (message) {
+        case WM_CLOSE:
+            PostMessage(dialog, WM_COMMAND, IDCANCEL, MAKELPARAM(HandleValue(GetDlgItem(dialog, IDCANCEL)), BN_CLICKED));
+            return 0;
+        case WM_ERASEBKGND: return EraseDialog(dialog, wParam);
+        case WM_ACTIVATE: RestoreFocus(dialog, wParam); return 0;
+        case WM_SETFOCUS: RestoreFocus(dialog, WA_ACTIVE); return 0;
+        case DM_GETDEFID: return state != nullptr ? MAKELONG(static_cast<WORD>(state->defaultId), static_cast<WORD>(DC_HASDEFID)) : 0;
+        case DM_SETDEFID:
+            if (state != nullptr) state->defaultId = wParam;
+            UpdateDefaultButton(dialog);
+            return TRUE;
+        case WM_GETFONT: return state != nullptr ? HandleValue(state->font) : 0;
+        case WM_NCDESTROY: states[SlotOf(dialog)] = nullptr; return 0;
+        default: return DefWindowProc(dialog, message, wParam, lParam);
+    }
+}
+
+LRESULT DialogWindowProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    DialogState* state = DialogStateOf(dialog);
+    if (state != nullptr && state->procedure != nullptr && message != WM_INITDIALOG && message != WM_NCDESTROY) {
+        BOOL handled = state->procedure(dialog, message, wParam, lParam);
+        if (message == WM_CTLCOLOR && handled != 0) return static_cast<uint16_t>(handled);
+        if (handled && message != WM_ACTIVATE && message != WM_NCDESTROY) return handled;
+        if (!IsWindow(dialog)) return 0;
+    }
+    return DefaultDialogMessage(dialog, message, wParam, lParam);
+}
+
+void FinishDialog(HWND dialog, HWND owner, bool ownerWasEnabled, DialogState& state) {
+    if (IsWindow(owner) && ownerWasEnabled) EnableWindow(owner, TRUE);
+    if (IsWindow(dialog)) DestroyWindow(dialog);
+    if (IsWindow(owner)) SetActiveWindow(TopLevelOf(owner));
+    if (state.font != HFONT{}) DeleteObject(state.font);
+}
+
+}  // namespace
+
+DialogState* DialogStateOf(HWND dialog) {
+    int slot = SlotOf(dialog);
+    return slot != 0 ? states[slot] : nullptr;
+}
+
+HWND DialogOf(HWND window) {
+    for (HWND current = window; IsWindow(current); current = GetParent(current)) {
+        if (DialogStateOf(current) != nullptr) return current;
+        if ((GetWindowLong(current, GWL_STYLE) & WS_CHILD) == 0) break;
+    }
+    return HWND{};
+}
+
+}  // namespace platform
+
+using namespace platform;
+
+int platform::DialogBoxIndirectParam(HINSTANCE instance, const DialogTemplate* dialogTemplate, HWND owner,
+                           DLGPROC procedure, LPARAM value) {
+    if (dialogTemplate == nullptr || procedure == nullptr) return -1;
+    RegisterControlClasses();
+    RegisterDialogClass();
+    DialogState state;
+    state.used = true;
+    state.procedure = procedure;
+    state.font = CreateFontForFace(dialogTemplate->faceName, dialogTemplate->pointSize, false);
+    MeasureFont(state);
+    HWND dialog = CreateDialogWindow(*dialogTemplate, owner, instance, state);
+    if (dialog == HWND{} || !CreateControls(dialog, *dialogTemplate, instance, state)) {
+        if (IsWindow(dialog)) DestroyWindow(dialog);
+        if (state.font != HFONT{}) DeleteObject(state.font);
+        return -1;
+    }
+    bool ownerWasEnabled = IsWindow(owner) && IsWindowEnabled(owner);
+    if (ownerWasEnabled) EnableWindow(owner, FALSE);
+    InitializeDialog(dialog, state, value);
+    if (IsWindow(dialog) && !state.ended) {
+        ShowWindow(dialog, SW_SHOWNORMAL);
+        UpdateWindow(dialog);
+        RunModalLoop(dialog, state);
+    }
+    FinishDialog(dialog, owner, ownerWasEnabled, state);
+    return state.ended ? state.result : -1;
+}
+
+int DialogBoxParam(HINSTANCE instance, int id, HWND owner, DLGPROC procedure, LPARAM value) {
+    return DialogBoxIndirectParam(instance, FindDialogTemplate(id), owner, procedure, value);
+}
+
+int DialogBox(HINSTANCE instance, int id, HWND owner, DLGPROC procedure) {
+    return DialogBoxParam(instance, id, owner, procedure, 0);
+}
+
+BOOL EndDialog(HWND dialog, int result) {
+    DialogState* state = DialogStateOf(dialog);
+    if (state == nullptr) return FALSE;
+    state->ended = true;
+    state->result = result;
+    return TRUE;
+}
+
+BOOL MapDialogRect(HWND dialog, RECT* rect) {
+    DialogState* state = DialogStateOf(dialog);
+    if (state == nullptr || rect == nullptr) return FALSE;
+    rect->left = static_cast<int16_t>(UnitsToX(*state, rect->left));
+    rect->right = static_cast<int16_t>(UnitsToX(*state, rect->right));
+    rect->top = static_cast<int16_t>(UnitsToY(*state, rect->top));
+    rect->bottom = static_cast<int16_t>(UnitsToY(*state, rect->bottom));
+    return TRUE;
+}

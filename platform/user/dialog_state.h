@@ -1,0 +1,33 @@
+// What the dialog manager keeps of each dialog while it runs, shared by its
+// files: creation and the modal loop, keyboard handling, the item calls.
+#pragma once
+
+#include "platform/dialogs.h"
+
+namespace platform {
+
+struct DialogState {
+    bool used = false;
+    DLGPROC procedure = nullptr;
+    bool ended = false;
+    int result = 0;
+    HFONT font{};
+    int baseWidth = 1;   // the dialog font's average character width
+    int baseHeight = 1;  // and its height: dialog units are a quarter and an eighth
+    UINT defaultId = IDOK;
+    HWND lastFocus{};
+};
+
+// The state of a dialog window, or null for any other window.
+DialogState* DialogStateOf(HWND dialog);
+// The dialog a window belongs to (itself or the dialog of its control).
+HWND DialogOf(HWND window);
+
+// Keyboard focus inside a dialog: selects an edit's text when the keyboard
+// brings the focus there, and moves the default push button look along.
+void SetDialogFocus(HWND dialog, HWND control, bool selectText);
+void UpdateDefaultButton(HWND dialog);
+
+bool IsPushButton(HWND control);
+
+}  // namespace platform
