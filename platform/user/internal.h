@@ -15,6 +15,10 @@ struct InputState {
     HWND moving{};  // a window in our own caption move loop
     POINT moveStart{};
     RECT moveStartRect{};
+    // The modifier keys as of the latest input event.
+    bool shift = false;
+    bool control = false;
+    bool alt = false;
 };
 InputState& Input();
 
@@ -50,6 +54,10 @@ void EndCaptionMove(HWND window, int screenX, int screenY, bool moved);
 void PaintFrame(HWND window);
 LRESULT HitTest(HWND window, POINT screenPoint);
 int SystemFontHeight();
+
+// Makes MessageBox show a real box on the display (start-up does it once a
+// display is installed).
+void UseWindowedMessageBox();
 
 // The key event behind the WM_KEYDOWN that GetMessage handed out last, for
 // TranslateMessage.
