@@ -280,6 +280,7 @@ void OnRepeat(HWND bar) {
     if (CurrentPress(bar).inside) Scroll(bar, CodeOf(press.part), 0);
 }
 
+// The code a key asks for; SB_ENDSCROLL for keys the bar does not use.
 WPARAM CodeOfKey(WPARAM key) {
     switch (key) {
         case VK_LEFT:
@@ -290,7 +291,7 @@ WPARAM CodeOfKey(WPARAM key) {
         case VK_NEXT: return SB_PAGEDOWN;
         case VK_HOME: return SB_TOP;
         case VK_END: return SB_BOTTOM;
-        default: return SB_ENDSCROLL;  // not a key of ours
+        default: return SB_ENDSCROLL;
     }
 }
 
@@ -322,8 +323,11 @@ LRESULT ScrollBarProc(HWND bar, UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_KEYDOWN:
         case WM_KEYUP: OnKey(bar, wParam, message == WM_KEYDOWN); return 0;
         case WM_ENABLE:
-            if (!wParam && CancelPress(bar)) KillTimer(bar, kRepeatTimer);
             Repaint(bar);
+            if (!wParam && CancelPress(bar)) {
+                KillTimer(bar, kRepeatTimer);
+                Scroll(bar, SB_ENDSCROLL, 0);
+            }
             return 0;
         case WM_SETFOCUS:
         case WM_KILLFOCUS: Repaint(bar); return 0;

@@ -123,6 +123,19 @@ TEST_F(ButtonTest, LeavingAndComingBackStillClicks) {
     EXPECT_EQ(notices[0].id(), 1);
 }
 
+TEST_F(ButtonTest, DisablingDuringAPressIsNoClick) {
+    HWND button = Make(kButtonClass, "OK", BS_PUSHBUTTON, 10, 10, 60, 24, 1);
+    headless::MoveMouse(130, 120);
+    headless::PressButton(130, 120);
+    Run();
+    EnableWindow(button, FALSE);
+    EXPECT_EQ(State(button) & BST_PUSHED, 0u);
+    EnableWindow(button, TRUE);
+    headless::ReleaseButton(130, 120);
+    Run();
+    EXPECT_EQ(Count(WM_COMMAND, BN_CLICKED), 0);
+}
+
 TEST_F(ButtonTest, CheckMessagesAcceptOnlyTheStatesOfTheKind) {
     HWND two = Make(kButtonClass, "Two", BS_CHECKBOX, 10, 10, 100, 20, 1);
     HWND three = Make(kButtonClass, "Three", BS_3STATE, 10, 40, 100, 20, 2);

@@ -126,6 +126,20 @@ TEST_F(ScrollBarTest, RepeatPausesWhileThePointerIsOffTheArrow) {
     EXPECT_EQ(Codes(), (std::vector<WPARAM>{SB_LINEUP, SB_ENDSCROLL}));
 }
 
+TEST_F(ScrollBarTest, DisablingEndsAHeldPress) {
+    HWND bar = MakeBar();
+    headless::MoveMouse(kLeft + 5, kMiddle);
+    headless::PressButton(kLeft + 5, kMiddle);
+    Run();
+    EnableWindow(bar, FALSE);
+    EXPECT_EQ(Codes(), (std::vector<WPARAM>{SB_LINEUP, SB_ENDSCROLL}));
+    EXPECT_EQ(GetCapture(), HWND{});
+    headless::Wait(1000);
+    headless::ReleaseButton(kLeft + 5, kMiddle);
+    Run();
+    EXPECT_EQ(notices.size(), 2u);
+}
+
 // A parent that moves the thumb as asked, as a colour chooser does.
 TEST_F(ScrollBarTest, HeldPageAreaStopsWhenTheThumbReachesThePointer) {
     HWND bar = MakeBar(0, 15, 0);
