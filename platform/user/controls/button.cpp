@@ -169,21 +169,20 @@ void PaintPushButton(HWND button, HDC dc, const ButtonState& state, bool isDefau
     DrawLabel(button, dc, Inset(label, 2), DT_CENTER, focused);
 }
 
+// An X from corner to corner: black when ticked, grey on grey for the
+// third state.
 void DrawCheckMark(HDC dc, RECT box, UINT check) {
     if (check == BST_UNCHECKED) return;
-    HPEN pen = GetStockPen(BLACK_PEN);
+    COLORREF color = GetSysColor(COLOR_WINDOWFRAME);
     if (check == BST_INDETERMINATE) {
         RECT inside = Inset(box, 1);
         FillRect(dc, &inside, HBRUSH{COLOR_BTNFACE + 1});
-        pen = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_BTNSHADOW));
+        color = GetSysColor(COLOR_BTNSHADOW);
     }
-    HPEN previous = SelectObject(dc, pen);
-    MoveTo(dc, box.left + 1, box.top + 1);
-    LineTo(dc, box.right - 1, box.bottom - 1);
-    MoveTo(dc, box.right - 2, box.top + 1);
-    LineTo(dc, box.left, box.bottom - 1);
-    SelectObject(dc, previous);
-    if (check == BST_INDETERMINATE) DeleteObject(pen);
+    for (int step = 1; step < box.right - box.left - 1; ++step) {
+        SetPixel(dc, box.left + step, box.top + step, color);
+        SetPixel(dc, box.right - 1 - step, box.top + step, color);
+    }
 }
 
 void DrawCheckSquare(HDC dc, RECT box, UINT check, bool pushed) {
