@@ -1,0 +1,575 @@
+// The list box: a column of UTF-8 items with at most one selected, a row
+// per item in the font's line height, kept in order of insertion or, with
+// LBS_SORT, in case-insensitive text order. With WS_VSCROLL it draws a
+// scroll bar of its own along the right edge of its client area whenever
+// the items do not all fit. The user picks with the mouse, the arrows and
+// paging keys, a typed first letter and the wheel; the parent hears of the
+// user's picks (LBS_NOTIFY) but not of its own LB_SETCURSEL.
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/user/controls/controls.h"
+#include "platform/user/internal.h"
+
+namespace platform {
+namespace {
+
+constexpr int kTextIndent = 2;   // pixels between a row's left edge and its text
+constexpr int kBarWidth = 17;    // the scroll bar, its arrows and its square thumb
+constexpr int kWheelStep = 120;  // one notch of the wheel
+constexpr int kRowsPerWheelStep = 3;
+
+struct ListState {
+    std::vector<std::string> items;
+    int selected = -1;
+    int focusItem = 0;  // the row the dotted focus rectangle marks
+    int top = 0;
+    int wheelRemainder = 0;
+    bool focused = false;
+    bool tracking = false;       // a press on the rows, followed until release
+    bool draggingThumb = false;
+    int thumbGrab = 0;           // the pointer's offset into the thumb it drags
+};
+
+ListState states[kMaxWindows + 1];
+
+ListState* StateOf(HWND list) {
+    int slot = SlotOf(list);
+    return slot != 0 ? &states[slot] : nullptr;
+}
+
+DWORD StyleOf(HWND list) { return static_cast<DWORD>(GetWindowLong(list, GWL_STYLE)); }
+
+int Count(const ListState& state) { return static_cast<int>(state.items.size()); }
+
+bool IsIndex(const ListState& state, int index) { return index >= 0 && index < Count(state); }
+
+// A 16-bit index argument: 0xFFFF is -1.
+int IndexArgument(WPARAM wParam) { return wParam == 0xFFFF ? -1 : static_cast<int>(wParam); }
+
+int16_t Short(int value) { return static_cast<int16_t>(std::clamp(value, -32768, 32767)); }
+
+RECT MakeRect(int left, int top, int right, int bottom) {
+    return RECT{Short(left), Short(top), Short(right), Short(bottom)};
+}
+
+// Text order ----------------------------------------------------------------
+
+int CompareFolded(const std::string& first, const std::string& second) {
+    size_t common = std::min(first.size(), second.size());
+    for (size_t i = 0; i < common; ++i) {
+        int a = std::tolower(static_cast<unsigned char>(first[i]));
+        int b = std::tolower(static_cast<unsigned char>(second[i]));
+        if (a != b) return a < b ? -1 : 1;
+    }
+    return first.size() == second.size() ? 0 : first.size() < second.size() ? -1 : 1;
+}
+
+bool StartsWithFolded(const std::string& text, const char* prefix) {
+    size_t length = std::strlen(prefix);
+    if (length > text.size()) return false;
+    for (size_t i = 0; i < length; ++i)
+        if (std::tolower(static_cast<unsigned char>(text[i])) != std::tolower(static_cast<unsigned char>(prefix[i])))
+            return false;
+    return true;
+}
+
+// Where a sorted list takes a new item: after every item not greater than it.
+int SortedPlace(const ListState& state, const std::string& item) {
+    auto place = std::upper_bound(state.items.begin(), state.items.end(), item,
+                                  [](const std::string& a, const std::string& b) { return CompareFolded(a, b) < 0; });
+    return static_cast<int>(place - state.items.begin());
+}
+
+// Geometry ----------------------------------------------------------------
+
+int RowHeight(HWND list) {
+    HDC dc = GetDC(list);
+    if (dc == HDC{}) return 1;
+    SelectObject(dc, ControlFont(list));
+    TEXTMETRIC metrics{};
+    GetTextMetrics(dc, &metrics);
+    ReleaseDC(list, dc);
+    return std::max<int>(1, metrics.height);
+}
+
+struct Geometry {
+    int rowHeight = 1;
+    int width = 0;
+    int height = 0;
+    int fullRows = 1;   // rows that fit whole: a page
+    int maxTop = 0;
+    bool scrollBar = false;
+    int rowsRight = 0;  // where the rows end: the bar's left edge or the client's right
+};
+
+Geometry GeometryOf(HWND list, const ListState& state) {
+    Geometry geometry;
+    RECT client{};
+    GetClientRect(list, &client);
+    geometry.rowHeight = RowHeight(list);
+    geometry.width = client.right;
+    geometry.height = client.bottom;
+    geometry.fullRows = std::max(1, geometry.height / geometry.rowHeight);
+    geometry.maxTop = std::max(0, Count(state) - geometry.fullRows);
+    geometry.scrollBar = (StyleOf(list) & WS_VSCROLL) && geometry.maxTop > 0;
+    geometry.rowsRight = geometry.scrollBar ? std::max(0, geometry.width - kBarWidth) : geometry.width;
+    return geometry;
+}
+
+// The scroll bar: an arrow box at each end, the track between, and a square
+// thumb whose place in the track is the top row's place in the list.
+enum class BarPart { None, UpArrow, PageUp, Thumb, PageDown, DownArrow };
+
+struct BarLayout {
+    RECT up{};
+    RECT down{};
+    RECT track{};
+    RECT thumb{};
+    bool thumbShown = false;
+};
+
+BarLayout BarLayoutOf(const Geometry& geometry, int top) {
+    BarLayout bar;
+    int left = geometry.rowsRight;
+    int arrow = std::min(kBarWidth, geometry.height / 2);
+    bar.up = MakeRect(left, 0, geometry.width, arrow);
+    bar.down = MakeRect(left, geometry.height - arrow, geometry.width, geometry.height);
+    bar.track = MakeRect(left, arrow, geometry.width, geometry.height - arrow);
+    int trackLength = bar.track.bottom - bar.track.top;
+    bar.thumbShown = trackLength >= kBarWidth && geometry.maxTop > 0;
+    if (bar.thumbShown) {
+        int thumbTop = bar.track.top + (trackLength - kBarWidth) * std::clamp(top, 0, geometry.maxTop) / geometry.maxTop;
+        bar.thumb = MakeRect(left, thumbTop, geometry.width, thumbTop + kBarWidth);
+    }
+    return bar;
+}
+
+bool Inside(const RECT& rect, POINT point) {
+    return point.x >= rect.left && point.x < rect.right && point.y >= rect.top && point.y < rect.bottom;
+}
+
+BarPart BarPartAt(const BarLayout& bar, POINT point) {
+    if (Inside(bar.up, point)) return BarPart::UpArrow;
+    if (Inside(bar.down, point)) return BarPart::DownArrow;
+    if (bar.thumbShown && Inside(bar.thumb, point)) return BarPart::Thumb;
+    if (!Inside(bar.track, point)) return BarPart::None;
+    if (!bar.thumbShown) return BarPart::None;
+    return point.y < bar.thumb.top ? BarPart::PageUp : BarPart::PageDown;
+}
+
+// The top row a thumb dragged to a track position stands for.
+int TopForThumb(const Geometry& geometry, const BarLayout& bar, int thumbTop) {
+    int travel = bar.track.bottom - bar.track.top - kBarWidth;
+    if (travel <= 0) return 0;
+    int offset = std::clamp(thumbTop - bar.track.top, 0, travel);
+    return (offset * geometry.maxTop + travel / 2) / travel;
+}
+
+// Changing what is shown ----------------------------------------------------
+
+void SetTop(HWND list, ListState& state, int top) {
+    top = std::clamp(top, 0, GeometryOf(list, state).maxTop);
+    if (top == state.top) return;
+    state.top = top;
+    InvalidateRect(list, nullptr, FALSE);
+}
+
+void ScrollIntoView(HWND list, ListState& state, int index) {
+    if (!IsIndex(state, index)) return;
+    Geometry geometry = GeometryOf(list, state);
+    if (index < state.top) SetTop(list, state, index);
+    else if (index >= state.top + geometry.fullRows) SetTop(list, state, index - geometry.fullRows + 1);
+}
+
+// Keeps the top row in range after the items changed.
+void Refit(HWND list, ListState& state) {
+    state.top = std::clamp(state.top, 0, GeometryOf(list, state).maxTop);
+    state.focusItem = std::clamp(state.focusItem, 0, std::max(0, Count(state) - 1));
+    InvalidateRect(list, nullptr, FALSE);
+}
+
+bool SetSelection(HWND list, ListState& state, int index) {
+    if (index >= 0) state.focusItem = index;
+    ScrollIntoView(list, state, index);
+    if (state.selected == index) return false;
+    state.selected = index;
+    InvalidateRect(list, nullptr, FALSE);
+    return true;
+}
+
+// A pick of the user's; the parent hears of it last, as its answer may
+// destroy the list.
+void SelectByUser(HWND list, ListState& state, int index) {
+    if (!IsIndex(state, index)) return;
+    bool changed = SetSelection(list, state, index);
+    if (changed && (StyleOf(list) & LBS_NOTIFY)) NotifyParent(list, LBN_SELCHANGE);
+}
+
+// Painting ----------------------------------------------------------------
+
+void FillSolid(HDC dc, const RECT& rect, int colorIndex) {
+    FillRect(dc, &rect, HBRUSH{static_cast<uint16_t>(colorIndex + 1)});
+}
+
+// A raised button face: black outline, white upper-left edge, grey lower-right.
+void DrawRaisedBox(HDC dc, const RECT& rect) {
+    FillSolid(dc, rect, COLOR_BTNFACE);
+    FrameRect(dc, &rect, HBRUSH{COLOR_WINDOWFRAME + 1});
+    RECT light = MakeRect(rect.left + 1, rect.top + 1, rect.right - 2, rect.top + 2);
+    FillSolid(dc, light, COLOR_BTNHIGHLIGHT);
+    light = MakeRect(rect.left + 1, rect.top + 1, rect.left + 2, rect.bottom - 2);
+    FillSolid(dc, light, COLOR_BTNHIGHLIGHT);
+    RECT shade = MakeRect(rect.left + 1, rect.bottom - 2, rect.right - 1, rect.bottom - 1);
+    FillSolid(dc, shade, COLOR_BTNSHADOW);
+    shade = MakeRect(rect.right - 2, rect.top + 1, rect.right - 1, rect.bottom - 1);
+    FillSolid(dc, shade, COLOR_BTNSHADOW);
+}
+
+// A small black triangle pointing up or down, centred in the box.
+void DrawArrow(HDC dc, const RECT& box, bool up) {
+    int centreX = (box.left + box.right) / 2;
+    int centreY = (box.top + box.bottom) / 2;
+    constexpr int kRows = 4;
+    for (int row = 0; row < kRows; ++row) {
+        int y = up ? centreY - kRows / 2 + row : centreY + kRows / 2 - 1 - row;
+        RECT line = MakeRect(centreX - row, y, centreX + row + 1, y + 1);
+        FillSolid(dc, line, COLOR_WINDOWTEXT);
+    }
+}
+
+void DrawScrollBar(HDC dc, const Geometry& geometry, int top) {
+    BarLayout bar = BarLayoutOf(geometry, top);
+    FillSolid(dc, bar.track, COLOR_SCROLLBAR);
+    RECT edge = MakeRect(bar.track.left, bar.track.top, bar.track.left + 1, bar.track.bottom);
+    FillSolid(dc, edge, COLOR_WINDOWFRAME);
+    DrawRaisedBox(dc, bar.up);
+    DrawArrow(dc, bar.up, true);
+    DrawRaisedBox(dc, bar.down);
+    DrawArrow(dc, bar.down, false);
+    if (bar.thumbShown) DrawRaisedBox(dc, bar.thumb);
+}
+
+void DrawRow(HWND list, HDC dc, const ListState& state, int index, const RECT& row, COLORREF textColor) {
+    bool selected = index == state.selected;
+    if (selected) FillSolid(dc, row, COLOR_HIGHLIGHT);
+    SetTextColor(dc, selected ? GetSysColor(COLOR_HIGHLIGHTTEXT) : textColor);
+    RECT textRect = row;
+    textRect.left = Short(row.left + kTextIndent);
+    UINT format = DT_SINGLELINE | DT_NOPREFIX;
+    if (StyleOf(list) & LBS_USETABSTOPS) format |= DT_EXPANDTABS;
+    const std::string& item = state.items[static_cast<size_t>(index)];
+    ::DrawText(dc, item.data(), static_cast<int>(item.size()), &textRect, format);
+}
+
+void DrawRows(HWND list, HDC dc, const ListState& state, const Geometry& geometry) {
+    SelectObject(dc, ControlFont(list));
+    SetBkMode(dc, TRANSPARENT);
+    if (!IsWindowEnabled(list)) SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));
+    COLORREF textColor = GetTextColor(dc);
+    for (int index = state.top, y = 0; index < Count(state) && y < geometry.height; ++index, y += geometry.rowHeight) {
+        RECT row = MakeRect(0, y, geometry.rowsRight, y + geometry.rowHeight);
+        DrawRow(list, dc, state, index, row, textColor);
+        if (state.focused && index == state.focusItem) DrawFocusRect(dc, &row);
+    }
+    SetTextColor(dc, textColor);
+}
+
+void PaintList(HWND list) {
+    PAINTSTRUCT paint;
+    HDC dc = BeginPaint(list, &paint);
+    if (dc == HDC{}) return;
+    HBRUSH brush = ControlColors(list, dc, CTLCOLOR_LISTBOX);
+    ListState* state = StateOf(list);
+    if (state != nullptr) {
+        Geometry geometry = GeometryOf(list, *state);
+        RECT client = MakeRect(0, 0, geometry.width, geometry.height);
+        FillRect(dc, &client, brush);
+        DrawRows(list, dc, *state, geometry);
+        if (geometry.scrollBar) DrawScrollBar(dc, geometry, state->top);
+    }
+    EndPaint(list, &paint);
+}
+
+// The mouse ---------------------------------------------------------------
+
+POINT PointOf(LPARAM lParam) {
+    return POINT{static_cast<int16_t>(LOWORD(static_cast<DWORD>(lParam))),
+                 static_cast<int16_t>(HIWORD(static_cast<DWORD>(lParam)))};
+}
+
+// The row under a point, or -1 past the last item.
+int RowAt(const ListState& state, const Geometry& geometry, POINT point) {
+    if (point.y < 0) return -1;
+    int index = state.top + point.y / geometry.rowHeight;
+    return IsIndex(state, index) ? index : -1;
+}
+
+void PressScrollBar(HWND list, ListState& state, const Geometry& geometry, POINT point) {
+    BarLayout bar = BarLayoutOf(geometry, state.top);
+    switch (BarPartAt(bar, point)) {
+        case BarPart::UpArrow: SetTop(list, state, state.top - 1); return;
+        case BarPart::DownArrow: SetTop(list, state, state.top + 1); return;
+        case BarPart::PageUp: SetTop(list, state, state.top - geometry.fullRows); return;
+        case BarPart::PageDown: SetTop(list, state, state.top + geometry.fullRows); return;
+        case BarPart::Thumb:
+            state.draggingThumb = true;
+            state.thumbGrab = point.y - bar.thumb.top;
+            SetCapture(list);
+            return;
+        case BarPart::None: return;
+    }
+}
+
+// The focus first: the parent hears LBN_SETFOCUS and may do anything meanwhile.
+ListState* TakeFocus(HWND list) {
+    if (GetFocus() != list) SetFocus(list);
+    return StateOf(list);
+}
+
+// Answers the row pressed, or -1 when the press was not on a row.
+int Press(HWND list, LPARAM lParam) {
+    ListState* state = TakeFocus(list);
+    if (state == nullptr) return -1;
+    Geometry geometry = GeometryOf(list, *state);
+    POINT point = PointOf(lParam);
+    if (geometry.scrollBar && point.x >= geometry.rowsRight) {
+        PressScrollBar(list, *state, geometry, point);
+        return -1;
+    }
+    int index = RowAt(*state, geometry, point);
+    if (index < 0) return -1;
+    state->tracking = true;
+    SetCapture(list);
+    return index;
+}
+
+void OnButtonDown(HWND list, LPARAM lParam) {
+    int index = Press(list, lParam);
+    if (ListState* state = StateOf(list); state != nullptr && index >= 0) SelectByUser(list, *state, index);
+}
+
+// A double click on a row picks it, then tells the parent.
+void OnDoubleClick(HWND list, LPARAM lParam) {
+    int index = Press(list, lParam);
+    ListState* state = StateOf(list);
+    if (state == nullptr || index < 0) return;
+    SelectByUser(list, *state, index);
+    if (IsWindow(list) && (StyleOf(list) & LBS_NOTIFY)) NotifyParent(list, LBN_DBLCLK);
+}
+
+void OnMouseMove(HWND list, ListState& state, LPARAM lParam) {
+    POINT point = PointOf(lParam);
+    Geometry geometry = GeometryOf(list, state);
+    if (state.draggingThumb) {
+        SetTop(list, state, TopForThumb(geometry, BarLayoutOf(geometry, state.top), point.y - state.thumbGrab));
+        return;
+    }
+    if (!state.tracking || Count(state) == 0) return;
+    // Past the top or the bottom the selection walks on, scrolling the list.
+    int index = point.y < 0 ? state.top - 1 : state.top + point.y / geometry.rowHeight;
+    SelectByUser(list, state, std::clamp(index, 0, Count(state) - 1));
+}
+
+void EndPress(HWND list, ListState& state) {
+    bool pressed = state.tracking || state.draggingThumb;
+    state.tracking = false;
+    state.draggingThumb = false;
+    if (pressed && GetCapture() == list) ReleaseCapture();
+}
+
+void OnWheel(HWND list, ListState& state, WPARAM wParam) {
+    state.wheelRemainder += static_cast<int16_t>(wParam);
+    int steps = state.wheelRemainder / kWheelStep;
+    state.wheelRemainder %= kWheelStep;
+    if (steps != 0) SetTop(list, state, state.top - steps * kRowsPerWheelStep);
+}
+
+// Keys --------------------------------------------------------------------
+
+void OnKeyDown(HWND list, ListState& state, WPARAM key) {
+    if (Count(state) == 0) return;
+    int page = GeometryOf(list, state).fullRows;
+    int current = state.selected;
+    int last = Count(state) - 1;
+    int target = current;
+    switch (key) {
+        case VK_UP: target = current < 0 ? state.focusItem : current - 1; break;
+        case VK_DOWN: target = current < 0 ? state.focusItem : current + 1; break;
+        case VK_PRIOR: target = current - std::max(1, page - 1); break;
+        case VK_NEXT: target = std::max(current, 0) + std::max(1, page - 1); break;
+        case VK_HOME: target = 0; break;
+        case VK_END: target = last; break;
+        default: return;
+    }
+    SelectByUser(list, state, std::clamp(target, 0, last));
+}
+
+// A typed character picks the next item that starts with it, going round.
+void OnChar(HWND list, ListState& state, WPARAM code) {
+    if (code < 0x20 || code >= 0x80 || Count(state) == 0) return;
+    char prefix[2] = {static_cast<char>(code), '\0'};
+    int count = Count(state);
+    for (int step = 1; step <= count; ++step) {
+        int index = (std::max(state.selected, -1) + step) % count;
+        if (StartsWithFolded(state.items[static_cast<size_t>(index)], prefix)) {
+            SelectByUser(list, state, index);
+            return;
+        }
+    }
+}
+
+void OnFocus(HWND list, ListState& state, bool focused) {
+    state.focused = focused;
+    if (!focused) EndPress(list, state);
+    InvalidateRect(list, nullptr, FALSE);
+    if (StyleOf(list) & LBS_NOTIFY) NotifyParent(list, focused ? LBN_SETFOCUS : LBN_KILLFOCUS);
+}
+
+// Item messages -------------------------------------------------------------
+
+LRESULT InsertItem(HWND list, ListState& state, int index, const char* text) {
+    if (text == nullptr) return LB_ERR;
+    std::string item(text);
+    if (index < 0) index = (StyleOf(list) & LBS_SORT) ? SortedPlace(state, item) : Count(state);
+    if (index > Count(state)) return LB_ERR;
+    state.items.insert(state.items.begin() + index, std::move(item));
+    if (state.selected >= index) ++state.selected;
+    if (state.focusItem >= index && Count(state) > 1) ++state.focusItem;
+    Refit(list, state);
+    return index;
+}
+
+LRESULT DeleteItem(HWND list, ListState& state, int index) {
+    if (!IsIndex(state, index)) return LB_ERR;
+    state.items.erase(state.items.begin() + index);
+    if (state.selected == index) state.selected = -1;
+    else if (state.selected > index) --state.selected;
+    if (state.focusItem > index) --state.focusItem;
+    Refit(list, state);
+    return Count(state);
+}
+
+void ResetContent(HWND list, ListState& state) {
+    state.items.clear();
+    state.selected = -1;
+    state.focusItem = 0;
+    state.top = 0;
+    InvalidateRect(list, nullptr, FALSE);
+}
+
+// The whole item and its NUL go to the caller's buffer, as callers size it
+// for the longest item they put in.
+LRESULT GetItemText(const ListState& state, int index, LPARAM lParam) {
+    char* buffer = FarPointerTo<char>(lParam);
+    if (buffer == nullptr || !IsIndex(state, index)) return LB_ERR;
+    const std::string& item = state.items[static_cast<size_t>(index)];
+    std::memcpy(buffer, item.c_str(), item.size() + 1);
+    return static_cast<LRESULT>(item.size());
+}
+
+// The first item after `start` (-1: from the top) that begins with the text,
+// in any case, going round the list.
+LRESULT FindItem(const ListState& state, int start, LPARAM lParam) {
+    const char* prefix = FarPointerTo<const char>(lParam);
+    if (prefix == nullptr || start >= Count(state)) return LB_ERR;
+    int count = Count(state);
+    for (int step = 1; step <= count; ++step) {
+        int index = (std::max(start, -1) + step) % count;
+        if (StartsWithFolded(state.items[static_cast<size_t>(index)], prefix)) return index;
+    }
+    return LB_ERR;
+}
+
+// The classic answer to LB_SETCURSEL with -1 is LB_ERR, though the selection
+// is taken away as asked.
+LRESULT SetCurrentSelection(HWND list, ListState& state, int index) {
+    if (index < 0) {
+        SetSelection(list, state, -1);
+        return LB_ERR;
+    }
+    if (!IsIndex(state, index)) return LB_ERR;
+    SetSelection(list, state, index);
+    return index;
+}
+
+LRESULT SetTopIndex(HWND list, ListState& state, int index) {
+    if (!IsIndex(state, index)) return LB_ERR;
+    SetTop(list, state, index);
+    return LB_OKAY;
+}
+
+LRESULT ListMessage(HWND list, ListState& state, UINT message, WPARAM wParam, LPARAM lParam) {
+    int index = IndexArgument(wParam);
+    switch (message) {
+        case LB_ADDSTRING: return InsertItem(list, state, -1, FarPointerTo<const char>(lParam));
+        case LB_INSERTSTRING:
+            return InsertItem(list, state, index < 0 ? Count(state) : index, FarPointerTo<const char>(lParam));
+        case LB_DELETESTRING: return DeleteItem(list, state, index);
+        case LB_RESETCONTENT: ResetContent(list, state); return LB_OKAY;
+        case LB_SETCURSEL: return SetCurrentSelection(list, state, index);
+        case LB_GETCURSEL: return state.selected;
+        case LB_GETCOUNT: return Count(state);
+        case LB_GETTEXT: return GetItemText(state, index, lParam);
+        case LB_GETTEXTLEN:
+            return IsIndex(state, index) ? static_cast<LRESULT>(state.items[static_cast<size_t>(index)].size()) : LB_ERR;
+        case LB_FINDSTRING: return FindItem(state, index, lParam);
+        case LB_GETTOPINDEX: return state.top;
+        case LB_SETTOPINDEX: return SetTopIndex(list, state, index);
+        default: return DefWindowProc(list, message, wParam, lParam);
+    }
+}
+
+LRESULT OnSetFont(HWND list, ListState& state, WPARAM wParam, LPARAM lParam) {
+    SetControlFont(list, HFONT{wParam});
+    state.top = std::clamp(state.top, 0, GeometryOf(list, state).maxTop);
+    if (LOWORD(static_cast<DWORD>(lParam)) != 0) InvalidateRect(list, nullptr, FALSE);
+    return 0;
+}
+
+LRESULT OnGetFont(HWND list) {
+    Window* window = Lookup(list);
+    return window != nullptr ? HandleValue(window->font) : 0;
+}
+
+LRESULT ListBoxProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam) {
+    ListState* state = StateOf(list);
+    if (state == nullptr) return DefWindowProc(list, message, wParam, lParam);
+    switch (message) {
+        case WM_NCCREATE: *state = ListState{}; return DefWindowProc(list, message, wParam, lParam);
+        case WM_NCDESTROY: *state = ListState{}; return 0;
+        case WM_PAINT: PaintList(list); return 0;
+        case WM_ERASEBKGND: return 1;  // WM_PAINT fills the whole list
+        case WM_SETFOCUS: OnFocus(list, *state, true); return 0;
+        case WM_KILLFOCUS: OnFocus(list, *state, false); return 0;
+        case WM_ENABLE: InvalidateRect(list, nullptr, FALSE); return 0;
+        case WM_SIZE: Refit(list, *state); return 0;
+        case WM_SETFONT: return OnSetFont(list, *state, wParam, lParam);
+        case WM_GETFONT: return OnGetFont(list);
+        case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
+        case WM_KEYDOWN: OnKeyDown(list, *state, wParam); return 0;
+        case WM_CHAR: OnChar(list, *state, wParam); return 0;
+        case WM_LBUTTONDOWN: OnButtonDown(list, lParam); return 0;
+        case WM_LBUTTONDBLCLK: OnDoubleClick(list, lParam); return 0;
+        case WM_MOUSEMOVE: OnMouseMove(list, *state, lParam); return 0;
+        case WM_LBUTTONUP: EndPress(list, *state); return 0;
+        case WM_MOUSEWHEEL: OnWheel(list, *state, wParam); return 0;
+        default: return ListMessage(list, *state, message, wParam, lParam);
+    }
+}
+
+}  // namespace
+
+void RegisterListBoxClass() {
+    WNDCLASS info{};
+    info.style = CS_DBLCLKS;
+    info.procedure = ListBoxProc;
+    info.cursor = LoadCursor(HINSTANCE{}, IDC_ARROW);
+    info.className = kListBoxClass;
+    RegisterClass(&info);
+}
+
+}  // namespace platform
