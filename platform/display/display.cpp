@@ -5,7 +5,7 @@
 #include "platform/display/display_driver.h"
 #include "platform/display/headless.h"
 #include "platform/gdi/device_context.h"
-#include "platform/user/window_table.h"
+#include "platform/user/internal.h"
 
 namespace platform {
 namespace {
@@ -37,6 +37,7 @@ void InstallDisplay(DisplayDriver* driver) {
     current = driver;
     SetBeepSounder(SoundThroughDisplay);
     SetResourceReporters(FreeUserPercent, FreeGdiPercent);
+    UseWindowedMessageBox();
 }
 
 }  // namespace platform

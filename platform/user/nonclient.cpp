@@ -231,10 +231,13 @@ LRESULT EraseBackground(HWND handle, WPARAM wParam) {
     return 1;
 }
 
-LRESULT DefaultColors(WPARAM wParam) {
+// Scroll bars have a grey shaft; everything else is black on white.
+LRESULT DefaultColors(WPARAM wParam, LPARAM lParam) {
     HDC dc{wParam};
     SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
     SetBkColor(dc, GetSysColor(COLOR_WINDOW));
+    constexpr WORD kScrollBarColors = 5;
+    if (HIWORD(static_cast<DWORD>(lParam)) == kScrollBarColors) return HandleValue(GetStockBrush(LTGRAY_BRUSH));
     return HandleValue(GetStockBrush(WHITE_BRUSH));
 }
 
@@ -285,7 +288,7 @@ LRESULT DefWindowProc(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {
             return 0;
         }
         case WM_ERASEBKGND: return EraseBackground(handle, wParam);
-        case WM_CTLCOLOR: return DefaultColors(wParam);
+        case WM_CTLCOLOR: return DefaultColors(wParam, lParam);
         default: return 0;
     }
 }

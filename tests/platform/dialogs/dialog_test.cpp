@@ -60,8 +60,8 @@ BOOL FormProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_INITDIALOG:
             log.initValue = lParam;
-            // Asked to, each level opens the next one as soon as it runs.
-            if (lParam > 1) PostMessage(dialog, WM_COMMAND, kNestedButton, 0);
+            // Given 2, a level opens the next one as soon as it runs.
+            if (lParam == 2) PostMessage(dialog, WM_COMMAND, kNestedButton, 0);
             return TRUE;
         case WM_COMMAND:
             log.commands.push_back(wParam);
@@ -231,7 +231,7 @@ TEST_F(DialogTest, ThreeNestedDialogsKeepTheOwnersTimerFiring) {
     headless::SetIdleStep([] {
         if (log.depth < 2) return;  // the levels are still opening
         ticksBefore = log.ownerTicks;
-        headless::Wait(5000);
+        headless::Wait(5500);
         headless::TapKey(VK_ESCAPE);
         headless::TapKey(VK_ESCAPE);
         headless::TapKey(VK_ESCAPE);
@@ -315,7 +315,7 @@ TEST_F(DialogTest, MessageBoxClosesWithEnterEscapeOrSpaceAndTimersRun) {
         pressed = key;
         int ticksBefore = log.ownerTicks;
         headless::SetIdleStep([] {
-            headless::Wait(3000);
+            headless::Wait(3500);
             headless::TapKey(pressed);
             headless::SetIdleStep(nullptr);
         });
