@@ -1,20 +1,30 @@
 // The program's entry point: reads the command line, points the profile
-// service at the settings folder and runs what was asked for. Until the
-// clock window exists, starting without options prints the clock's line once.
+// service at the settings folder, picks the display and hands over to
+// WinMain; or prints the clock's line once for --expand.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "app/app_state.h"
+#include "app/clock_window.h"
 #include "app/options.h"
 #include "format/expand_format.h"
 #include "platform/display/display_driver.h"
 #include "platform/profile.h"
+#include "resources/resources.h"
 #include "settings/names.h"
+#include "settings/settings.h"
 
 namespace {
 
 // Prints the display text without the space the expansion adds at each end.
+// Without a format of its own it shows the selected one of the settings.
 int PrintExpansion(const char* format) {
+    if (format == nullptr) {
+        LoadSettings();
+        DeleteObject(app.backBrush);
+        app.backBrush = HBRUSH{};
+    }
     LoadNames();
     ExpandFormat(format != nullptr ? format : app.currentFormat, app.displayText);
     const char* text = app.displayText + 1;
@@ -25,14 +35,26 @@ int PrintExpansion(const char* format) {
     return 0;
 }
 
+int RunClock(const CommandLine& line) {
+    if (line.displayDriver == nullptr && !platform::SelectDisplayDriver(platform::DefaultDisplayDriver())) return 1;
+    InstallProgramResources();
+    int exitCode = WinMain(HINSTANCE{1}, HINSTANCE{}, "", SW_SHOWNORMAL);
+    platform::SyncProfiles();
+    return exitCode;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     CommandLine line = ParseCommandLine(argc, argv);
     if (line.configFolder != nullptr) platform::SetProfileFolder(line.configFolder);
-    if (line.mode != CommandLine::Mode::Error && line.displayDriver != nullptr &&
-        !platform::SelectDisplayDriver(line.displayDriver)) {
-        std::fprintf(stderr, "devezar: no such display driver: %s (try 'devezar --help')\n", line.displayDriver);
+    // The X convention: the display named on the command line wins over
+    // $DISPLAY, for us and for anything we start.
+    if (line.displayName != nullptr) setenv("DISPLAY", line.displayName, 1);
+    const char* driver = line.displayDriver;
+    if (driver == nullptr && line.displayName != nullptr) driver = platform::DefaultDisplayDriver();
+    if (line.mode != CommandLine::Mode::Error && driver != nullptr && !platform::SelectDisplayDriver(driver)) {
+        std::fprintf(stderr, "devezar: no such display driver: %s (try 'devezar --help')\n", driver);
         return 2;
     }
     switch (line.mode) {
@@ -51,5 +73,5 @@ int main(int argc, char** argv) {
         case CommandLine::Mode::Clock:
             break;
     }
-    return PrintExpansion(nullptr);
+    return RunClock(line);
 }

@@ -12,7 +12,10 @@ const char* const kUsage =
     "  --config-dir DIR    keep devezar.ini in DIR instead of\n"
     "                      $XDG_CONFIG_HOME/devezar (else ~/.config/devezar)\n"
     "  --display-driver NAME\n"
-    "                      the display to run on: headless (in memory)\n"
+    "                      the display to run on: x11 (the default where it is\n"
+    "                      built) or headless (in memory)\n"
+    "  --display NAME      the X display to open (-display NAME too); without\n"
+    "                      it, $DISPLAY\n"
     "  --help              show this help and exit\n"
     "  --version           show the version and exit\n";
 
@@ -53,6 +56,11 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
             line.displayDriver = argv[++i];
         } else if (StartsWith(argument, "--display-driver=")) {
             line.displayDriver = argument + std::strlen("--display-driver=");
+        } else if (std::strcmp(argument, "--display") == 0 || std::strcmp(argument, "-display") == 0) {
+            if (!hasNext) return Failed(line, "option needs a display name", argument);
+            line.displayName = argv[++i];
+        } else if (StartsWith(argument, "--display=")) {
+            line.displayName = argument + std::strlen("--display=");
         } else if (std::strcmp(argument, "--config-dir") == 0) {
             if (!hasNext) return Failed(line, "option needs a folder", argument);
             line.configFolder = argv[++i];

@@ -7,6 +7,7 @@ struct CommandLine {
     const char* format = nullptr;     // --expand FORMAT; null: the selected format
     const char* configFolder = nullptr;  // --config-dir DIR
     const char* displayDriver = nullptr;  // --display-driver NAME
+    const char* displayName = nullptr;    // --display NAME (or -display NAME): the X display
     const char* error = nullptr;      // what was wrong, for Mode::Error
     const char* errorArgument = nullptr;
 };

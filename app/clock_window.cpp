@@ -1,0 +1,112 @@
+// The clock window: a popup that is nothing but its caption bar. Its
+// procedure paints the whole window itself, the text alone once a second and
+// everything when the frame or the activation changes, and turns clicks on
+// the caption and a few keys into the clock's commands.
+#include "app/clock_window.h"
+
+#include <cstring>
+
+#include "app/app_state.h"
+#include "format/expand_format.h"
+#include "platform/dialogs.h"
+#include "settings/settings.h"
+
+namespace {
+
+COLORREF PaletteColor(int16_t index) { return Palette16[index & 15]; }
+
+// The full paint fills the window first; the text paint draws only the
+// text, on its own background colour.
+void PaintClock(HWND window, bool full) {
+    HDC dc = GetWindowDC(window);
+    if (full) {
+        RECT fill{0, 0, app.textWidth, static_cast<int16_t>(app.textHeight + 2)};
+        FillRect(dc, &fill, app.backBrush);
+    }
+    SetBkColor(dc, PaletteColor(app.backColorIndex));
+    SetTextColor(dc, PaletteColor(app.textColorIndex));
+    ExpandFormat(app.currentFormat, app.displayText);
+    TextOut(dc, 0, 0, app.displayText, static_cast<int>(std::strlen(app.displayText)));
+    ReleaseDC(window, dc);
+    if (app.now->dayOfMonth != app.lastDay) {
+        ResizeToText(window, app.displayText);
+        app.lastDay = app.now->dayOfMonth;
+        MessageBeep(app.beepType);
+    }
+}
+
+// FIXME: the setup dialog's procedure comes with the setup dialog; until
+// then the command silences the alarm and re-sizes, as after a Cancel.
+void OpenSetupDialog(HWND window) {
+    app.alarmCounter = 0;
+    if (!IsWindow(window)) return;
+    ResizeToText(window, app.displayText);
+}
+
+// FIXME: the calendar's procedure comes with the calendar.
+void OpenCalendar() { app.alarmCounter = 0; }
+
+LRESULT OnCreate(HWND window) {
+    ResizeToText(window, app.displayText);
+    SetTimer(window, ClockTimerId, static_cast<UINT>(app.timerSeconds * 1000), nullptr);
+    return 0;
+}
+
+LRESULT OnDestroy(HWND window) {
+    KillTimer(window, ClockTimerId);
+    PostQuitMessage(0);
+    return 0;
+}
+
+LRESULT OnMove(HWND window) {
+    RECT rect;
+    GetWindowRect(window, &rect);
+    app.posX = rect.left;
+    app.posY = rect.top;
+    SaveSettings();
+    return 0;
+}
+
+LRESULT OnActivate(HWND window) {
+    SetFocus(window);
+    PaintClock(window, true);
+    return 0;
+}
+
+LRESULT OnKeyDown(HWND window, WPARAM key) {
+    app.alarmCounter = 0;
+    if (key == VK_DELETE) DestroyWindow(window);
+    else if (key == VK_F2) PostMessage(window, WM_NCRBUTTONUP, 0, 0);
+    else if (key == VK_F1) OpenSetupDialog(window);
+    return 0;
+}
+
+}  // namespace
+
+LRESULT ClockWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_CREATE: return OnCreate(window);
+        case WM_DESTROY: return OnDestroy(window);
+        case WM_MOVE: return OnMove(window);
+        case WM_ACTIVATE: return OnActivate(window);
+        case WM_NCPAINT: PaintClock(window, true); return 0;
+        case WM_TIMER: PaintClock(window, false); return 0;
+        case WM_NCLBUTTONDOWN:
+            app.alarmCounter = 0;
+            return DefWindowProc(window, message, wParam, lParam);
+        case WM_NCLBUTTONDBLCLK: OpenSetupDialog(window); return 0;
+        case WM_NCRBUTTONUP: OpenCalendar(); return 0;
+        case WM_KEYDOWN: return OnKeyDown(window, wParam);
+        default: return DefWindowProc(window, message, wParam, lParam);
+    }
+}
+
+void ResizeToText(HWND window, char* text) {
+    ExpandFormat(app.currentFormat, text);
+    HDC dc = GetDC(window);
+    DWORD extent = GetTextExtent(dc, text, static_cast<int>(std::strlen(text)));
+    ReleaseDC(window, dc);
+    app.textWidth = static_cast<int16_t>(LOWORD(extent));
+    app.textHeight = static_cast<int16_t>(HIWORD(extent));
+    MoveWindow(window, app.posX, app.posY, app.textWidth, app.textHeight + 2, TRUE);
+}

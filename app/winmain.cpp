@@ -1,0 +1,79 @@
+// Start-up and the end of a run: the settings, the window class, the names,
+// the clock window, the message loop, and the brushes released once each.
+//
+// The class takes the start-up background brush, as the window class names
+// it for its whole life. A later background brush (the colours dialog's)
+// replaces it in AppState only; the class keeps its own until the run ends,
+// when the class is unregistered first and then every brush is deleted once.
+#include "app/app_state.h"
+#include "app/clock_window.h"
+#include "settings/names.h"
+#include "settings/settings.h"
+
+namespace {
+
+constexpr const char* kClockClass = "TimeKEZ";
+constexpr const char* kClockTitle = "KEZ-Time";
+
+HBRUSH classBrush{};
+
+bool RegisterClockClass() {
+    WNDCLASS windowClass{};
+    windowClass.style = CS_DBLCLKS;
+    windowClass.procedure = ClockWndProc;
+    windowClass.instance = app.hInstance;
+    windowClass.icon = LoadIcon(app.hInstance, "DevEzar");
+    windowClass.cursor = LoadCursor(HINSTANCE{}, IDC_CROSS);
+    windowClass.background = app.backBrush;
+    windowClass.className = kClockClass;
+    if (!RegisterClass(&windowClass)) return false;
+    classBrush = app.backBrush;
+    return true;
+}
+
+HWND CreateClockWindow() {
+    DWORD extendedStyle = app.alwaysOnTop != 0 ? WS_EX_TOPMOST : 0;
+    return CreateWindowEx(extendedStyle, kClockClass, kClockTitle, WS_POPUP | WS_CAPTION, 0, 0, 0, 0, HWND{}, 0,
+                          app.hInstance, 0);
+}
+
+WPARAM RunMessageLoop() {
+    MSG message{};
+    while (GetMessage(&message, HWND{}, 0, 0)) {
+        TranslateMessage(&message);
+        DispatchMessage(&message);
+    }
+    return message.wParam;
+}
+
+void ReleaseBrushes() {
+    if (classBrush != HBRUSH{}) UnregisterClass(kClockClass, app.hInstance);
+    if (classBrush != HBRUSH{} && classBrush != app.backBrush) DeleteObject(classBrush);
+    DeleteObject(app.backBrush);
+    classBrush = HBRUSH{};
+    app.backBrush = HBRUSH{};
+}
+
+}  // namespace
+
+void ReplaceBackBrush(HBRUSH brush) {
+    if (app.backBrush != classBrush) DeleteObject(app.backBrush);
+    app.backBrush = brush;
+}
+
+int WinMain(HINSTANCE instance, HINSTANCE previousInstance, const char*, int) {
+    app.hInstance = instance;
+    LoadSettings();
+    if (previousInstance == HINSTANCE{} && !RegisterClockClass()) return 0;
+    LoadNames();
+    app.hwndClock = CreateClockWindow();
+    if (app.hwndClock == HWND{}) {
+        ReleaseBrushes();
+        return 0;
+    }
+    ShowWindow(app.hwndClock, SW_RESTORE);
+    UpdateWindow(app.hwndClock);
+    WPARAM exitCode = RunMessageLoop();
+    ReleaseBrushes();
+    return static_cast<int>(exitCode);
+}

@@ -1,0 +1,254 @@
+// The clock as a user meets it: WinMain runs in this process on the headless
+// display in virtual time, with its settings file in a temporary folder, and
+// the scripted user clicks, drags and types.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "app/app_state.h"
+#include "app/clock_window.h"
+#include "platform/display/headless.h"
+#include "platform/gdi/device_context.h"
+#include "platform/profile.h"
+#include "platform/system/log.h"
+#include "resources/resources.h"
+#include "tests/support/temp_folder.h"
+
+namespace {
+
+namespace headless = platform::headless;
+
+class ClockTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetAppState();
+        platform::DiscardProfiles();
+        platform::SetProfileFolder(folder.path().c_str());
+        headless::Install();
+        platform::ClearBeeps();
+        platform::SetFreeMemoryForTesting(900 * 1024);
+        SetTime(9, 5, 7);
+        InstallProgramResources();
+    }
+
+    void TearDown() override {
+        headless::SetIdleStep(nullptr);
+        platform::DiscardProfiles();
+        platform::SetFreeMemoryForTesting(platform::kRealFigure);
+    }
+
+    static void SetTime(int hour, int minute, int second, int day = 22) {
+        platform::SetVirtualLocalTime(1996, 4, day, hour, minute, second);
+        headless::SetTimeLimit(platform::NowMilliseconds() + 48LL * 3600 * 1000);
+    }
+
+    // Runs the clock; `step` runs whenever it waits with nothing queued and
+    // answers whether the test has more to do. Once it has not and the
+    // script is done, the clock is closed.
+    static int RunClock(std::function<bool()> step = nullptr) {
+        static std::function<bool()> current;
+        current = std::move(step);
+        headless::SetIdleStep([] {
+            bool more = current && current();
+            if (!more && headless::ScriptDone() && IsWindow(app.hwndClock)) DestroyWindow(app.hwndClock);
+        });
+        int result = WinMain(HINSTANCE{1}, HINSTANCE{}, "", SW_SHOWMINIMIZED);
+        platform::SyncProfiles();
+        return result;
+    }
+
+    static RECT ClockRect() {
+        RECT rect{};
+        GetWindowRect(app.hwndClock, &rect);
+        return rect;
+    }
+
+    std::string File() const { return folder.Read("devezar.ini"); }
+
+    testing_support::TempFolder folder;
+};
+
+TEST_F(ClockTest, FirstRunCreatesTheFileWithTheDefaultFormats) {
+    headless::Wait(2000);
+    EXPECT_EQ(RunClock(), 0);
+    std::string file = File();
+    EXPECT_NE(file.find("[Format7]"), std::string::npos);
+    EXPECT_NE(file.find("1=$M3 $d, $D3, $h2:$n2:$s2 - $Kb Kb $Sys%"), std::string::npos);
+    EXPECT_NE(file.find("9=$Kb Kb - $Sys% - $Gdi% - $Usr%"), std::string::npos);
+    EXPECT_STREQ(app.currentFormat, "$M3 $d, $D3, $h2:$n2:$s2 - $Kb Kb $Sys%");
+}
+
+TEST_F(ClockTest, StartUpBeepsForTheHourAndTheDayThenTicksQuietly) {
+    static int beepsAtStart;
+    beepsAtStart = -1;
+    headless::Wait(5000);
+    RunClock([] {
+        if (beepsAtStart < 0) beepsAtStart = platform::BeepCount();
+        return false;
+    });
+    EXPECT_EQ(beepsAtStart, 2);
+    EXPECT_EQ(platform::BeepCount(), 2);
+    EXPECT_EQ(std::string(app.displayText).rfind(" Apr 22, Mon, 09:05:12 - 900 Kb ", 0), 0u) << app.displayText;
+}
+
+TEST_F(ClockTest, MidnightResizesTheWindowAndBeepsOnceForTheDay) {
+    folder.Write("devezar.ini", "[KEZ-Time]\nFormat7=1\nBeep=0\n[Format7]\n1=$M $d\n");
+    SetTime(23, 59, 57, 30);  // Tuesday 30 April
+    static int widthBefore;
+    static int beepsBefore;
+    widthBefore = -1;
+    RunClock([] {
+        if (widthBefore >= 0) return false;
+        widthBefore = ClockRect().right - ClockRect().left;
+        beepsBefore = platform::BeepCount();
+        headless::Wait(5000);
+        return true;
+    });
+    EXPECT_STREQ(app.displayText, " May 1 ");
+    EXPECT_EQ(platform::BeepCount() - beepsBefore, 1);
+    EXPECT_LT(app.textWidth, widthBefore);
+    EXPECT_EQ(app.lastDay, 1);
+}
+
+TEST_F(ClockTest, AlarmRingsThenTheBoxOpensAndNestedTicksBeepUntilTheMinuteEnds) {
+    folder.Write("devezar.ini", "[KEZ-Time]\nFormat7=1\nAlarm Hour=9\nAlarm Min=6\n[Format7]\n1=$h2:$n2:$s2\n");
+    SetTime(9, 5, 58);
+    static int beepsBefore;
+    static int boxSeenAt;
+    static int beepsWhenBoxSeen;
+    beepsBefore = -1;
+    boxSeenAt = -1;
+    RunClock([] {
+        if (beepsBefore < 0) {
+            beepsBefore = platform::BeepCount();
+            headless::Wait(20 * 1000);  // into the alarm minute
+            return true;
+        }
+        if (boxSeenAt >= 0) return false;
+        if (headless::FindWindowByTitle("KEZ Time") != HWND{}) {
+            boxSeenAt = app.now->second;
+            beepsWhenBoxSeen = platform::BeepCount() - beepsBefore;
+            headless::Wait(45 * 1000);  // the box stays open past the minute
+            headless::TapKey(VK_RETURN);
+            headless::Wait(2000);
+        }
+        return true;
+    });
+    // 09:06:00 is the first tick of the alarm minute, 09:06:28 the 29th, which
+    // opens the box; the clock losing the activation to the box repaints it,
+    // and that expansion beeps once more.
+    EXPECT_EQ(boxSeenAt, 28);
+    EXPECT_EQ(beepsWhenBoxSeen, 29 + 1);
+    // Then the ticks under the open box beep until the minute ends.
+    EXPECT_EQ(platform::BeepCount() - beepsBefore, 60 + 1);
+    EXPECT_EQ(app.alarmCounter, 1);
+}
+
+TEST_F(ClockTest, ClickOnTheCaptionSilencesTheAlarmForTheRestOfItsMinute) {
+    folder.Write("devezar.ini", "[KEZ-Time]\nFormat7=1\nAlarm Hour=9\nAlarm Min=6\nPosition=100 100\n"
+                                "[Format7]\n1=$h2:$n2:$s2\n");
+    SetTime(9, 5, 59);
+    static int beepsBefore;
+    beepsBefore = -1;
+    RunClock([] {
+        if (beepsBefore >= 0) return false;
+        beepsBefore = platform::BeepCount();
+        headless::Wait(3500);  // three alarm beeps
+        headless::Click(110, 105);
+        headless::Wait(70 * 1000);
+        return true;
+    });
+    EXPECT_EQ(platform::BeepCount() - beepsBefore, 3);
+    EXPECT_EQ(headless::FindWindowByTitle("KEZ Time"), HWND{});
+}
+
+TEST_F(ClockTest, DragMovesTheWindowAndSavesThePosition) {
+    folder.Write("devezar.ini", "[KEZ-Time]\nPosition=100 100\n");
+    headless::Drag(110, 105, 410, 255);
+    RunClock();
+    EXPECT_EQ(app.posX, 400);
+    EXPECT_EQ(app.posY, 250);
+    EXPECT_NE(File().find("Position=400 250"), std::string::npos);
+}
+
+TEST_F(ClockTest, DeleteEndsWithCodeZeroAndSavesNothing) {
+    folder.Write("devezar.ini", "[KEZ-Time]\nPosition=0 0\nFormat7=1\n[Format7]\n1=$h\n");
+    std::string before = File();
+    headless::Wait(1500);
+    headless::Click(5, 5);
+    headless::TapKey(VK_DELETE);
+    headless::Wait(5000);  // never reached: Delete ends the program
+    int64_t start = platform::NowMilliseconds();
+    EXPECT_EQ(RunClock(), 0);
+    EXPECT_LT(platform::NowMilliseconds() - start, 3000);
+    EXPECT_EQ(File(), before);
+}
+
+TEST_F(ClockTest, GrowingTextIsCutAtTheWindowEdgeUntilTheNextResize) {
+    folder.Write("devezar.ini", "[KEZ-Time]\nFormat7=1\n[Format7]\n1=$s\n");
+    SetTime(9, 5, 8);
+    static int widthAtStart;
+    static int widthAtEnd;
+    widthAtStart = -1;
+    RunClock([] {
+        if (widthAtStart >= 0) {
+            widthAtEnd = ClockRect().right - ClockRect().left;
+            return false;
+        }
+        widthAtStart = ClockRect().right - ClockRect().left;
+        headless::Wait(4000);  // 8, 9, 10, 11, 12
+        return true;
+    });
+    EXPECT_STREQ(app.displayText, " 12 ");
+    EXPECT_EQ(widthAtEnd, widthAtStart);
+    HDC measure = platform::AcquireDc(platform::DcTarget{});
+    int needed = LOWORD(GetTextExtent(measure, " 12 ", 4));
+    platform::ReleaseDcHandle(measure);
+    EXPECT_GT(needed, widthAtEnd);  // the window cuts the text
+}
+
+TEST_F(ClockTest, StoredPositionAndColoursShowOnScreen) {
+    folder.Write("devezar.ini", "[KEZ-Time]\nPosition=300 200\nText Color=0\nBack Color=4\nFormat7=1\n"
+                                "[Format7]\n1=$h2:$n2\n");
+    static uint32_t background;
+    static int white;
+    white = 0;
+    headless::Wait(1000);
+    RunClock([] {
+        RECT rect = ClockRect();
+        background = headless::ScreenPixel(rect.right - 2, rect.bottom - 1);
+        for (int y = rect.top; y < rect.bottom; ++y)
+            for (int x = rect.left; x < rect.right; ++x)
+                if ((headless::ScreenPixel(x, y) & 0xFFFFFF) == 0xFFFFFF) ++white;
+        return false;
+    });
+    EXPECT_EQ(app.posX, 300);
+    EXPECT_EQ(app.posY, 200);
+    EXPECT_EQ(background & 0xFFFFFF, 0xFF0000u);
+    EXPECT_GT(white, 20);
+    // Moving there at start-up saved the position at once.
+    EXPECT_NE(File().find("Position=300 200"), std::string::npos);
+}
+
+TEST_F(ClockTest, EveryBrushIsReleasedOnceAfterAColourChange) {
+    LoadIcon(HINSTANCE{1}, "DevEzar");  // made once and kept for the run
+    int objectsBefore = platform::GdiObjectsInUse();
+    int warningsBefore = platform::WarningCount();
+    headless::Wait(1000);
+    RunClock([] {
+        if (app.backColorIndex == 12) {
+            app.backColorIndex = 5;
+            ReplaceBackBrush(CreateSolidBrush(Palette16[5]));
+            headless::Wait(1000);
+            ReplaceBackBrush(CreateSolidBrush(Palette16[7]));
+            app.backColorIndex = 7;
+            return true;
+        }
+        return false;
+    });
+    EXPECT_EQ(platform::GdiObjectsInUse(), objectsBefore);
+    EXPECT_EQ(platform::WarningCount(), warningsBefore);
+}
+
+}  // namespace
