@@ -21,6 +21,7 @@ struct ComboState {
     HWND edit{};
     HWND list{};
     bool quiet = false;  // the combo box is setting the edit text itself: no CBN_EDITCHANGE
+    bool focused = false;  // the focus is on one of the children
 };
 
 ComboState states[kMaxWindows + 1];
@@ -93,20 +94,30 @@ bool FocusInside(HWND combo) {
     return focus == combo || IsChild(combo, focus);
 }
 
-void OnEditNotice(HWND combo, const ComboState& state, WORD code) {
+void LoseFocus(HWND combo, ComboState& state) {
+    if (!state.focused || FocusInside(combo)) return;
+    state.focused = false;
+    NotifyParent(combo, CBN_KILLFOCUS);
+}
+
+// The focus passing between the edit field and the list stays inside: the
+// parent hears only of its coming from and going to other windows.
+void OnEditNotice(HWND combo, ComboState& state, WORD code) {
     switch (code) {
         case EN_CHANGE:
             if (!state.quiet) NotifyParent(combo, CBN_EDITCHANGE);
             return;
-        case EN_SETFOCUS: NotifyParent(combo, CBN_SETFOCUS); return;
-        case EN_KILLFOCUS:
-            if (!FocusInside(combo)) NotifyParent(combo, CBN_KILLFOCUS);
+        case EN_SETFOCUS:
+            if (state.focused) return;
+            state.focused = true;
+            NotifyParent(combo, CBN_SETFOCUS);
             return;
+        case EN_KILLFOCUS: LoseFocus(combo, state); return;
         default: return;
     }
 }
 
-void OnListNotice(HWND combo, const ComboState& state, WORD code) {
+void OnListNotice(HWND combo, ComboState& state, WORD code) {
     switch (code) {
         case LBN_SELCHANGE:
             CopySelectionToEdit(combo, state);
@@ -115,11 +126,12 @@ void OnListNotice(HWND combo, const ComboState& state, WORD code) {
         case LBN_DBLCLK: NotifyParent(combo, CBN_DBLCLK); return;
         // The keys stay with the edit field; a click on the list only picks.
         case LBN_SETFOCUS: SetFocus(state.edit); return;
+        case LBN_KILLFOCUS: LoseFocus(combo, state); return;
         default: return;
     }
 }
 
-LRESULT OnCommand(HWND combo, const ComboState& state, WPARAM wParam, LPARAM lParam) {
+LRESULT OnCommand(HWND combo, ComboState& state, WPARAM wParam, LPARAM lParam) {
     HWND from{LOWORD(static_cast<DWORD>(lParam))};
     WORD code = HIWORD(static_cast<DWORD>(lParam));
     if (wParam == kEditId && from == state.edit) OnEditNotice(combo, state, code);

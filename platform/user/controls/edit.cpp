@@ -488,14 +488,13 @@ LRESULT OnCreate(HWND edit, EditState& state) {
 LRESULT OnSetText(HWND edit, EditState& state, LPARAM lParam) {
     const char* text = FarPointerTo<const char>(lParam);
     if (text == nullptr) text = "";
-    std::string updated(text, Utf8CutBytes(text, std::strlen(text), state.limit));
-    bool changed = updated != state.text;
-    state.text = std::move(updated);
+    state.text.assign(text, Utf8CutBytes(text, std::strlen(text), state.limit));
     state.anchor = state.caret = 0;
     state.scroll = 0;
     state.modified = false;
     InvalidateRect(edit, nullptr, FALSE);
-    Report(edit, Replacement{changed, false});
+    // Setting the text counts as a change even when it is the same text.
+    Report(edit, Replacement{true, false});
     return TRUE;
 }
 

@@ -159,6 +159,9 @@ TEST_F(ComboBoxTest, PickingAnEntryCopiesItIntoTheEditField) {
     Run();
     EXPECT_EQ(TextOf(combo), "9");
     EXPECT_EQ(Count(WM_COMMAND, CBN_DBLCLK), 1);
+    // The focus passed from the list back to the edit field unheard.
+    EXPECT_EQ(Count(WM_COMMAND, CBN_SETFOCUS), 1);
+    EXPECT_EQ(Count(WM_COMMAND, CBN_KILLFOCUS), 0);
     ExpectOnlyComboNotices();
 }
 

@@ -72,6 +72,8 @@ TEST_F(EditTest, TypingAndSetWindowTextEachTellTheParentOfTheChange) {
     EXPECT_EQ(TextOf(edit), "xyz");
     EXPECT_EQ(Count(WM_COMMAND, EN_CHANGE), 4);
     EXPECT_FALSE(SendMessage(edit, EM_GETMODIFY, 0, 0));
+    SetWindowText(edit, "xyz");  // the same text again still counts, as callers expect
+    EXPECT_EQ(Count(WM_COMMAND, EN_CHANGE), 5);
     for (const auto& notice : notices) EXPECT_EQ(notice.id(), 100);
 
     // Control characters are not text; Enter and Escape type nothing.
