@@ -1,0 +1,292 @@
+// The X11 driver's connection and its wait: opening the display, choosing
+// the visual, the input method and the atoms, and WaitForEvent, which
+// blocks in poll on the connection until an event or the loop's deadline.
+// The files beside this one handle windows, pixels, input, moves and the
+// clipboard.
+#include "platform/display/x11/x11.h"
+#include "platform/system.h"
+#include "platform/display/x11/x11_driver.h"
+
+#include <X11/XKBlib.h>
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace platform::x11 {
+namespace {
+
+// Errors the server reports for requests about windows that went away (a
+// window manager destroyed a frame, a focus on a window just unmapped) are
+// harmless; Xlib's default would end the program.
+int lastErrorCode = 0;
+
+int RecordError(::Display*, XErrorEvent* error) {
+    lastErrorCode = error->error_code;
+    return 0;
+}
+
+int ConnectionLost(::Display* display) {
+    std::fprintf(stderr, "%s: lost the connection to display \"%s\"\n", program_invocation_short_name,
+                 DisplayString(display));
+    std::exit(1);
+}
+
+}  // namespace
+
+int TakeErrorCode() {
+    int code = lastErrorCode;
+    lastErrorCode = 0;
+    return code;
+}
+
+namespace {
+
+const char* const kAtomNames[] = {
+    "WM_PROTOCOLS", "WM_DELETE_WINDOW", "WM_TAKE_FOCUS", "WM_STATE",
+    "_NET_SUPPORTED", "_NET_WM_NAME", "_NET_WM_ICON_NAME", "_NET_WM_STATE", "_NET_WM_STATE_ABOVE",
+    "_NET_WM_STATE_MODAL", "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_NORMAL", "_NET_WM_WINDOW_TYPE_DIALOG",
+    "_NET_WM_ICON", "_NET_WM_PID", "_NET_WM_MOVERESIZE", "_MOTIF_WM_HINTS",
+    "UTF8_STRING", "CLIPBOARD", "TARGETS", "TEXT", "INCR", "DEVEZAR_TRANSFER",
+    "devezar-default", "devezar-hand", "devezar-question", "devezar-exclamation", "devezar-information",
+};
+static_assert(sizeof kAtomNames / sizeof kAtomNames[0] == sizeof(Atoms) / sizeof(Atom));
+
+}  // namespace
+
+bool Install() {
+    static X11Driver driver;
+    if (!driver.Open()) return false;
+    InstallDisplay(&driver);
+    UseRealTime();
+    return true;
+}
+
+bool X11Driver::Open() {
+    if (display != nullptr) return true;
+    const char* name = XDisplayName(nullptr);
+    display = XOpenDisplay(nullptr);
+    if (display == nullptr) {
+        if (name == nullptr || name[0] == '\0')
+            std::fprintf(stderr, "%s: cannot open display (DISPLAY is not set)\n", program_invocation_short_name);
+        else
+            std::fprintf(stderr, "%s: cannot open display \"%s\"\n", program_invocation_short_name, name);
+        return false;
+    }
+    XSetErrorHandler(RecordError);
+    XSetIOErrorHandler(ConnectionLost);
+    screen = DefaultScreen(display);
+    root = RootWindow(display, screen);
+    if (!FindVisual()) {
+        std::fprintf(stderr, "%s: display \"%s\" has no 24-bit TrueColor visual\n", program_invocation_short_name,
+                     DisplayString(display));
+        XCloseDisplay(display);
+        display = nullptr;
+        return false;
+    }
+    InternAtoms();
+    gc = XCreateGC(display, root, 0, nullptr);
+    helper = XCreateSimpleWindow(display, root, -1, -1, 1, 1, 0, 0, 0);
+    XSelectInput(display, helper, PropertyChangeMask);
+    int major = XkbMajorVersion, minor = XkbMinorVersion;
+    keyboardBells = XkbQueryExtension(display, nullptr, nullptr, nullptr, &major, &minor);
+    // Held keys repeat as presses alone, as the window layer expects.
+    if (keyboardBells) XkbSetDetectableAutoRepeat(display, True, nullptr);
+    sharedMemory = XShmQueryExtension(display);
+    if (sharedMemory) sharedCompletionEvent = XShmGetEventBase(display) + ShmCompletion;
+    OpenInputMethod();
+    return true;
+}
+
+// Our surfaces hold 0xAARRGGBB words: what a 24-bit TrueColor visual with
+// 32 bits per pixel takes as it is.
+bool X11Driver::FindVisual() {
+    XVisualInfo info;
+    if (!XMatchVisualInfo(display, screen, 24, TrueColor, &info)) return false;
+    if (info.red_mask != 0xFF0000 || info.green_mask != 0xFF00 || info.blue_mask != 0xFF) return false;
+    visual = info.visual;
+    depth = info.depth;
+    if (visual == DefaultVisual(display, screen)) colormap = DefaultColormap(display, screen);
+    else colormap = XCreateColormap(display, root, visual, AllocNone);
+    return true;
+}
+
+// The input method turns key presses into the layout's characters (dead
+// keys and compose sequences included); it needs a locale that Xlib
+// supports, so a plain "C" environment falls back to C.UTF-8.
+void X11Driver::OpenInputMethod() {
+    if (std::setlocale(LC_CTYPE, "") == nullptr || !XSupportsLocale()) std::setlocale(LC_CTYPE, "C.UTF-8");
+    if (!XSupportsLocale()) return;
+    XSetLocaleModifiers("");
+    inputMethod = XOpenIM(display, nullptr, nullptr, nullptr);
+    if (inputMethod == nullptr) {
+        XSetLocaleModifiers("@im=none");
+        inputMethod = XOpenIM(display, nullptr, nullptr, nullptr);
+    }
+}
+
+void X11Driver::InternAtoms() {
+    XInternAtoms(display, const_cast<char**>(kAtomNames), sizeof kAtomNames / sizeof kAtomNames[0], False,
+                 reinterpret_cast<Atom*>(&atoms));
+}
+
+// Read when it matters rather than watched: a window manager may start or
+// change after us, and watching the root would wake us for every change of
+// the desktop.
+void X11Driver::ReadWindowManagerSupport() {
+    wmMoveResize = false;
+    wmAbove = false;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display, root, atoms.netSupported, 0, 4096, False, XA_ATOM, &type, &format, &count,
+                           &after, &data) != Success)
+        return;
+    if (type == XA_ATOM && format == 32) {
+        const Atom* supported = reinterpret_cast<const Atom*>(data);
+        for (unsigned long i = 0; i < count; ++i) {
+            if (supported[i] == atoms.netWmMoveResize) wmMoveResize = true;
+            if (supported[i] == atoms.netWmStateAbove) wmAbove = true;
+        }
+    }
+    if (data != nullptr) XFree(data);
+}
+
+int X11Driver::ScreenWidth() const { return DisplayWidth(display, screen); }
+int X11Driver::ScreenHeight() const { return DisplayHeight(display, screen); }
+
+NativeState* X11Driver::Find(HWND window) {
+    for (NativeState& state : windows)
+        if (state.used && state.handle == window) return &state;
+    return nullptr;
+}
+
+NativeState* X11Driver::FindX(::Window xid) {
+    for (NativeState& state : windows)
+        if (state.used && state.xid == xid) return &state;
+    return nullptr;
+}
+
+// Server times on our time source's scale. The two clocks run at the same
+// rate; the base is taken again whenever an event would seem to come from
+// the future or from long ago.
+int64_t X11Driver::LocalTime(Time serverTime) {
+    int64_t now = NowMilliseconds();
+    uint32_t server = static_cast<uint32_t>(serverTime);
+    if (localTimeBase >= 0) {
+        int64_t at = localTimeBase + static_cast<int32_t>(server - serverTimeBase);
+        if (at <= now && at > now - 5000) return at;
+    }
+    serverTimeBase = server;
+    localTimeBase = now;
+    return now;
+}
+
+void X11Driver::Queue(const InputEvent& event) {
+    if (pendingCount == kPendingEvents) return;
+    pending[(pendingHead + pendingCount) % kPendingEvents] = event;
+    ++pendingCount;
+}
+
+bool X11Driver::TakePending(InputEvent* event) {
+    if (pendingCount == 0) return false;
+    *event = pending[pendingHead];
+    pendingHead = (pendingHead + 1) % kPendingEvents;
+    --pendingCount;
+    return true;
+}
+
+DisplayDriver::WaitResult X11Driver::WaitForEvent(int64_t deadline, InputEvent* event) {
+    for (;;) {
+        if (TakePending(event)) return WaitResult::Event;
+        while (XPending(display) > 0) {
+            XEvent xevent;
+            XNextEvent(display, &xevent);
+            if (XFilterEvent(&xevent, None)) continue;
+            if (Translate(xevent, event)) return WaitResult::Event;
+            if (TakePending(event)) return WaitResult::Event;
+        }
+        bool anyWindow = false;
+        for (const NativeState& state : windows) anyWindow = anyWindow || state.used;
+        if (deadline < 0 && !anyWindow) return WaitResult::Never;
+        if (deadline >= 0 && NowMilliseconds() >= deadline) return WaitResult::Deadline;
+        WaitReadable(deadline);
+    }
+}
+
+// Blocks until the server sends something or the deadline passes; XPending
+// above has flushed what we sent.
+bool X11Driver::WaitReadable(int64_t deadline) {
+    pollfd connection{ConnectionNumber(display), POLLIN, 0};
+    int timeout = -1;
+    if (deadline >= 0) {
+        int64_t left = deadline - NowMilliseconds();
+        timeout = left <= 0 ? 0 : left > INT_MAX ? INT_MAX : static_cast<int>(left);
+    }
+    int ready = poll(&connection, 1, timeout);
+    return ready > 0 || (ready < 0 && errno == EINTR);
+}
+
+bool X11Driver::Translate(XEvent& xevent, InputEvent* event) {
+    *event = InputEvent{};
+    switch (xevent.type) {
+        case KeyPress:
+        case KeyRelease: return TranslateKey(xevent.xkey, event);
+        case ButtonPress:
+        case ButtonRelease: return TranslateButton(xevent.xbutton, event);
+        case MotionNotify: return TranslateMotion(xevent.xmotion, event);
+        case EnterNotify: {
+            NativeState* state = FindX(xevent.xcrossing.window);
+            if (state != nullptr && xevent.xcrossing.mode == NotifyUngrab && nativeMove == state->handle)
+                return FinishNativeMove(*state, event);
+            return false;
+        }
+        case Expose: Repaint(xevent.xexpose); return false;
+        case ConfigureNotify: return TranslateConfigure(xevent.xconfigure, event);
+        case ReparentNotify:
+            if (NativeState* state = FindX(xevent.xreparent.window)) state->parent = xevent.xreparent.parent;
+            return false;
+        case VisibilityNotify:
+            if (NativeState* state = FindX(xevent.xvisibility.window))
+                if (xevent.xvisibility.state != VisibilityUnobscured) KeepAbove(*state);
+            return false;
+        case FocusIn:
+        case FocusOut: return TranslateFocus(xevent.xfocus, event);
+        case ClientMessage: return TranslateClientMessage(xevent.xclient, event);
+        case SelectionRequest: AnswerSelectionRequest(xevent.xselectionrequest); return false;
+        case SelectionClear:
+            if (xevent.xselectionclear.selection == atoms.clipboard) clipboardText.clear();
+            return false;
+        case MappingNotify:
+            if (xevent.xmapping.request != MappingPointer) XRefreshKeyboardMapping(&xevent.xmapping);
+            return false;
+        default:
+            if (xevent.type == sharedCompletionEvent) SharedDone(xevent);
+            return false;
+    }
+}
+
+// Desktops that map bells to sounds play these names; a server without the
+// keyboard extension rings its one bell.
+void X11Driver::Beep(UINT type) {
+    Atom name = atoms.bellDefault;
+    switch (type & 0xF0) {
+        case MB_ICONHAND: name = atoms.bellHand; break;
+        case MB_ICONQUESTION: name = atoms.bellQuestion; break;
+        case MB_ICONEXCLAMATION: name = atoms.bellExclamation; break;
+        case MB_ICONASTERISK: name = atoms.bellInformation; break;
+        default: break;
+    }
+    if (type == 0xFFFF) name = atoms.bellDefault;
+    if (!keyboardBells || !XkbBell(display, None, 0, name)) XBell(display, 0);
+    XFlush(display);
+}
+
+}  // namespace platform::x11

@@ -1,0 +1,219 @@
+// Input: X key events become virtual-key codes and the characters the
+// keyboard layout types (through the input method, so dead keys, compose
+// and non-Latin layouts work), buttons and motion become pointer events in
+// root coordinates, buttons 4 and 5 the wheel. A press on one of our
+// windows gives it the keyboard focus, as ICCCM lets a client with the
+// input hint do. Double clicks are the window layer's business.
+#include <cstring>
+
+#include "platform/utf8.h"
+#include "platform/display/x11/x11_driver.h"
+
+#include <X11/XKBlib.h>
+#include <X11/keysym.h>
+
+namespace platform::x11 {
+namespace {
+
+constexpr UINT kVirtualNumpad0 = 0x60;
+
+struct KeyName {
+    KeySym symbol;
+    UINT virtualKey;
+};
+
+const KeyName kKeyNames[] = {
+    {XK_BackSpace, VK_BACK}, {XK_Tab, VK_TAB}, {XK_ISO_Left_Tab, VK_TAB}, {XK_Return, VK_RETURN},
+    {XK_KP_Enter, VK_RETURN}, {XK_Escape, VK_ESCAPE}, {XK_space, VK_SPACE}, {XK_Prior, VK_PRIOR},
+    {XK_Next, VK_NEXT}, {XK_End, VK_END}, {XK_Home, VK_HOME}, {XK_Left, VK_LEFT}, {XK_Up, VK_UP},
+    {XK_Right, VK_RIGHT}, {XK_Down, VK_DOWN}, {XK_Insert, VK_INSERT}, {XK_Delete, VK_DELETE},
+    {XK_KP_Prior, VK_PRIOR}, {XK_KP_Next, VK_NEXT}, {XK_KP_End, VK_END}, {XK_KP_Home, VK_HOME},
+    {XK_KP_Left, VK_LEFT}, {XK_KP_Up, VK_UP}, {XK_KP_Right, VK_RIGHT}, {XK_KP_Down, VK_DOWN},
+    {XK_KP_Insert, VK_INSERT}, {XK_KP_Delete, VK_DELETE}, {XK_Shift_L, VK_SHIFT}, {XK_Shift_R, VK_SHIFT},
+    {XK_Control_L, VK_CONTROL}, {XK_Control_R, VK_CONTROL}, {XK_Alt_L, VK_MENU}, {XK_Alt_R, VK_MENU},
+    {XK_Meta_L, VK_MENU}, {XK_Meta_R, VK_MENU}, {XK_Pause, 0x13}, {XK_Caps_Lock, 0x14}, {XK_Print, 0x2C},
+    {XK_Super_L, 0x5B}, {XK_Super_R, 0x5C}, {XK_Menu, 0x5D}, {XK_KP_Multiply, 0x6A}, {XK_KP_Add, 0x6B},
+    {XK_KP_Subtract, 0x6D}, {XK_KP_Decimal, 0x6E}, {XK_KP_Divide, 0x6F}, {XK_Num_Lock, 0x90},
+    {XK_Scroll_Lock, 0x91}, {XK_semicolon, 0xBA}, {XK_equal, 0xBB}, {XK_comma, 0xBC}, {XK_minus, 0xBD},
+    {XK_period, 0xBE}, {XK_slash, 0xBF}, {XK_grave, 0xC0}, {XK_bracketleft, 0xDB}, {XK_backslash, 0xDC},
+    {XK_bracketright, 0xDD}, {XK_apostrophe, 0xDE},
+};
+
+UINT VirtualKeyOf(KeySym symbol) {
+    if (symbol >= XK_a && symbol <= XK_z) return static_cast<UINT>('A' + (symbol - XK_a));
+    if (symbol >= XK_A && symbol <= XK_Z) return static_cast<UINT>(symbol);
+    if (symbol >= XK_0 && symbol <= XK_9) return static_cast<UINT>(symbol);
+    if (symbol >= XK_KP_0 && symbol <= XK_KP_9) return kVirtualNumpad0 + static_cast<UINT>(symbol - XK_KP_0);
+    if (symbol >= XK_F1 && symbol <= XK_F24) return VK_F1 + static_cast<UINT>(symbol - XK_F1);
+    for (const KeyName& name : kKeyNames)
+        if (name.symbol == symbol) return name.virtualKey;
+    return 0;
+}
+
+// The key's code as the first layout has it; a key that types a letter of
+// another script there (a Cyrillic layout) takes its code from a Latin
+// layout of the other groups, where there is one.
+UINT VirtualKeyOfKey(::Display* display, XKeyEvent& key) {
+    UINT virtualKey = VirtualKeyOf(XLookupKeysym(&key, 0));
+    for (unsigned int group = 0; virtualKey == 0 && group < 4; ++group)
+        virtualKey = VirtualKeyOf(XkbKeycodeToKeysym(display, static_cast<KeyCode>(key.keycode), group, 0));
+    return virtualKey;
+}
+
+}  // namespace
+
+void X11Driver::CreateInputContext(NativeState& state) {
+    if (inputMethod == nullptr) return;
+    state.inputContext = XCreateIC(inputMethod, XNInputStyle, XIMPreeditNothing | XIMStatusNothing, XNClientWindow,
+                                   state.xid, XNFocusWindow, state.xid, nullptr);
+    if (state.inputContext == nullptr) return;
+    long filterEvents = 0;
+    XGetICValues(state.inputContext, XNFilterEvents, &filterEvents, nullptr);
+    XWindowAttributes attributes;
+    if (filterEvents != 0 && XGetWindowAttributes(display, state.xid, &attributes))
+        XSelectInput(display, state.xid, attributes.your_event_mask | filterEvents);
+}
+
+void X11Driver::FillModifiers(unsigned int state, InputEvent* event) {
+    event->shift = (state & ShiftMask) != 0;
+    event->control = (state & ControlMask) != 0;
+    event->alt = (state & Mod1Mask) != 0;
+}
+
+bool X11Driver::TranslateKey(XKeyEvent& key, InputEvent* event) {
+    NativeState* state = FindX(key.window);
+    if (state == nullptr) return false;
+    bool down = key.type == KeyPress;
+    lastTime = key.time;
+    event->kind = down ? InputEvent::Kind::KeyDown : InputEvent::Kind::KeyUp;
+    event->virtualKey = VirtualKeyOfKey(display, key);
+    event->x = key.x_root;
+    event->y = key.y_root;
+    event->atMilliseconds = LocalTime(key.time);
+    FillModifiers(key.state, event);
+    if (down) KeyText(key, state, event);
+    if (down && event->virtualKey == VK_ESCAPE && fallbackMove != HWND{}) EndFallbackMove();
+    return event->virtualKey != 0 || event->text[0] != '\0';
+}
+
+// The characters of a press. One character rides on the event itself; an
+// input method that commits several at once gets a press and release for
+// each of the others.
+void X11Driver::KeyText(XKeyEvent& key, NativeState* state, InputEvent* event) {
+    char buffer[64];
+    KeySym symbol = NoSymbol;
+    int length = 0;
+    if (state->inputContext != nullptr) {
+        Status status = 0;
+        length = Xutf8LookupString(state->inputContext, &key, buffer, sizeof buffer - 1, &symbol, &status);
+        if (status != XLookupChars && status != XLookupBoth) length = 0;
+    } else {
+        length = XLookupString(&key, buffer, sizeof buffer - 1, &symbol, nullptr);
+        auto latin1 = static_cast<unsigned char>(buffer[0]);
+        if (length == 1 && latin1 >= 0x80) {  // XLookupString types Latin-1
+            buffer[0] = static_cast<char>(0xC0 | (latin1 >> 6));
+            buffer[1] = static_cast<char>(0x80 | (latin1 & 0x3F));
+            length = 2;
+        }
+    }
+    if (length <= 0 || buffer[0] == 0x7F) return;  // Delete types nothing
+    buffer[length] = '\0';
+    size_t first = Utf8CharacterBytes(buffer, static_cast<size_t>(length));
+    if (first == 0 || first >= static_cast<size_t>(kEventTextSize)) return;
+    std::memcpy(event->text, buffer, first);
+    for (size_t at = first; at < static_cast<size_t>(length);) {
+        size_t bytes = Utf8CharacterBytes(buffer + at, static_cast<size_t>(length) - at);
+        if (bytes == 0 || bytes >= static_cast<size_t>(kEventTextSize)) break;
+        InputEvent more = *event;
+        more.virtualKey = 0;
+        std::memset(more.text, 0, sizeof more.text);
+        std::memcpy(more.text, buffer + at, bytes);
+        Queue(more);
+        more.kind = InputEvent::Kind::KeyUp;
+        Queue(more);
+        at += bytes;
+    }
+}
+
+bool X11Driver::TranslateButton(XButtonEvent& button, InputEvent* event) {
+    NativeState* state = FindX(button.window);
+    if (state == nullptr) return false;
+    bool down = button.type == ButtonPress;
+    lastTime = button.time;
+    event->x = button.x_root;
+    event->y = button.y_root;
+    event->atMilliseconds = LocalTime(button.time);
+    FillModifiers(button.state, event);
+    if (down) {
+        if (nativeMove != HWND{}) nativeMove = HWND{};  // a move that never started
+        XSetInputFocus(display, state->xid, RevertToParent, button.time);
+    }
+    if (button.button == Button4 || button.button == Button5) {
+        if (!down) return false;
+        event->kind = InputEvent::Kind::Wheel;
+        event->wheelSteps = button.button == Button4 ? 1 : -1;
+        return true;
+    }
+    if (button.button < Button1 || button.button > Button3) return false;
+    event->kind = down ? InputEvent::Kind::ButtonDown : InputEvent::Kind::ButtonUp;
+    event->button = static_cast<int>(button.button);
+    if (!down && button.button == Button1) {
+        pendingMove = HWND{};  // a click on the caption, not a drag
+        if (fallbackMove != HWND{}) EndFallbackMove();
+    }
+    return true;
+}
+
+// Motion that the server has already queued behind this one replaces it:
+// the window layer needs only where the pointer is now.
+bool X11Driver::TranslateMotion(XMotionEvent& motion, InputEvent* event) {
+    while (XEventsQueued(display, QueuedAlready) > 0) {
+        XEvent next;
+        XPeekEvent(display, &next);
+        if (next.type != MotionNotify || next.xmotion.window != motion.window) break;
+        XNextEvent(display, &next);
+        motion = next.xmotion;
+    }
+    if (FindX(motion.window) == nullptr) return false;
+    if (pendingMove != HWND{}) FollowPendingMove(motion);
+    event->kind = InputEvent::Kind::MouseMove;
+    event->x = motion.x_root;
+    event->y = motion.y_root;
+    event->atMilliseconds = LocalTime(motion.time);
+    FillModifiers(motion.state, event);
+    return true;
+}
+
+// The input method follows the focus. The focus coming back when a
+// window manager's grab ends is also the end of its move.
+bool X11Driver::TranslateFocus(XFocusChangeEvent& focus, InputEvent* event) {
+    NativeState* state = FindX(focus.window);
+    if (state == nullptr) return false;
+    if (state->inputContext != nullptr) {
+        if (focus.type == FocusIn) XSetICFocus(state->inputContext);
+        else XUnsetICFocus(state->inputContext);
+    }
+    if (focus.type == FocusIn && focus.mode == NotifyUngrab && nativeMove == state->handle)
+        return FinishNativeMove(*state, event);
+    return false;
+}
+
+// WM_DELETE_WINDOW is the window manager's close button: the window layer
+// treats it as Close on the system menu. WM_TAKE_FOCUS hands us the focus.
+bool X11Driver::TranslateClientMessage(XClientMessageEvent& message, InputEvent* event) {
+    NativeState* state = FindX(message.window);
+    if (state == nullptr || message.message_type != atoms.wmProtocols) return false;
+    Atom protocol = static_cast<Atom>(message.data.l[0]);
+    Time time = static_cast<Time>(message.data.l[1]);
+    if (protocol == atoms.wmTakeFocus) {
+        XSetInputFocus(display, state->xid, RevertToParent, time);
+        return false;
+    }
+    if (protocol != atoms.wmDeleteWindow) return false;
+    event->kind = InputEvent::Kind::CloseRequest;
+    event->window = state->handle;
+    event->atMilliseconds = NowMilliseconds();
+    return true;
+}
+
+}  // namespace platform::x11

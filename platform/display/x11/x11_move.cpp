@@ -1,0 +1,106 @@
+// The caption move and positions the desktop chose. Where the window
+// manager offers _NET_WM_MOVERESIZE it carries the move out itself, from
+// the moment the pointer moves with the button held: asked at the press, a
+// click would leave the window manager moving with no button to end it.
+// Its pointer grab ends when the button is released, which we see as the
+// crossing or focus event of the ungrab (or as a configure with no button
+// held), and the window layer then gets the final position as WindowMoved.
+// Without it our own loop steers the window under our pointer grab.
+// Any other change of position that the window manager made on its own is
+// reported the same way, so the window layer's rectangles stay true.
+#include "platform/system.h"
+#include "platform/display/x11/x11_driver.h"
+
+namespace platform::x11 {
+namespace {
+
+constexpr long kMoveResizeMove = 8;
+constexpr long kFromApplication = 1;
+constexpr int kDragThreshold = 3;
+
+}  // namespace
+
+bool X11Driver::BeginNativeMove(HWND window, int screenX, int screenY) {
+    NativeState* state = Find(window);
+    if (state == nullptr || !state->mapped) return false;
+    ReadWindowManagerSupport();
+    if (wmMoveResize) {
+        pendingMove = window;
+        pendingFrom = POINT{static_cast<int16_t>(screenX), static_cast<int16_t>(screenY)};
+        return true;
+    }
+    XGrabPointer(display, state->xid, False, ButtonPressMask | ButtonReleaseMask | PointerMotionMask, GrabModeAsync,
+                 GrabModeAsync, None, None, lastTime);
+    fallbackMove = window;
+    return false;
+}
+
+void X11Driver::FollowPendingMove(const XMotionEvent& motion) {
+    NativeState* state = Find(pendingMove);
+    if (state == nullptr || (motion.state & Button1Mask) == 0) {
+        pendingMove = HWND{};
+        return;
+    }
+    int dx = motion.x_root - pendingFrom.x;
+    int dy = motion.y_root - pendingFrom.y;
+    if (dx * dx + dy * dy < kDragThreshold * kDragThreshold) return;
+    pendingMove = HWND{};
+    // The press's own grab would keep the pointer from the window manager,
+    // which moves the window by how far the pointer is from the press.
+    XUngrabPointer(display, motion.time);
+    SendToRoot(state->xid, atoms.netWmMoveResize, pendingFrom.x, pendingFrom.y, kMoveResizeMove, Button1,
+               kFromApplication);
+    XFlush(display);
+    nativeMove = state->handle;
+}
+
+void X11Driver::EndFallbackMove() {
+    XUngrabPointer(display, CurrentTime);
+    XFlush(display);
+    fallbackMove = HWND{};
+}
+
+POINT X11Driver::RootPosition(NativeState& state) {
+    int x = 0, y = 0;
+    ::Window child = 0;
+    if (!XTranslateCoordinates(display, state.xid, root, 0, 0, &x, &y, &child)) return state.requested;
+    return POINT{static_cast<int16_t>(x), static_cast<int16_t>(y)};
+}
+
+bool X11Driver::ReportPosition(NativeState& state, POINT rootPosition, InputEvent* event) {
+    state.requested = rootPosition;
+    event->kind = InputEvent::Kind::WindowMoved;
+    event->window = state.handle;
+    event->x = rootPosition.x - state.shown.left;
+    event->y = rootPosition.y - state.shown.top;
+    event->atMilliseconds = NowMilliseconds();
+    return true;
+}
+
+bool X11Driver::FinishNativeMove(NativeState& state, InputEvent* event) {
+    nativeMove = HWND{};
+    return ReportPosition(state, RootPosition(state), event);
+}
+
+bool X11Driver::TranslateConfigure(XConfigureEvent& configure, InputEvent* event) {
+    NativeState* state = FindX(configure.window);
+    if (state == nullptr || fallbackMove == state->handle) return false;
+    // A configure from before our latest move request tells nothing new.
+    if (configure.serial < state->requestSerial) return false;
+    POINT at{static_cast<int16_t>(configure.x), static_cast<int16_t>(configure.y)};
+    // A window manager's synthetic configure is in root coordinates; a real
+    // one in its frame's.
+    if (!configure.send_event && state->parent != root) at = RootPosition(*state);
+    if (nativeMove == state->handle) {
+        ::Window rootReturn = 0, childReturn = 0;
+        int rootX = 0, rootY = 0, windowX = 0, windowY = 0;
+        unsigned int buttons = 0;
+        XQueryPointer(display, root, &rootReturn, &childReturn, &rootX, &rootY, &windowX, &windowY, &buttons);
+        if ((buttons & Button1Mask) != 0) return false;
+        return FinishNativeMove(*state, event);
+    }
+    if (at.x == state->requested.x && at.y == state->requested.y) return false;
+    return ReportPosition(*state, at, event);
+}
+
+}  // namespace platform::x11

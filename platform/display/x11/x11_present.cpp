@@ -1,0 +1,157 @@
+// Pixels: the dirty part of a window's surface goes to its X window, and
+// an Expose is answered from the surface without the program. Small parts
+// (a clock tick) go through XPutImage straight from the surface's memory;
+// large ones through a shared-memory image where the server offers it,
+// whose completion event would cost a wake-up per tick for small ones.
+#include <sys/ipc.h>
+#include <sys/shm.h>
+
+#include <cstring>
+
+#include "platform/display/x11/x11_driver.h"
+
+namespace platform::x11 {
+namespace {
+
+constexpr long kSharedMinimumBytes = 64 * 1024;
+
+RECT Intersection(const RECT& a, const RECT& b) {
+    RECT result{a.left > b.left ? a.left : b.left, a.top > b.top ? a.top : b.top,
+                a.right < b.right ? a.right : b.right, a.bottom < b.bottom ? a.bottom : b.bottom};
+    if (result.right <= result.left || result.bottom <= result.top) return RECT{};
+    return result;
+}
+
+bool HostIsLittleEndian() {
+    const uint16_t probe = 1;
+    unsigned char first = 0;
+    std::memcpy(&first, &probe, 1);
+    return first == 1;
+}
+
+// An XImage over the surface's own pixels: no copy on our side.
+bool DescribeSurface(Surface& surface, int depth, XImage* image) {
+    std::memset(image, 0, sizeof *image);
+    image->width = surface.width;
+    image->height = surface.height;
+    image->format = ZPixmap;
+    image->data = reinterpret_cast<char*>(surface.pixels.data());
+    image->byte_order = HostIsLittleEndian() ? LSBFirst : MSBFirst;
+    image->bitmap_unit = 32;
+    image->bitmap_bit_order = image->byte_order;
+    image->bitmap_pad = 32;
+    image->depth = depth;
+    image->bytes_per_line = surface.width * 4;
+    image->bits_per_pixel = 32;
+    image->red_mask = 0xFF0000;
+    image->green_mask = 0xFF00;
+    image->blue_mask = 0xFF;
+    return XInitImage(image) != 0;
+}
+
+}  // namespace
+
+void X11Driver::Present(const NativeWindow& window) {
+    NativeState* state = Find(window.window);
+    if (state == nullptr || window.surface == nullptr) return;
+    state->surface = window.surface;
+    PutSurface(*state, window.surface->dirty);
+}
+
+// `part` is in surface coordinates; what lies outside the shown part (a
+// dialog's own caption and frame) is not on screen.
+void X11Driver::PutSurface(NativeState& state, const RECT& part) {
+    Surface* surface = state.surface;
+    if (!state.mapped || surface == nullptr || surface->width <= 0 || surface->height <= 0) return;
+    RECT whole{0, 0, static_cast<int16_t>(surface->width), static_cast<int16_t>(surface->height)};
+    RECT area = Intersection(Intersection(part, state.shown), whole);
+    int width = area.right - area.left;
+    int height = area.bottom - area.top;
+    if (width <= 0 || height <= 0) return;
+    if (static_cast<long>(width) * height * 4 >= kSharedMinimumBytes && PutShared(state, area)) return;
+    XImage image;
+    if (!DescribeSurface(*surface, depth, &image)) return;
+    XPutImage(display, state.xid, gc, &image, area.left, area.top, area.left - state.shown.left,
+              area.top - state.shown.top, static_cast<unsigned int>(width), static_cast<unsigned int>(height));
+}
+
+bool X11Driver::PutShared(NativeState& state, const RECT& area) {
+    int shownWidth = state.shown.right - state.shown.left;
+    int shownHeight = state.shown.bottom - state.shown.top;
+    if (!sharedMemory || state.shared.busy) return false;
+    if (state.shared.image == nullptr && !MakeShared(state, shownWidth, shownHeight)) return false;
+    XImage* image = state.shared.image;
+    const Surface& surface = *state.surface;
+    int x = area.left - state.shown.left;
+    int width = area.right - area.left;
+    for (int y = area.top; y < area.bottom; ++y)
+        std::memcpy(image->data + static_cast<long>(y - state.shown.top) * image->bytes_per_line + x * 4,
+                    surface.Row(y) + area.left, static_cast<size_t>(width) * 4);
+    XShmPutImage(display, state.xid, gc, image, x, area.top - state.shown.top, x, area.top - state.shown.top,
+                 static_cast<unsigned int>(width), static_cast<unsigned int>(area.bottom - area.top), True);
+    state.shared.busy = true;
+    return true;
+}
+
+// A segment the size of the shown part; a server that cannot attach it
+// (a remote one) turns shared memory off for the whole run.
+bool X11Driver::MakeShared(NativeState& state, int width, int height) {
+    SharedImage& shared = state.shared;
+    shared.image = XShmCreateImage(display, visual, static_cast<unsigned int>(depth), ZPixmap, nullptr,
+                                   &shared.segment, static_cast<unsigned int>(width),
+                                   static_cast<unsigned int>(height));
+    if (shared.image == nullptr) return false;
+    shared.segment.shmid = shmget(IPC_PRIVATE, static_cast<size_t>(shared.image->bytes_per_line) * height,
+                                  IPC_CREAT | 0600);
+    if (shared.segment.shmid < 0) {
+        XDestroyImage(shared.image);
+        shared.image = nullptr;
+        sharedMemory = false;
+        return false;
+    }
+    shared.segment.shmaddr = shared.image->data = static_cast<char*>(shmat(shared.segment.shmid, nullptr, 0));
+    shared.segment.readOnly = False;
+    TakeErrorCode();
+    bool attached = shared.segment.shmaddr != reinterpret_cast<char*>(-1) && XShmAttach(display, &shared.segment);
+    XSync(display, False);
+    attached = attached && TakeErrorCode() == 0;
+    // Marked for removal now, so the segment goes when both sides let go,
+    // however the program ends.
+    shmctl(shared.segment.shmid, IPC_RMID, nullptr);
+    if (!attached) {
+        if (shared.segment.shmaddr != reinterpret_cast<char*>(-1)) shmdt(shared.segment.shmaddr);
+        shared.image->data = nullptr;
+        XDestroyImage(shared.image);
+        shared = SharedImage{};
+        sharedMemory = false;
+        return false;
+    }
+    return true;
+}
+
+void X11Driver::DropShared(NativeState& state) {
+    SharedImage& shared = state.shared;
+    if (shared.image == nullptr) return;
+    XShmDetach(display, &shared.segment);
+    XSync(display, False);
+    shmdt(shared.segment.shmaddr);
+    shared.image->data = nullptr;
+    XDestroyImage(shared.image);
+    shared = SharedImage{};
+}
+
+void X11Driver::SharedDone(const XEvent& xevent) {
+    const auto& done = reinterpret_cast<const XShmCompletionEvent&>(xevent);
+    if (NativeState* state = FindX(done.drawable)) state->shared.busy = false;
+}
+
+void X11Driver::Repaint(const XExposeEvent& expose) {
+    NativeState* state = FindX(expose.window);
+    if (state == nullptr) return;
+    RECT part{static_cast<int16_t>(expose.x + state->shown.left), static_cast<int16_t>(expose.y + state->shown.top),
+              static_cast<int16_t>(expose.x + expose.width + state->shown.left),
+              static_cast<int16_t>(expose.y + expose.height + state->shown.top)};
+    PutSurface(*state, part);
+}
+
+}  // namespace platform::x11

@@ -1,0 +1,300 @@
+// Our top-level windows as X windows, and what the window manager is told
+// about them (ICCCM and EWMH): class, title, icon, type, decorations, owner,
+// layer and the position the program asked for, which is kept: the size
+// hints carry it with static gravity, so the window manager puts its frame
+// around the window instead of moving the window by the frame.
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "platform/gdi/device_context.h"
+#include "platform/system.h"
+#include "platform/system/log.h"
+#include "platform/user/window_table.h"
+#include "platform/display/x11/x11_driver.h"
+
+#include <X11/Xatom.h>
+#include <X11/cursorfont.h>
+
+namespace platform::x11 {
+namespace {
+
+constexpr long kEventMask = ExposureMask | KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask |
+                            PointerMotionMask | EnterWindowMask | StructureNotifyMask | FocusChangeMask |
+                            VisibilityChangeMask;
+constexpr int64_t kRaiseInterval = 250;  // two topmost windows must not raise each other in a loop
+
+// The Motif hints that ask for no decorations: flags (decorations given)
+// and decorations (none).
+constexpr long kMotifDecorationsFlag = 2;
+
+int WidthOf(const RECT& rect) { return rect.right - rect.left; }
+int HeightOf(const RECT& rect) { return rect.bottom - rect.top; }
+
+// A decorated window shows its client area only; the window manager draws
+// the frame and caption around it.
+RECT ShownPart(const NativeWindow& window) {
+    RECT whole{0, 0, static_cast<int16_t>(WidthOf(window.rect)), static_cast<int16_t>(HeightOf(window.rect))};
+    if (!window.decorated) return whole;
+    const Window* ours = Lookup(window.window);
+    if (ours == nullptr) return whole;
+    RECT client = ClientRectInWindow(*ours);
+    return WidthOf(client) > 0 && HeightOf(client) > 0 ? client : whole;
+}
+
+POINT RootOrigin(const RECT& rect, const RECT& shown) {
+    return POINT{static_cast<int16_t>(rect.left + shown.left), static_cast<int16_t>(rect.top + shown.top)};
+}
+
+unsigned int Extent(int length) { return length > 0 ? static_cast<unsigned int>(length) : 1u; }
+
+// ICCCM: the instance name is RESOURCE_NAME or the program's name; the
+// class is the same capitalised ("devezar", "Devezar").
+void SetClass(::Display* display, ::Window xid) {
+    const char* name = std::getenv("RESOURCE_NAME");
+    if (name == nullptr || name[0] == '\0') name = program_invocation_short_name;
+    std::string instance = name;
+    std::string className = name;
+    if (!className.empty()) className[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(className[0])));
+    XClassHint hint{instance.data(), className.data()};
+    XSetClassHint(display, xid, &hint);
+}
+
+void SetClientIdentity(::Display* display, ::Window xid, Atom pidAtom) {
+    long pid = static_cast<long>(getpid());
+    XChangeProperty(display, xid, pidAtom, XA_CARDINAL, 32, PropModeReplace, reinterpret_cast<unsigned char*>(&pid), 1);
+    char host[256] = {};
+    if (gethostname(host, sizeof host - 1) == 0)
+        XChangeProperty(display, xid, XA_WM_CLIENT_MACHINE, XA_STRING, 8, PropModeReplace,
+                        reinterpret_cast<unsigned char*>(host), static_cast<int>(std::strlen(host)));
+}
+
+Cursor FontCursor(::Display* display, UINT cursor) {
+    // The window layer's cursor handles: 1 arrow, 2 I-beam, 3 wait, 4 cross.
+    static Cursor made[5] = {};
+    static const unsigned int shapes[5] = {0, 0, XC_xterm, XC_watch, XC_crosshair};
+    if (cursor < 2 || cursor > 4) return None;
+    if (made[cursor] == None) made[cursor] = XCreateFontCursor(display, shapes[cursor]);
+    return made[cursor];
+}
+
+}  // namespace
+
+void X11Driver::WindowCreated(const NativeWindow& window) {
+    NativeState* state = nullptr;
+    for (NativeState& candidate : windows)
+        if (!candidate.used) {
+            state = &candidate;
+            break;
+        }
+    if (state == nullptr) {
+        Warn("x11: more than %d top-level windows", kMaxNativeWindows);
+        return;
+    }
+    state->used = true;
+    state->handle = window.window;
+    state->surface = window.surface;
+    state->rect = window.rect;
+    state->shown = ShownPart(window);
+    state->decorated = window.decorated;
+    state->modal = window.modal;
+    state->topmost = window.topmost;
+    state->requested = RootOrigin(state->rect, state->shown);
+    XSetWindowAttributes attributes{};
+    attributes.background_pixmap = None;  // we paint every pixel from the surface
+    attributes.border_pixel = 0;
+    attributes.colormap = colormap;
+    attributes.event_mask = kEventMask;
+    attributes.bit_gravity = NorthWestGravity;
+    state->xid = XCreateWindow(display, root, state->requested.x, state->requested.y, Extent(WidthOf(state->shown)),
+                               Extent(HeightOf(state->shown)), 0, depth, InputOutput, visual,
+                               CWBackPixmap | CWBorderPixel | CWColormap | CWEventMask | CWBitGravity, &attributes);
+    state->parent = root;
+    SetFixedProperties(*state, window);
+    SetTitle(*state, window.title);
+    SetIcon(*state, window.icon);
+    SetCursor(*state, window.cursor);
+    SetSizeHints(*state);
+    CreateInputContext(*state);
+    if (window.visible) Map(*state);
+}
+
+void X11Driver::WindowDestroyed(HWND window) {
+    NativeState* state = Find(window);
+    if (state == nullptr) return;
+    if (fallbackMove == window) EndFallbackMove();
+    if (nativeMove == window) nativeMove = HWND{};
+    if (pendingMove == window) pendingMove = HWND{};
+    DropShared(*state);
+    if (state->inputContext != nullptr) XDestroyIC(state->inputContext);
+    XDestroyWindow(display, state->xid);
+    XFlush(display);
+    *state = NativeState{};
+}
+
+void X11Driver::WindowChanged(const NativeWindow& window) {
+    NativeState* state = Find(window.window);
+    if (state == nullptr) return;
+    state->surface = window.surface;
+    state->modal = window.modal;
+    ApplyGeometry(*state, window);
+    if (std::strcmp(state->title, window.title) != 0) SetTitle(*state, window.title);
+    if (state->topmost != window.topmost) ChangeTopmost(*state, window.topmost);
+    if (window.visible && !state->mapped) Map(*state);
+    else if (!window.visible && state->mapped) Unmap(*state);
+}
+
+void X11Driver::WindowRaised(HWND window) {
+    NativeState* state = Find(window);
+    if (state != nullptr && state->mapped) XRaiseWindow(display, state->xid);
+}
+
+void X11Driver::SetFixedProperties(NativeState& state, const NativeWindow& window) {
+    SetClass(display, state.xid);
+    SetClientIdentity(display, state.xid, atoms.netWmPid);
+    Atom protocols[] = {atoms.wmDeleteWindow, atoms.wmTakeFocus};
+    XSetWMProtocols(display, state.xid, protocols, 2);
+    XWMHints hints{};
+    hints.flags = InputHint | StateHint;
+    hints.input = True;
+    hints.initial_state = NormalState;
+    XSetWMHints(display, state.xid, &hints);
+    Atom type = window.decorated ? atoms.netWmWindowTypeDialog : atoms.netWmWindowTypeNormal;
+    XChangeProperty(display, state.xid, atoms.netWmWindowType, XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(&type), 1);
+    if (!window.decorated) {
+        long motif[5] = {kMotifDecorationsFlag, 0, 0, 0, 0};
+        XChangeProperty(display, state.xid, atoms.motifWmHints, atoms.motifWmHints, 32, PropModeReplace,
+                        reinterpret_cast<unsigned char*>(motif), 5);
+    }
+    if (NativeState* owner = Find(window.owner)) XSetTransientForHint(display, state.xid, owner->xid);
+}
+
+void X11Driver::SetTitle(NativeState& state, const char* title) {
+    std::strncpy(state.title, title, sizeof state.title - 1);
+    int length = static_cast<int>(std::strlen(state.title));
+    auto* bytes = reinterpret_cast<unsigned char*>(state.title);
+    XChangeProperty(display, state.xid, atoms.netWmName, atoms.utf8String, 8, PropModeReplace, bytes, length);
+    XChangeProperty(display, state.xid, atoms.netWmIconName, atoms.utf8String, 8, PropModeReplace, bytes, length);
+    // WM_NAME for the window managers that read only it: Latin-1 where the
+    // title fits, compound text where it does not.
+    char* list[] = {state.title};
+    XTextProperty property{};
+    if (Xutf8TextListToTextProperty(display, list, 1, XStdICCTextStyle, &property) >= Success) {
+        XSetWMName(display, state.xid, &property);
+        XSetWMIconName(display, state.xid, &property);
+        XFree(property.value);
+    }
+}
+
+// _NET_WM_ICON is width, height, then one ARGB word per pixel, each in a
+// long as 32-bit properties are on the client side.
+void X11Driver::SetIcon(NativeState& state, HICON icon) {
+    int width = 0, height = 0;
+    const Pixel* pixels = icon != HICON{} ? GetIconPixels(icon) : nullptr;
+    if (pixels == nullptr || !GetIconSize(icon, &width, &height) || width <= 0 || height <= 0) return;
+    std::vector<unsigned long> words(2 + static_cast<size_t>(width) * height);
+    words[0] = static_cast<unsigned long>(width);
+    words[1] = static_cast<unsigned long>(height);
+    for (size_t i = 0; i + 2 < words.size(); ++i) words[i + 2] = pixels[i];
+    XChangeProperty(display, state.xid, atoms.netWmIcon, XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(words.data()), static_cast<int>(words.size()));
+}
+
+void X11Driver::SetCursor(NativeState& state, UINT cursor) {
+    Cursor shape = FontCursor(display, cursor);
+    if (shape != None) XDefineCursor(display, state.xid, shape);
+}
+
+// The program sets the size; the window manager may not change it, and
+// keeps the position (static gravity: the window itself stays there).
+void X11Driver::SetSizeHints(NativeState& state) {
+    XSizeHints hints{};
+    hints.flags = USPosition | PPosition | USSize | PSize | PMinSize | PMaxSize | PWinGravity;
+    hints.x = state.requested.x;
+    hints.y = state.requested.y;
+    hints.width = hints.min_width = hints.max_width = static_cast<int>(Extent(WidthOf(state.shown)));
+    hints.height = hints.min_height = hints.max_height = static_cast<int>(Extent(HeightOf(state.shown)));
+    hints.win_gravity = StaticGravity;
+    XSetWMNormalHints(display, state.xid, &hints);
+}
+
+// Before mapping, the window's own _NET_WM_STATE says how it starts; once
+// mapped, the window manager owns that property and is asked instead.
+void X11Driver::SetInitialState(NativeState& state) {
+    Atom wanted[2];
+    int count = 0;
+    if (state.topmost) wanted[count++] = atoms.netWmStateAbove;
+    if (state.modal) wanted[count++] = atoms.netWmStateModal;
+    XChangeProperty(display, state.xid, atoms.netWmState, XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(wanted), count);
+}
+
+void X11Driver::ChangeTopmost(NativeState& state, bool topmost) {
+    state.topmost = topmost;
+    if (!state.mapped) return;
+    constexpr long kRemove = 0, kAdd = 1, kFromApplication = 1;
+    SendToRoot(state.xid, atoms.netWmState, topmost ? kAdd : kRemove, static_cast<long>(atoms.netWmStateAbove), 0,
+               kFromApplication, 0);
+    if (topmost) XRaiseWindow(display, state.xid);
+    XFlush(display);
+}
+
+// Without a window manager that keeps a layer above the others, a topmost
+// window lifts itself whenever something covers it.
+void X11Driver::KeepAbove(NativeState& state) {
+    if (!state.topmost || !state.mapped || wmAbove) return;
+    int64_t now = NowMilliseconds();
+    if (now - state.lastRaise < kRaiseInterval && now >= state.lastRaise) return;
+    state.lastRaise = now;
+    XRaiseWindow(display, state.xid);
+}
+
+void X11Driver::ApplyGeometry(NativeState& state, const NativeWindow& window) {
+    RECT shown = ShownPart(window);
+    bool resized = WidthOf(shown) != WidthOf(state.shown) || HeightOf(shown) != HeightOf(state.shown);
+    state.rect = window.rect;
+    state.shown = shown;
+    POINT at = RootOrigin(window.rect, shown);
+    bool moved = at.x != state.requested.x || at.y != state.requested.y;
+    if (!resized && !moved) return;
+    state.requested = at;
+    state.requestSerial = NextRequest(display);
+    XMoveResizeWindow(display, state.xid, at.x, at.y, Extent(WidthOf(shown)), Extent(HeightOf(shown)));
+    if (resized) {
+        DropShared(state);
+        SetSizeHints(state);
+    }
+}
+
+void X11Driver::Map(NativeState& state) {
+    ReadWindowManagerSupport();
+    SetInitialState(state);
+    SetSizeHints(state);
+    XMapRaised(display, state.xid);
+    XFlush(display);
+    state.mapped = true;
+}
+
+void X11Driver::Unmap(NativeState& state) {
+    XWithdrawWindow(display, state.xid, screen);
+    XFlush(display);
+    state.mapped = false;
+}
+
+void X11Driver::SendToRoot(::Window about, Atom type, long a, long b, long c, long d, long e) {
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = about;
+    event.xclient.message_type = type;
+    event.xclient.format = 32;
+    long data[5] = {a, b, c, d, e};
+    for (int i = 0; i < 5; ++i) event.xclient.data.l[i] = data[i];
+    XSendEvent(display, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+}
+
+}  // namespace platform::x11

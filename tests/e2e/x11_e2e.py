@@ -1,0 +1,374 @@
+#!/usr/bin/env python3
+"""End-to-end tests of the X11 display on a real X server.
+
+Starts Xvfb on a free display (from :90 up, no TCP), optionally openbox as
+window manager, then the test window program, and works it as a user would
+with xdotool: real pointer and key events. Every process started here is
+killed at the end, and every wait is bounded. Screenshots (xwd, converted
+to PNG here) go to the artifacts folder.
+
+Exit codes: 0 all passed, 1 a check failed, 77 Xvfb or xdotool missing.
+"""
+import argparse
+import os
+import queue
+import shutil
+import signal
+import struct
+import subprocess
+import sys
+import threading
+import time
+import zlib
+
+SKIP = 77
+TITLE = "KEZ-Time Test"
+BOX_TITLE = "KEZ-Time Box"
+BACKGROUND = (0, 0, 170)
+TEXT = (255, 255, 85)
+WIDTH = 240
+VK_DELETE, VK_F1, VK_F2 = 0x2E, 0x70, 0x71
+
+
+class Failure(Exception):
+    pass
+
+
+def wait_until(predicate, timeout, what):
+    deadline = time.monotonic() + timeout
+    while True:
+        value = predicate()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise Failure(f"timed out after {timeout} s waiting for {what}")
+        time.sleep(0.05)
+
+
+# --- screenshots -----------------------------------------------------------
+
+def read_xwd(path):
+    """Pixels of a 24/32-bit ZPixmap xwd file as rows of (r, g, b)."""
+    with open(path, "rb") as file:
+        data = file.read()
+    fields = struct.unpack(">25I", data[:100])
+    header_size, _, pixmap_format, _, width, height = fields[:6]
+    byte_order, bits_per_pixel, bytes_per_line = fields[7], fields[11], fields[12]
+    colors = fields[19]
+    if pixmap_format != 2 or bits_per_pixel != 32:
+        raise Failure(f"unexpected xwd format {pixmap_format}, {bits_per_pixel} bits")
+    start = header_size + colors * 12
+    order = "<" if byte_order == 0 else ">"
+    rows = []
+    for y in range(height):
+        line = data[start + y * bytes_per_line:start + y * bytes_per_line + width * 4]
+        words = struct.unpack(f"{order}{width}I", line)
+        rows.append([((w >> 16) & 255, (w >> 8) & 255, w & 255) for w in words])
+    return rows
+
+
+def write_png(rows, path):
+    height, width = len(rows), len(rows[0])
+    raw = b"".join(b"\0" + bytes(c for pixel in row for c in pixel) for row in rows)
+
+    def chunk(kind, body):
+        return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body))
+
+    with open(path, "wb") as file:
+        file.write(b"\x89PNG\r\n\x1a\n")
+        file.write(chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)))
+        file.write(chunk(b"IDAT", zlib.compress(raw, 6)))
+        file.write(chunk(b"IEND", b""))
+
+
+# --- the X session -----------------------------------------------------------
+
+class Session:
+    def __init__(self, artifacts):
+        self.processes = []
+        self.display = None
+        self.artifacts = artifacts
+        self.environment = dict(os.environ)
+
+    def spawn(self, command, **options):
+        process = subprocess.Popen(command, env=self.environment, start_new_session=True, **options)
+        self.processes.append(process)
+        return process
+
+    def run(self, *command, timeout=10):
+        result = subprocess.run(command, env=self.environment, capture_output=True, text=True, timeout=timeout)
+        return result.stdout
+
+    def start_server(self):
+        for number in range(90, 160):
+            if os.path.exists(f"/tmp/.X{number}-lock") or os.path.exists(f"/tmp/.X11-unix/X{number}"):
+                continue
+            read_end, write_end = os.pipe()
+            server = self.spawn(["Xvfb", f":{number}", "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-br",
+                                 "-displayfd", str(write_end)], pass_fds=(write_end,),
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            os.close(write_end)
+            ready = self._read_ready(read_end, server)
+            os.close(read_end)
+            if ready:
+                self.display = f":{number}"
+                self.environment["DISPLAY"] = self.display
+                return
+        raise Failure("no free display between :90 and :159")
+
+    @staticmethod
+    def _read_ready(read_end, server):
+        deadline = time.monotonic() + 10
+        while time.monotonic() < deadline:
+            if server.poll() is not None:
+                return False
+            import select
+            readable, _, _ = select.select([read_end], [], [], 0.1)
+            if readable:
+                return os.read(read_end, 64).strip() != b""
+        return False
+
+    def start_window_manager(self):
+        self.spawn(["openbox", "--sm-disable"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        wait_until(lambda: "window id" in self.run("xprop", "-root", "_NET_SUPPORTING_WM_CHECK"), 30,
+                   "openbox to manage the screen")
+
+    def find_window(self, title, timeout=10):
+        def search():
+            found = self.run("xdotool", "search", "--name", f"^{title}$").split()
+            return found[0] if found else None
+        return wait_until(search, timeout, f"a window titled {title!r}")
+
+    def geometry(self, window):
+        info = {}
+        for line in self.run("xwininfo", "-id", window).splitlines():
+            if ":" in line:
+                key, value = line.split(":", 1)
+                info[key.strip()] = value.strip()
+        return (int(info["Absolute upper-left X"]), int(info["Absolute upper-left Y"]),
+                int(info["Width"]), int(info["Height"]))
+
+    def screenshot(self, name):
+        path = os.path.join(self.artifacts, name)
+        self.run("xwd", "-root", "-silent", "-out", path + ".xwd", timeout=20)
+        rows = read_xwd(path + ".xwd")
+        write_png(rows, path + ".png")
+        os.remove(path + ".xwd")
+        return rows
+
+    def close(self):
+        for process in reversed(self.processes):
+            if process.poll() is None:
+                try:
+                    os.killpg(process.pid, signal.SIGTERM)
+                    process.wait(timeout=5)
+                except (ProcessLookupError, subprocess.TimeoutExpired):
+                    os.killpg(process.pid, signal.SIGKILL)
+
+
+class Program:
+    """The test window program, with its output lines collected as they come."""
+
+    def __init__(self, session, executable, *arguments):
+        self.process = session.spawn([executable, "--display-driver", "x11", "--display", session.display,
+                                      *arguments], stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        self.lines = queue.Queue()
+        self.seen = []
+        threading.Thread(target=self._read, daemon=True).start()
+
+    def _read(self):
+        for line in self.process.stdout:
+            self.lines.put(line.strip())
+
+    def expect_line(self, wanted, timeout=5):
+        deadline = time.monotonic() + timeout
+        while True:
+            if wanted in self.seen:
+                return
+            left = deadline - time.monotonic()
+            try:
+                self.seen.append(self.lines.get(timeout=max(left, 0.01)))
+            except queue.Empty:
+                if left <= 0:
+                    raise Failure(f"the program did not print {wanted!r}; it printed {self.seen}")
+
+    def drain(self):
+        while not self.lines.empty():
+            self.seen.append(self.lines.get())
+        return self.seen
+
+
+# --- the checks ---------------------------------------------------------------
+
+def count_colour(rows, box, colour):
+    left, top, right, bottom = box
+    return sum(1 for y in range(max(top, 0), min(bottom, len(rows)))
+               for x in range(max(left, 0), min(right, len(rows[0]))) if rows[y][x] == colour)
+
+
+def check_mapped_where_asked(session, window, at):
+    x, y, width, _ = session.geometry(window)
+    if (x, y, width) != (at[0], at[1], WIDTH):
+        raise Failure(f"window at {x},{y} width {width}; asked for {at[0]},{at[1]} width {WIDTH}")
+
+
+def check_screenshot(session, window, name):
+    x, y, width, height = session.geometry(window)
+    rows = wait_until(lambda: (lambda shot: shot if count_colour(shot, (x, y, x + width, y + height), TEXT) else None)(
+        session.screenshot(name)), 5, "the caption's text on screen")
+    background = count_colour(rows, (x, y, x + width, y + height), BACKGROUND)
+    if background < width * height // 2:
+        raise Failure(f"only {background} of {width * height} pixels of the window have its caption colour")
+    if rows[y + height // 2][x + width - 3] != BACKGROUND:
+        raise Failure(f"the caption's right end shows {rows[y + height // 2][x + width - 3]}")
+    outside = count_colour(rows, (x + width + 2, y, x + width + 60, y + height), BACKGROUND)
+    if outside:
+        raise Failure(f"{outside} pixels of caption colour right of the window")
+
+
+def check_topmost(session, executable, window, with_manager):
+    x, y, width, height = session.geometry(window)
+    session.spawn(["xlogo", "-geometry", f"200x80+{x + 100}+{y - 20}"], stdout=subprocess.DEVNULL,
+                  stderr=subprocess.DEVNULL)
+    session.find_window("xlogo")
+    # A normal test window under another xlogo: the control, which shows the
+    # check can tell covered from uncovered.
+    normal = Program(session, executable, "--normal", "--position", "600,500")
+    time.sleep(0.5)
+    session.spawn(["xlogo", "-geometry", "200x80+650+480"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    time.sleep(1.0)
+    rows = session.screenshot("topmost")
+    probe = rows[y + height // 2][x + width - 3]
+    if probe != BACKGROUND:
+        raise Failure(f"the topmost window is covered by a later window (pixel {probe})")
+    covered = rows[500 + height // 2][600 + WIDTH - 3]
+    if covered == BACKGROUND:
+        raise Failure("a normal window stayed above a later window: the topmost check proves nothing")
+    if with_manager and "_NET_WM_STATE_ABOVE" not in session.run("xprop", "-id", window, "_NET_WM_STATE"):
+        raise Failure("the window manager does not have the window in its above layer")
+    normal.process.terminate()
+
+
+def check_drag(session, program, window):
+    x, y, _, height = session.geometry(window)
+    start = (x + 200, y + height // 2)
+    session.run("xdotool", "mousemove", str(start[0]), str(start[1]))
+    time.sleep(0.6)  # no double click with an earlier press
+    session.run("xdotool", "mousedown", "1")
+    time.sleep(0.3)
+    for step in range(1, 6):
+        session.run("xdotool", "mousemove", str(start[0] + 16 * step), str(start[1] + 12 * step))
+        time.sleep(0.1)
+    session.run("xdotool", "mouseup", "1")
+    program.expect_line(f"moved {x + 80} {y + 60}")
+    wait_until(lambda: session.geometry(window)[:2] == (x + 80, y + 60), 3, "the window at its new place")
+
+
+def check_focus_and_keys(session, program, window):
+    x, y, width, height = session.geometry(window)
+    session.run("xdotool", "mousemove", str(x + width // 2), str(y + height // 2))
+    time.sleep(0.6)
+    session.run("xdotool", "click", "1")
+    wait_until(lambda: session.run("xdotool", "getwindowfocus").strip() == window, 3, "the focus on the window")
+    session.run("xdotool", "key", "F1", "F2", "a")
+    for code in (VK_F1, VK_F2, ord("A")):
+        program.expect_line(f"key {code}")
+    program.expect_line(f"char {ord('a')}")
+    session.run("xdotool", "type", "é")
+    program.expect_line(f"char {ord('é')}")
+
+
+def check_delete_ends(session, program):
+    session.run("xdotool", "key", "Delete")
+    program.expect_line(f"key {VK_DELETE}")
+    try:
+        code = program.process.wait(timeout=5)
+    except subprocess.TimeoutExpired:
+        raise Failure("the program is still running after Delete")
+    if code != 0:
+        raise Failure(f"exit code {code} after Delete")
+
+
+def check_no_display(executables):
+    for executable in executables:
+        name = os.path.basename(executable)
+        result = subprocess.run([executable, "--display-driver", "x11", "--display", ":89"], capture_output=True,
+                                text=True, timeout=10)
+        wanted = f'{name}: cannot open display ":89"'
+        if result.returncode != 1 or result.stderr.strip() != wanted:
+            raise Failure(f"{name} without a display: exit {result.returncode}, stderr {result.stderr!r}")
+
+
+# --- the runner ------------------------------------------------------------------
+
+def run_checks(checks):
+    passed = failed = 0
+    for name, check in checks:
+        try:
+            check()
+            passed += 1
+            print(f"PASS {name}", flush=True)
+        except Failure as failure:
+            failed += 1
+            print(f"FAIL {name}: {failure}", flush=True)
+        except Exception as error:  # a broken tool is a failure of its check, not the end of the run
+            failed += 1
+            print(f"FAIL {name}: {type(error).__name__}: {error}", flush=True)
+    print(f"{passed} passed, {failed} failed")
+    return 0 if failed == 0 else 1
+
+
+def scenario(arguments):
+    session = Session(arguments.artifacts)
+    os.makedirs(arguments.artifacts, exist_ok=True)
+    with_manager = arguments.window_manager == "openbox"
+    program = None
+    try:
+        session.start_server()
+        if with_manager:
+            session.start_window_manager()
+        at = (200, 150)
+        program = Program(session, arguments.window, "--position", f"{at[0]},{at[1]}")
+        window = session.find_window(TITLE)
+        checks = [
+            ("mapped where it asked", lambda: check_mapped_where_asked(session, window, at)),
+            ("screenshot shows its pixels", lambda: check_screenshot(session, window, "window")),
+            ("above a normal window when topmost",
+             lambda: check_topmost(session, arguments.window, window, with_manager)),
+            ("follows a drag of its caption", lambda: check_drag(session, program, window)),
+            ("takes the focus on click and keys", lambda: check_focus_and_keys(session, program, window)),
+            ("Delete ends it with exit code 0", lambda: check_delete_ends(session, program)),
+        ]
+        result = run_checks(checks)
+    finally:
+        if program is not None:
+            print("program output:", " | ".join(program.drain()))
+            if program.process.poll() is not None:
+                sys.stdout.write(program.process.stderr.read())
+        session.close()
+    return result
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--window", required=True, help="the test window program")
+    parser.add_argument("--program", help="the clock program (for the no-display check)")
+    parser.add_argument("--window-manager", choices=["none", "openbox"], default="none")
+    parser.add_argument("--artifacts", default="e2e-artifacts")
+    parser.add_argument("--no-display", action="store_true", help="only check a start without a display")
+    arguments = parser.parse_args()
+    if arguments.no_display:
+        executables = [arguments.window] + ([arguments.program] if arguments.program else [])
+        return run_checks([("a start without a display fails with one line", lambda: check_no_display(executables))])
+    needed = ["Xvfb", "xdotool", "xwininfo", "xprop", "xwd", "xlogo"]
+    if arguments.window_manager == "openbox":
+        needed.append("openbox")
+    missing = [tool for tool in needed if shutil.which(tool) is None]
+    if missing:
+        print(f"SKIP: {', '.join(missing)} not installed (apt-get install xvfb xdotool x11-utils x11-apps openbox)")
+        return SKIP
+    return scenario(arguments)
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,128 @@
+// The window the end-to-end tests drive on a real X server: one caption-only
+// popup, always on top unless --normal, painted in fixed colours with its
+// title, moved by dragging its caption. It reports on standard output what
+// it gets, one line each: "moved X Y" at each WM_MOVE (the window's new
+// top-left corner), "key N" for each key press (the virtual-key code),
+// "char N" for each character. Delete ends it with exit code 0; F3 opens a
+// message box owned by it.
+//
+//   x11_test_window [--display-driver NAME] [--display NAME] [--position X,Y] [--normal]
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/display/display_driver.h"
+#include "platform/system.h"
+#include "platform/windows.h"
+
+namespace {
+
+constexpr char kTitle[] = "KEZ-Time Test";
+constexpr COLORREF kBackground = RGB(0, 0, 170);
+constexpr COLORREF kText = RGB(255, 255, 85);
+constexpr int kWidth = 240;
+
+struct Options {
+    const char* driver = nullptr;
+    const char* display = nullptr;
+    int x = 100;
+    int y = 100;
+    bool topmost = true;
+};
+
+bool ParseOptions(int argc, char** argv, Options* options) {
+    for (int i = 1; i < argc; ++i) {
+        const char* argument = argv[i];
+        bool hasNext = i + 1 < argc;
+        if (std::strcmp(argument, "--display-driver") == 0 && hasNext) options->driver = argv[++i];
+        else if ((std::strcmp(argument, "--display") == 0 || std::strcmp(argument, "-display") == 0) && hasNext)
+            options->display = argv[++i];
+        else if (std::strcmp(argument, "--position") == 0 && hasNext) {
+            if (std::sscanf(argv[++i], "%d,%d", &options->x, &options->y) != 2) return false;
+        } else if (std::strcmp(argument, "--normal") == 0) options->topmost = false;
+        else return false;
+    }
+    return true;
+}
+
+void PaintCaption(HWND window) {
+    RECT rect;
+    GetWindowRect(window, &rect);
+    RECT whole{0, 0, static_cast<int16_t>(rect.right - rect.left), static_cast<int16_t>(rect.bottom - rect.top)};
+    HDC dc = GetWindowDC(window);
+    HBRUSH brush = CreateSolidBrush(kBackground);
+    FillRect(dc, &whole, brush);
+    DeleteObject(brush);
+    SetBkColor(dc, kBackground);
+    SetTextColor(dc, kText);
+    TextOut(dc, 4, 1, kTitle, static_cast<int>(std::strlen(kTitle)));
+    ReleaseDC(window, dc);
+}
+
+void Report(const char* format, int first, int second = 0) {
+    std::printf(format, first, second);
+    std::fflush(stdout);
+}
+
+LRESULT TestWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_NCPAINT: PaintCaption(window); return 0;
+        case WM_ACTIVATE:  // as the clock does: it takes the keys whenever it is activated
+            SetFocus(window);
+            PaintCaption(window);
+            return 0;
+        case WM_NCACTIVATE: PaintCaption(window); return TRUE;
+        case WM_MOVE: {
+            RECT rect;
+            GetWindowRect(window, &rect);
+            Report("moved %d %d\n", rect.left, rect.top);
+            return 0;
+        }
+        case WM_KEYDOWN:
+            Report("key %d\n", static_cast<int>(wParam));
+            if (wParam == VK_DELETE) DestroyWindow(window);
+            if (wParam == VK_F3) MessageBox(window, "Hello from the test window", "KEZ-Time Box", MB_OK);
+            return 0;
+        case WM_CHAR: Report("char %d\n", static_cast<int>(wParam)); return 0;
+        case WM_DESTROY: PostQuitMessage(0); return 0;
+        default: return DefWindowProc(window, message, wParam, lParam);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options options;
+    if (!ParseOptions(argc, argv, &options)) {
+        std::fprintf(stderr, "usage: x11_test_window [--display-driver NAME] [--display NAME] [--position X,Y] [--normal]\n");
+        return 2;
+    }
+    if (options.display != nullptr) setenv("DISPLAY", options.display, 1);
+    const char* driver = options.driver != nullptr ? options.driver : platform::DefaultDisplayDriver();
+    if (!platform::SelectDisplayDriver(driver)) {
+        std::fprintf(stderr, "x11_test_window: no such display driver: %s\n", driver);
+        return 2;
+    }
+    WNDCLASS windowClass{};
+    windowClass.style = CS_DBLCLKS;
+    windowClass.procedure = TestWindowProc;
+    windowClass.cursor = LoadCursor(HINSTANCE{}, IDC_CROSS);
+    windowClass.className = "KezTimeTest";
+    if (!RegisterClass(&windowClass)) return 1;
+    HWND window = CreateWindowEx(options.topmost ? WS_EX_TOPMOST : 0, "KezTimeTest", kTitle, WS_POPUP | WS_CAPTION,
+                                 options.x, options.y, kWidth, 20, HWND{}, 0, HINSTANCE{}, 0);
+    if (window == HWND{}) return 1;
+    // As the clock does: as high as its text and two pixels more.
+    HDC dc = GetDC(window);
+    int height = HIWORD(GetTextExtent(dc, kTitle, static_cast<int>(std::strlen(kTitle)))) + 2;
+    ReleaseDC(window, dc);
+    MoveWindow(window, options.x, options.y, kWidth, height, TRUE);
+    ShowWindow(window, SW_RESTORE);
+    UpdateWindow(window);
+    MSG message;
+    while (GetMessage(&message, HWND{}, 0, 0)) {
+        TranslateMessage(&message);
+        DispatchMessage(&message);
+    }
+    return static_cast<int>(message.wParam);
+}
