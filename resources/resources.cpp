@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "resources/dialogs.h"
+#include "resources/icon.h"
 #include "resources/kezdlg.h"
 
 namespace {
@@ -19,8 +20,8 @@ constexpr platform::DialogResource kDialogs[] = {
     {kHolidaysDialog, &kHolidaysTemplate},
 };
 
-// The DEVEZAR icon joins the table later; until then it holds no icons.
-constexpr platform::ResourceTable kResources = {nullptr, 0, kDialogs, static_cast<int>(std::size(kDialogs))};
+// The program has one icon, so the table points at it as a list of one.
+constexpr platform::ResourceTable kResources = {&kDevezarIcon, 1, kDialogs, static_cast<int>(std::size(kDialogs))};
 
 }  // namespace
 
