@@ -1,9 +1,11 @@
 // The display in use. Installing one also routes beeps to it and lets the
 // resource figures come from the window and GDI tables.
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/display/display_driver.h"
 #include "platform/display/headless.h"
+#include "platform/display/x11/x11.h"
 #include "platform/gdi/device_context.h"
 #include "platform/user/internal.h"
 
@@ -28,10 +30,22 @@ bool SelectDisplayDriver(const char* name) {
         headless::Install(headless::kDefaultScreenWidth, headless::kDefaultScreenHeight, true);
         return true;
     }
+#ifdef DEVEZAR_X11_DRIVER
+    // A start without its display is a failed start; the driver has said
+    // on standard error which display it could not open.
+    if (std::strcmp(name, "x11") == 0) {
+        if (!x11::Install()) std::exit(1);
+        return true;
+    }
+#endif
     return false;
 }
 
+#ifdef DEVEZAR_X11_DRIVER
+const char* DefaultDisplayDriver() { return "x11"; }
+#else
 const char* DefaultDisplayDriver() { return "headless"; }
+#endif
 
 void InstallDisplay(DisplayDriver* driver) {
     current = driver;
