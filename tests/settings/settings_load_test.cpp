@@ -98,6 +98,24 @@ TEST_F(SettingsLoadTest, AbsentIntegersKeepTheCurrentValues) {
     ExpectSettingsFields(expected);
 }
 
+// Each number that scans sets its field; the rest keep what they held.
+TEST_F(SettingsLoadTest, PositionKeepsTheFieldsThatDoNotScan) {
+    struct Case {
+        const char* value;
+        int16_t x;
+        int16_t y;
+    };
+    const Case cases[] = {{"35", 35, 9}, {"35,40", 35, 9}, {"x 40", 7, 9}, {"", 7, 9}, {"  -3\t4", -3, 4}};
+    for (const Case& c : cases) {
+        WriteFile(std::string("[KEZ-Time]\nFormat7=1\nPosition=") + c.value + "\n");
+        app.posX = 7;
+        app.posY = 9;
+        LoadSettings();
+        EXPECT_EQ(app.posX, c.x) << c.value;
+        EXPECT_EQ(app.posY, c.y) << c.value;
+    }
+}
+
 TEST_F(SettingsLoadTest, SelectedFormatMissingWritesNoDefaults) {
     WriteFile("[KEZ-Time]\nFormat7=4\n[Format7]\n1=mine\n2=other\n");
     LoadSettings();
