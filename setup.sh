@@ -32,9 +32,6 @@ case "${1:-}" in
         install_missing
         build
         shift
-        if [ $# -eq 0 ]; then
-            exec ./build/devezar --expand '$M $d, $D $a4, $h2:$n2:$s2'
-        fi
         exec ./build/devezar "$@"
         ;;
     test)
