@@ -21,6 +21,13 @@ bool IsClass(HWND window, const char* name) {
 
 bool CanFocus(HWND control) { return IsWindowVisible(control) && IsWindowEnabled(control); }
 
+// The dialog's own control that holds a window: the focus may sit in a
+// control's child (the edit of a combo box).
+HWND ControlHolding(HWND dialog, HWND window) {
+    while (IsWindow(window) && GetParent(window) != dialog && IsChild(dialog, window)) window = GetParent(window);
+    return window;
+}
+
 HWND Next(HWND dialog, HWND control, bool previous) {
     HWND next = GetWindow(control, previous ? GW_HWNDPREV : GW_HWNDNEXT);
     if (IsWindow(next)) return next;
@@ -87,7 +94,7 @@ bool HandleMnemonic(HWND dialog, HWND focus, WPARAM character) {
     if (character >= 0x80) return false;
     int wanted = std::tolower(static_cast<int>(character));
     if (wanted == 0) return false;
-    HWND start = IsWindow(focus) && IsChild(dialog, focus) ? focus : GetWindow(GetWindow(dialog, GW_CHILD), GW_HWNDLAST);
+    HWND start = IsChild(dialog, focus) ? ControlHolding(dialog, focus) : GetWindow(GetWindow(dialog, GW_CHILD), GW_HWNDLAST);
     if (!IsWindow(start)) return false;
     for (HWND control = Next(dialog, start, false);; control = Next(dialog, control, false)) {
         if (CanFocus(control) || IsStatic(control)) {
@@ -157,6 +164,7 @@ void UpdateDefaultButton(HWND dialog) {
 using namespace platform;
 
 HWND GetNextDlgTabItem(HWND dialog, HWND control, BOOL previous) {
+    control = ControlHolding(dialog, control);
     HWND start = IsChild(dialog, control) ? control : GetWindow(dialog, GW_CHILD);
     if (!IsWindow(start)) return HWND{};
     for (HWND next = Next(dialog, start, previous != FALSE); IsWindow(next); next = Next(dialog, next, previous != FALSE)) {
@@ -167,6 +175,7 @@ HWND GetNextDlgTabItem(HWND dialog, HWND control, BOOL previous) {
 }
 
 HWND GetNextDlgGroupItem(HWND dialog, HWND control, BOOL previous) {
+    control = ControlHolding(dialog, control);
     if (!IsChild(dialog, control)) return HWND{};
     // The group runs from a control with WS_GROUP up to the next one.
     HWND first = control;

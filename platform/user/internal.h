@@ -28,7 +28,8 @@ void NotifyDriver(HWND window);
 
 // Painting bookkeeping.
 void InvalidateWhole(HWND window);  // frame and client, children too
-bool SendPendingFramePaint();       // sends one WM_NCPAINT that is due; false when none
+// Sends the WM_NCPAINTs that are due, in tree order, and finds the first
+// window whose client area waits for WM_PAINT.
 bool FindPendingPaint(HWND* window);
 void PresentDirtySurfaces();
 void ValidateAll(HWND window);

@@ -75,7 +75,6 @@ bool TakeArrivedInput(MSG* message, bool remove) {
 }
 
 bool TakePaint(MSG* message) {
-    while (SendPendingFramePaint()) {}
     HWND window{};
     if (!FindPendingPaint(&window)) return false;
     *message = MSG{window, WM_PAINT, 0, 0, Now32(), POINT{}};

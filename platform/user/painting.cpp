@@ -113,29 +113,32 @@ void InvalidateWhole(HWND handle) {
     InvalidateRect(handle, nullptr, TRUE);
 }
 
-bool SendPendingFramePaint() {
-    HWND due{};
-    ForEachVisible([&](Window& window) {
-        if (!window.frameNeeded) return true;
-        due = window.handle;
-        return false;
-    });
-    Window* window = Lookup(due);
-    if (window == nullptr) return false;
-    window->frameNeeded = false;
-    SendMessage(due, WM_NCPAINT, 1, 0);
-    return true;
-}
-
+// Parents before children, and each window's frame before its client area:
+// a parent's WM_PAINT erases what lies under its children, so their frames
+// are painted after it. Sends the frame paints that are due on the way and
+// answers the first window whose client area waits for WM_PAINT.
 bool FindPendingPaint(HWND* found) {
-    HWND due{};
-    ForEachVisible([&](Window& window) {
-        if (IsEmpty(window.invalid)) return true;
-        due = window.handle;
-        return false;
-    });
-    *found = due;
-    return Lookup(due) != nullptr;
+    for (;;) {
+        HWND due{};
+        bool frame = false;
+        ForEachVisible([&](Window& window) {
+            if (!window.frameNeeded && IsEmpty(window.invalid)) return true;
+            due = window.handle;
+            frame = window.frameNeeded;
+            return false;
+        });
+        Window* window = Lookup(due);
+        if (window == nullptr) {
+            *found = HWND{};
+            return false;
+        }
+        if (!frame) {
+            *found = due;
+            return true;
+        }
+        window->frameNeeded = false;
+        SendMessage(due, WM_NCPAINT, 1, 0);
+    }
 }
 
 void ValidateAll(HWND handle) {

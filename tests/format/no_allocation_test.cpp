@@ -5,32 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <new>
 
 #include "app/app_state.h"
 #include "format/expand_format.h"
 #include "platform/system.h"
+#include "tests/support/counting_allocator.h"
 
-namespace {
-int allocations = 0;
-}
-
-void* operator new(std::size_t size) {
-    ++allocations;
-    if (void* block = std::malloc(size ? size : 1)) return block;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void operator delete(void* block) noexcept { std::free(block); }
-void operator delete[](void* block) noexcept { std::free(block); }
-void operator delete(void* block, std::size_t) noexcept { std::free(block); }
-void operator delete[](void* block, std::size_t) noexcept { std::free(block); }
-
-extern "C" void* __libc_malloc(std::size_t size);
-extern "C" void* malloc(std::size_t size) {
-    ++allocations;
-    return __libc_malloc(size);
-}
 
 namespace {
 
@@ -44,17 +24,17 @@ TEST(NoAllocation, ExpandFormatAllocatesNothingAfterTheFirstCall) {
     char out[kFormatSize];
     platform::UseRealTime();
     for (const char* format : formats) ExpandFormat(format, out);
-    int before = allocations;
+    int before = testing_support::AllocationsSoFar();
     for (int round = 0; round < 200; ++round)
         for (const char* format : formats) ExpandFormat(format, out);
-    EXPECT_EQ(allocations - before, 0);
+    EXPECT_EQ(testing_support::AllocationsSoFar() - before, 0);
 }
 
 TEST(NoAllocation, TheCounterSeesAllocations) {
-    int before = allocations;
-    void* block = std::malloc(16);
+    int before = testing_support::AllocationsSoFar();
+    void* volatile block = std::malloc(16);  // volatile: the pair must not be optimised away
     std::free(block);
-    EXPECT_EQ(allocations - before, 1);
+    EXPECT_EQ(testing_support::AllocationsSoFar() - before, 1);
 }
 
 }  // namespace

@@ -6,31 +6,11 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <new>
 
 #include "platform/gdi.h"
 #include "platform/gdi/device_context.h"
+#include "tests/support/counting_allocator.h"
 
-namespace {
-int allocations = 0;
-}
-
-void* operator new(std::size_t size) {
-    ++allocations;
-    if (void* block = std::malloc(size ? size : 1)) return block;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void operator delete(void* block) noexcept { std::free(block); }
-void operator delete[](void* block) noexcept { std::free(block); }
-void operator delete(void* block, std::size_t) noexcept { std::free(block); }
-void operator delete[](void* block, std::size_t) noexcept { std::free(block); }
-
-extern "C" void* __libc_malloc(std::size_t size);
-extern "C" void* malloc(std::size_t size) {
-    ++allocations;
-    return __libc_malloc(size);
-}
 
 namespace {
 
@@ -60,20 +40,20 @@ TEST(NoAllocation, TextOfCachedGlyphsAllocatesNothing) {
         PaintCaption(surface, text, static_cast<int>(std::strlen(text)), HFONT{});
         PaintCaption(surface, text, static_cast<int>(std::strlen(text)), dialog);
     }
-    int before = allocations;
+    int before = testing_support::AllocationsSoFar();
     for (int round = 0; round < 200; ++round)
         for (const char* text : texts) {
             PaintCaption(surface, text, static_cast<int>(std::strlen(text)), HFONT{});
             PaintCaption(surface, text, static_cast<int>(std::strlen(text)), dialog);
         }
-    EXPECT_EQ(allocations - before, 0);
+    EXPECT_EQ(testing_support::AllocationsSoFar() - before, 0);
 }
 
 TEST(NoAllocation, TheCounterSeesAllocations) {
-    int before = allocations;
-    void* block = std::malloc(16);
+    int before = testing_support::AllocationsSoFar();
+    void* volatile block = std::malloc(16);  // volatile: the pair must not be optimised away
     std::free(block);
-    EXPECT_EQ(allocations - before, 1);
+    EXPECT_EQ(testing_support::AllocationsSoFar() - before, 1);
 }
 
 }  // namespace

@@ -4,26 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <new>
 
 #include "platform/display/headless.h"
 #include "platform/user/internal.h"
 #include "platform/windows.h"
+#include "tests/support/counting_allocator.h"
 
-namespace {
-int allocations = 0;
-}
-
-void* operator new(std::size_t size) {
-    ++allocations;
-    if (void* block = std::malloc(size ? size : 1)) return block;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void operator delete(void* block) noexcept { std::free(block); }
-void operator delete[](void* block) noexcept { std::free(block); }
-void operator delete(void* block, std::size_t) noexcept { std::free(block); }
-void operator delete[](void* block, std::size_t) noexcept { std::free(block); }
 
 namespace {
 
@@ -56,7 +42,7 @@ TEST(NoAllocation, TicksOfACaptionClockAllocateNothing) {
         tick += message.message == WM_TIMER;
         DispatchMessage(&message);
     }
-    int before = allocations;
+    int before = testing_support::AllocationsSoFar();
     int ticks = 0;
     while (ticks < 60 && GetMessage(&message, HWND{}, 0, 0)) {
         ticks += message.message == WM_TIMER;
@@ -64,7 +50,7 @@ TEST(NoAllocation, TicksOfACaptionClockAllocateNothing) {
         DispatchMessage(&message);
     }
     EXPECT_EQ(ticks, 60);
-    EXPECT_EQ(allocations - before, 0);
+    EXPECT_EQ(testing_support::AllocationsSoFar() - before, 0);
     DestroyWindow(window);
 }
 
