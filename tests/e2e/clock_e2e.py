@@ -1,0 +1,136 @@
+#!/usr/bin/env python3
+"""End-to-end tests of the clock itself on a real X server.
+
+The real devezar binary starts on Xvfb (bare, or with openbox) with a
+settings folder of its own; xdotool works it as a user would. Uses the
+session, screenshot and runner pieces of x11_e2e.py beside this file.
+
+Exit codes: 0 all passed, 1 a check failed, 77 Xvfb or xdotool missing.
+"""
+import argparse
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from x11_e2e import SKIP, Failure, Session, count_colour, run_checks, wait_until  # noqa: E402
+
+POSITION = (200, 150)
+RED = (255, 0, 0)
+WHITE = (255, 255, 255)
+SETTINGS = (
+    "[KEZ-Time]\n"
+    f"Position={POSITION[0]} {POSITION[1]}\n"
+    "Format7=1\n"
+    "Text Color=0\n"
+    "Back Color=4\n"
+    "[Format7]\n"
+    "1=$h2:$n2:$s2 devezar\n"
+)
+
+
+def settings_text(folder):
+    with open(os.path.join(folder, "devezar.ini")) as file:
+        return file.read()
+
+
+def check_where_stored(session, window):
+    x, y, width, height = session.geometry(window)
+    if (x, y) != POSITION:
+        raise Failure(f"the clock is at {x},{y}, not at the stored {POSITION}")
+    if width < 60 or height < 12:
+        raise Failure(f"the clock is {width} x {height}, too small for its text")
+
+
+def check_colours(session, window):
+    x, y, width, height = session.geometry(window)
+    rows = session.screenshot("clock")
+    box = (x, y, x + width, y + height)
+    red = count_colour(rows, box, RED)
+    white = count_colour(rows, box, WHITE)
+    if red < width * height // 2:
+        raise Failure(f"only {red} of {width * height} pixels are the stored background red")
+    if white < 20:
+        raise Failure(f"only {white} pixels of white text")
+
+
+def check_drag_saves(session, window, folder):
+    x, y, _, height = session.geometry(window)
+    start = (x + 10, y + height // 2)
+    session.run("xdotool", "mousemove", str(start[0]), str(start[1]))
+    time.sleep(0.6)  # no double click with an earlier press
+    session.run("xdotool", "mousedown", "1")
+    time.sleep(0.3)
+    for step in range(1, 6):
+        session.run("xdotool", "mousemove", str(start[0] + 16 * step), str(start[1] + 12 * step))
+        time.sleep(0.1)
+    session.run("xdotool", "mouseup", "1")
+    wanted = f"Position={x + 80} {y + 60}"
+    wait_until(lambda: wanted in settings_text(folder), 5, f"{wanted!r} in the settings file")
+
+
+def check_delete_ends(session, window, process, folder):
+    before = settings_text(folder)
+    x, y, width, height = session.geometry(window)
+    session.run("xdotool", "mousemove", str(x + width // 2), str(y + height // 2))
+    time.sleep(0.6)
+    session.run("xdotool", "click", "1")
+    wait_until(lambda: session.run("xdotool", "getwindowfocus").strip() == window, 3, "the focus on the clock")
+    session.run("xdotool", "key", "Delete")
+    try:
+        code = process.wait(timeout=5)
+    except subprocess.TimeoutExpired:
+        raise Failure("the clock is still running after Delete")
+    if code != 0:
+        raise Failure(f"exit code {code} after Delete")
+    if settings_text(folder) != before:
+        raise Failure("ending the clock changed the settings file")
+
+
+def scenario(arguments):
+    session = Session(arguments.artifacts)
+    os.makedirs(arguments.artifacts, exist_ok=True)
+    folder = tempfile.mkdtemp(prefix="devezar-e2e-")
+    with open(os.path.join(folder, "devezar.ini"), "w") as file:
+        file.write(SETTINGS)
+    try:
+        session.start_server()
+        if arguments.window_manager == "openbox":
+            session.start_window_manager()
+        process = session.spawn([arguments.program, "--display-driver", "x11", "--display", session.display,
+                                 "--config-dir", folder], stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        window = session.find_window("KEZ-Time")
+        time.sleep(1.2)  # a tick or two
+        checks = [
+            ("the clock sits at the stored position", lambda: check_where_stored(session, window)),
+            ("its pixels are in the stored colours", lambda: check_colours(session, window)),
+            ("a drag moves it and rewrites Position", lambda: check_drag_saves(session, window, folder)),
+            ("Delete ends it with code 0, saving nothing", lambda: check_delete_ends(session, window, process, folder)),
+        ]
+        return run_checks(checks)
+    finally:
+        session.close()
+        shutil.rmtree(folder, ignore_errors=True)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--program", required=True, help="the devezar binary")
+    parser.add_argument("--window-manager", choices=["none", "openbox"], default="none")
+    parser.add_argument("--artifacts", default="clock-e2e-artifacts")
+    arguments = parser.parse_args()
+    for tool in ("Xvfb", "xdotool", "xwd", "xwininfo"):
+        if shutil.which(tool) is None:
+            print(f"SKIP: {tool} is not installed; the end-to-end tests of the clock need it")
+            return SKIP
+    if arguments.window_manager == "openbox" and shutil.which("openbox") is None:
+        print("SKIP: openbox is not installed")
+        return SKIP
+    return scenario(arguments)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
