@@ -66,7 +66,8 @@ def check_drag_saves(session, window, folder):
     time.sleep(0.3)
     for step in range(1, 6):
         session.run("xdotool", "mousemove", str(start[0] + 16 * step), str(start[1] + 12 * step))
-        time.sleep(0.1)
+        time.sleep(0.2)
+    time.sleep(0.5)  # a window manager that carries out the move has caught up with the pointer
     session.run("xdotool", "mouseup", "1")
     wanted = f"Position={x + 80} {y + 60}"
     wait_until(lambda: wanted in settings_text(folder), 5, f"{wanted!r} in the settings file")
