@@ -129,7 +129,8 @@ class Session:
         return False
 
     def start_window_manager(self):
-        self.spawn(["openbox", "--sm-disable"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        log = open(os.path.join(self.artifacts, "openbox.log"), "w")
+        self.spawn(["openbox", "--sm-disable"], stdout=log, stderr=log)
         wait_until(lambda: "window id" in self.run("xprop", "-root", "_NET_SUPPORTING_WM_CHECK"), 30,
                    "openbox to manage the screen")
 
@@ -170,8 +171,10 @@ class Program:
     """The test window program, with its output lines collected as they come."""
 
     def __init__(self, session, executable, *arguments):
-        self.process = session.spawn([executable, "--display-driver", "x11", "--display", session.display,
-                                      *arguments], stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        self.errors = os.path.join(session.artifacts, f"stderr-{len(session.processes)}.txt")
+        with open(self.errors, "w") as errors:
+            self.process = session.spawn([executable, "--display-driver", "x11", "--display", session.display,
+                                          *arguments], stdout=subprocess.PIPE, stderr=errors, text=True)
         self.lines = queue.Queue()
         self.seen = []
         threading.Thread(target=self._read, daemon=True).start()
@@ -191,6 +194,12 @@ class Program:
             except queue.Empty:
                 if left <= 0:
                     raise Failure(f"the program did not print {wanted!r}; it printed {self.seen}")
+
+    def state(self):
+        code = self.process.poll()
+        with open(self.errors) as errors:
+            text = errors.read().strip()
+        return ("running" if code is None else f"ended with exit code {code}") + (f"; stderr: {text}" if text else "")
 
     def drain(self):
         while not self.lines.empty():
@@ -329,7 +338,11 @@ def scenario(arguments):
             session.start_window_manager()
         at = (200, 150)
         program = Program(session, arguments.window, "--position", f"{at[0]},{at[1]}")
-        window = session.find_window(TITLE)
+        try:
+            window = session.find_window(TITLE, timeout=20)
+        except Failure as failure:
+            print(f"FAIL start: {failure}; the program {program.state()}")
+            return 1
         checks = [
             ("mapped where it asked", lambda: check_mapped_where_asked(session, window, at)),
             ("screenshot shows its pixels", lambda: check_screenshot(session, window, "window")),
@@ -343,8 +356,7 @@ def scenario(arguments):
     finally:
         if program is not None:
             print("program output:", " | ".join(program.drain()))
-            if program.process.poll() is not None:
-                sys.stdout.write(program.process.stderr.read())
+            print("program:", program.state())
         session.close()
     return result
 
