@@ -1,0 +1,49 @@
+#!/bin/sh
+# The running clock on an X server beside `xclock -digital -update 1`, in
+# the same Xvfb, for SECONDS (default 60): wake-ups (voluntary context
+# switches), CPU time and peak resident memory of each, from /proc. The
+# clock runs with a fresh settings folder, so it shows default format 1.
+# Usage: bench/clock_x11.sh BUILD_DIR [SECONDS]
+set -eu
+build=${1:?usage: clock_x11.sh BUILD_DIR [SECONDS]}
+seconds=${2:-60}
+for tool in Xvfb xclock xdpyinfo; do
+    command -v $tool >/dev/null || { echo "clock_x11.sh: $tool is not installed" >&2; exit 1; }
+done
+
+pids=""
+folder=$(mktemp -d)
+cleanup() { for pid in $pids; do kill "$pid" 2>/dev/null || true; done; rm -rf "$folder"; }
+trap cleanup EXIT INT TERM
+
+number=90
+while [ -e /tmp/.X$number-lock ] || [ -e /tmp/.X11-unix/X$number ]; do number=$((number + 1)); done
+Xvfb :$number -screen 0 1024x768x24 -nolisten tcp -br >/dev/null 2>&1 &
+pids="$!"
+export DISPLAY=:$number
+tries=0
+until xdpyinfo >/dev/null 2>&1; do
+    tries=$((tries + 1)); [ $tries -lt 100 ] || { echo "clock_x11.sh: Xvfb did not start" >&2; exit 1; }
+    sleep 0.1
+done
+
+"$build/devezar" --config-dir "$folder" &
+clock=$!
+xclock -digital -update 1 -geometry +0+100 &
+other=$!
+pids="$clock $other $pids"
+sleep 2  # both started and showing
+
+switches() { awk '/^voluntary_ctxt_switches/ {print $2}' /proc/$1/status; }
+cpu_ms() { awk -v hz="$(getconf CLK_TCK)" '{print int(($14 + $15) * 1000 / hz)}' /proc/$1/stat; }
+start_clock=$(switches $clock); start_other=$(switches $other)
+cpu_clock=$(cpu_ms $clock); cpu_other=$(cpu_ms $other)
+sleep "$seconds"
+report() {
+    name=$1 pid=$2 start=$3 cpu=$4
+    echo "$name: wake-ups $(( $(switches $pid) - start )) in $seconds s," \
+         "CPU $(( $(cpu_ms $pid) - cpu )) ms," \
+         "peak resident memory $(awk '/^VmHWM/ {print $2}' /proc/$pid/status) kB"
+}
+report devezar $clock "$start_clock" "$cpu_clock"
+report xclock $other "$start_other" "$cpu_other"
