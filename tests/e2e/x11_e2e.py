@@ -283,8 +283,12 @@ def check_focus_and_keys(session, program, window):
     for code in (VK_F1, VK_F2, ord("A")):
         program.expect_line(f"key {code}")
     program.expect_line(f"char {ord('a')}")
-    session.run("xdotool", "type", "é")
+    # A layout's own letters: on the French layout the key of "2" types é.
+    session.run("setxkbmap", "fr")
+    time.sleep(0.3)
+    session.run("xdotool", "key", "eacute")
     program.expect_line(f"char {ord('é')}")
+    session.run("setxkbmap", "us")
 
 
 def check_delete_ends(session, program):
@@ -372,12 +376,12 @@ def main():
     if arguments.no_display:
         executables = [arguments.window] + ([arguments.program] if arguments.program else [])
         return run_checks([("a start without a display fails with one line", lambda: check_no_display(executables))])
-    needed = ["Xvfb", "xdotool", "xwininfo", "xprop", "xwd", "xlogo"]
+    needed = ["Xvfb", "xdotool", "xwininfo", "xprop", "xwd", "xlogo", "setxkbmap"]
     if arguments.window_manager == "openbox":
         needed.append("openbox")
     missing = [tool for tool in needed if shutil.which(tool) is None]
     if missing:
-        print(f"SKIP: {', '.join(missing)} not installed (apt-get install xvfb xdotool x11-utils x11-apps openbox)")
+        print(f"SKIP: {', '.join(missing)} not installed (apt-get install xvfb xdotool x11-utils x11-apps x11-xkb-utils openbox)")
         return SKIP
     return scenario(arguments)
 

@@ -100,7 +100,6 @@ bool X11Driver::Open() {
     if (keyboardBells) XkbSetDetectableAutoRepeat(display, True, nullptr);
     sharedMemory = XShmQueryExtension(display);
     if (sharedMemory) sharedCompletionEvent = XShmGetEventBase(display) + ShmCompletion;
-    OpenInputMethod();
     return true;
 }
 
@@ -119,7 +118,17 @@ bool X11Driver::FindVisual() {
 
 // The input method turns key presses into the layout's characters (dead
 // keys and compose sequences included); it needs a locale that Xlib
-// supports, so a plain "C" environment falls back to C.UTF-8.
+// supports, so a plain "C" environment falls back to C.UTF-8. It is opened
+// when the keyboard first comes to us: loading the compose tables is a
+// good part of what starting costs, and a clock may never get a key.
+void X11Driver::EnsureInputMethod() {
+    if (inputMethodTried) return;
+    inputMethodTried = true;
+    OpenInputMethod();
+    for (NativeState& state : windows)
+        if (state.used) CreateInputContext(state);
+}
+
 void X11Driver::OpenInputMethod() {
     if (std::setlocale(LC_CTYPE, "") == nullptr || !XSupportsLocale()) std::setlocale(LC_CTYPE, "C.UTF-8");
     if (!XSupportsLocale()) return;

@@ -95,6 +95,7 @@ private:
     Colormap colormap = 0;
     GC gc = nullptr;
     XIM inputMethod = nullptr;
+    bool inputMethodTried = false;
     ::Window helper = 0;
     Atoms atoms{};
     bool sharedMemory = false;
@@ -118,6 +119,7 @@ private:
     // x11_driver.cpp: the connection and the wait.
     bool FindVisual();
     void OpenInputMethod();
+    void EnsureInputMethod();
     void InternAtoms();
     void ReadWindowManagerSupport();
     bool Translate(XEvent& xevent, InputEvent* event);
@@ -163,6 +165,7 @@ private:
     // x11_move.cpp: the caption move and what the window manager moved.
     bool TranslateConfigure(XConfigureEvent& configure, InputEvent* event);
     void FollowPendingMove(const XMotionEvent& motion);
+    void CancelNativeMove(NativeState& state);
     bool FinishNativeMove(NativeState& state, InputEvent* event);
     bool ReportPosition(NativeState& state, POINT rootPosition, InputEvent* event);
     POINT RootPosition(NativeState& state);

@@ -63,7 +63,7 @@ UINT VirtualKeyOfKey(::Display* display, XKeyEvent& key) {
 }  // namespace
 
 void X11Driver::CreateInputContext(NativeState& state) {
-    if (inputMethod == nullptr) return;
+    if (inputMethod == nullptr || state.inputContext != nullptr) return;
     state.inputContext = XCreateIC(inputMethod, XNInputStyle, XIMPreeditNothing | XIMStatusNothing, XNClientWindow,
                                    state.xid, XNFocusWindow, state.xid, nullptr);
     if (state.inputContext == nullptr) return;
@@ -83,6 +83,7 @@ void X11Driver::FillModifiers(unsigned int state, InputEvent* event) {
 bool X11Driver::TranslateKey(XKeyEvent& key, InputEvent* event) {
     NativeState* state = FindX(key.window);
     if (state == nullptr) return false;
+    EnsureInputMethod();
     bool down = key.type == KeyPress;
     lastTime = key.time;
     event->kind = down ? InputEvent::Kind::KeyDown : InputEvent::Kind::KeyUp;
@@ -160,6 +161,7 @@ bool X11Driver::TranslateButton(XButtonEvent& button, InputEvent* event) {
     if (!down && button.button == Button1) {
         pendingMove = HWND{};  // a click on the caption, not a drag
         if (fallbackMove != HWND{}) EndFallbackMove();
+        if (nativeMove == state->handle) CancelNativeMove(*state);
     }
     return true;
 }
@@ -189,6 +191,7 @@ bool X11Driver::TranslateMotion(XMotionEvent& motion, InputEvent* event) {
 bool X11Driver::TranslateFocus(XFocusChangeEvent& focus, InputEvent* event) {
     NativeState* state = FindX(focus.window);
     if (state == nullptr) return false;
+    if (focus.type == FocusIn) EnsureInputMethod();
     if (state->inputContext != nullptr) {
         if (focus.type == FocusIn) XSetICFocus(state->inputContext);
         else XUnsetICFocus(state->inputContext);

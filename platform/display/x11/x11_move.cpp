@@ -15,6 +15,7 @@ namespace platform::x11 {
 namespace {
 
 constexpr long kMoveResizeMove = 8;
+constexpr long kMoveResizeCancel = 11;
 constexpr long kFromApplication = 1;
 constexpr int kDragThreshold = 3;
 
@@ -52,6 +53,16 @@ void X11Driver::FollowPendingMove(const XMotionEvent& motion) {
                kFromApplication);
     XFlush(display);
     nativeMove = state->handle;
+}
+
+// The release reached us, so the window manager had not taken the pointer
+// yet: it must not start a move that no release would end.
+void X11Driver::CancelNativeMove(NativeState& state) {
+    SendToRoot(state.xid, atoms.netWmMoveResize, 0, 0, kMoveResizeCancel, Button1, kFromApplication);
+    XFlush(display);
+    InputEvent moved;
+    FinishNativeMove(state, &moved);
+    Queue(moved);
 }
 
 void X11Driver::EndFallbackMove() {
