@@ -291,7 +291,31 @@ def check_focus_and_keys(session, program, window):
     session.run("setxkbmap", "us")
 
 
-def check_delete_ends(session, program):
+def check_message_box(session, program, window, with_manager):
+    session.run("xdotool", "key", "F3")
+    box = session.find_window(BOX_TITLE)
+    properties = session.run("xprop", "-id", box, "WM_TRANSIENT_FOR", "_NET_WM_WINDOW_TYPE", "_NET_WM_STATE",
+                             "_NET_FRAME_EXTENTS")
+    owner = f"window id # {int(window):#x}"
+    for wanted in (owner, "_NET_WM_WINDOW_TYPE_DIALOG", "_NET_WM_STATE_MODAL"):
+        if wanted not in properties:
+            raise Failure(f"the message box lacks {wanted}: {properties}")
+    if with_manager:
+        if "_NET_FRAME_EXTENTS(CARDINAL) =" not in properties:
+            raise Failure("the window manager drew no frame around the message box")
+        session.run("xdotool", "key", "alt+F4")  # openbox's close: WM_DELETE_WINDOW
+    else:
+        session.run("xdotool", "key", "Return")
+    wait_until(lambda: not session.run("xdotool", "search", "--name", f"^{BOX_TITLE}$").split(), 5,
+               "the message box to close")
+
+
+def check_delete_ends(session, program, window):
+    x, y, width, height = session.geometry(window)
+    session.run("xdotool", "mousemove", str(x + width // 2), str(y + height // 2))
+    time.sleep(0.6)
+    session.run("xdotool", "click", "1")
+    time.sleep(0.3)
     session.run("xdotool", "key", "Delete")
     program.expect_line(f"key {VK_DELETE}")
     try:
@@ -354,7 +378,9 @@ def scenario(arguments):
              lambda: check_topmost(session, arguments.window, window, with_manager)),
             ("follows a drag of its caption", lambda: check_drag(session, program, window)),
             ("takes the focus on click and keys", lambda: check_focus_and_keys(session, program, window)),
-            ("Delete ends it with exit code 0", lambda: check_delete_ends(session, program)),
+            ("a message box is the window manager's dialog",
+             lambda: check_message_box(session, program, window, with_manager)),
+            ("Delete ends it with exit code 0", lambda: check_delete_ends(session, program, window)),
         ]
         result = run_checks(checks)
     finally:

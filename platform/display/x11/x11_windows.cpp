@@ -28,9 +28,13 @@ constexpr long kEventMask = ExposureMask | KeyPressMask | KeyReleaseMask | Butto
                             VisibilityChangeMask;
 constexpr int64_t kRaiseInterval = 250;  // two topmost windows must not raise each other in a loop
 
-// The Motif hints that ask for no decorations: flags (decorations given)
-// and decorations (none).
+// The Motif hints: flags (which fields count), functions, decorations.
+// The clock asks for no decorations; a dialog for the window manager's
+// frame with only move and close, as it cannot be re-sized or minimised.
+constexpr long kMotifFunctionsFlag = 1;
 constexpr long kMotifDecorationsFlag = 2;
+constexpr long kMotifMove = 4;
+constexpr long kMotifClose = 32;
 
 int WidthOf(const RECT& rect) { return rect.right - rect.left; }
 int HeightOf(const RECT& rect) { return rect.bottom - rect.top; }
@@ -166,11 +170,13 @@ void X11Driver::SetFixedProperties(NativeState& state, const NativeWindow& windo
     Atom type = window.decorated ? atoms.netWmWindowTypeDialog : atoms.netWmWindowTypeNormal;
     XChangeProperty(display, state.xid, atoms.netWmWindowType, XA_ATOM, 32, PropModeReplace,
                     reinterpret_cast<unsigned char*>(&type), 1);
-    if (!window.decorated) {
-        long motif[5] = {kMotifDecorationsFlag, 0, 0, 0, 0};
-        XChangeProperty(display, state.xid, atoms.motifWmHints, atoms.motifWmHints, 32, PropModeReplace,
-                        reinterpret_cast<unsigned char*>(motif), 5);
+    long motif[5] = {kMotifDecorationsFlag, 0, 0, 0, 0};
+    if (window.decorated) {
+        motif[0] = kMotifFunctionsFlag;
+        motif[1] = kMotifMove | kMotifClose;
     }
+    XChangeProperty(display, state.xid, atoms.motifWmHints, atoms.motifWmHints, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(motif), 5);
     if (NativeState* owner = Find(window.owner)) XSetTransientForHint(display, state.xid, owner->xid);
 }
 
