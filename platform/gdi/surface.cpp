@@ -22,12 +22,14 @@ void Surface::Resize(int newWidth, int newHeight) {
     for (int y = 0; y < keptHeight; ++y)
         std::copy(Row(y), Row(y) + keptWidth, resized.data() + static_cast<size_t>(y) * newWidth);
     pixels.swap(resized);
+    ++changes;
     width = newWidth;
     height = newHeight;
     dirty = RectOf(Intersect(BoxOf(dirty), Box{0, 0, width, height}));
 }
 
 void Surface::MarkDirty(const RECT& rect) {
+    ++changes;
     Box added = Intersect(BoxOf(rect), Box{0, 0, width, height});
     if (added.Empty()) return;
     Box current = BoxOf(dirty);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/gdi.h"
+#include "platform/gdi/font.h"
 
 namespace platform {
 
@@ -24,16 +25,42 @@ constexpr COLORREF ColorFromPixel(Pixel pixel) {
                static_cast<BYTE>(pixel));
 }
 
+constexpr int kTextMemoCharacters = 128;
+
+// The last opaque TextOut drawn into a surface, so that the next one at the
+// same place in the same font and colours redraws only the characters that
+// differ. It stands while the surface's change count is still `changes`.
+struct TextMemo {
+    bool valid = false;
+    uint64_t changes = 0;
+    int left = 0;  // the text cell's top-left corner, surface coordinates
+    int top = 0;
+    RECT clip{};   // surface coordinates
+    COLORREF text = 0;
+    COLORREF background = 0;
+    const RealizedFont* font = nullptr;
+    // A realized font's slot can be refilled at the same address, so the
+    // request and whether it has a face are checked as well.
+    FontRequest request;
+    bool hasFace = false;
+    int count = 0;
+    char32_t codePoints[kTextMemoCharacters] = {};
+};
+
 struct Surface {
     int width = 0;
     int height = 0;
     std::vector<Pixel> pixels;  // row after row, width * height
     RECT dirty{};               // union of what changed since the last present; empty: nothing
+    // Counts the drawing done into the pixels: every drawing call marks what
+    // it touched, and code that writes pixels by hand must mark them too.
+    uint64_t changes = 0;
+    TextMemo textMemo;
 
     void Resize(int newWidth, int newHeight);  // keeps what still fits, new pixels white
     Pixel* Row(int y) { return pixels.data() + static_cast<std::size_t>(y) * width; }
     const Pixel* Row(int y) const { return pixels.data() + static_cast<std::size_t>(y) * width; }
-    void MarkDirty(const RECT& rect);           // clipped to the surface
+    void MarkDirty(const RECT& rect);           // clipped to the surface; counts a change
     void ClearDirty() { dirty = RECT{}; }
 };
 
