@@ -1,5 +1,5 @@
-// One whole tick of the running clock on the headless display: the timer
-// message dispatched to the clock's procedure (window DC, colours, the
+// One whole tick of the running clock on the headless display, a second
+// after the one before: the timer message dispatched to the clock's procedure (window DC, colours, the
 // expansion of default format 1 with its memory and resource queries, the
 // text drawn) and the dirty part presented, as the loop does before it waits.
 #include <benchmark/benchmark.h>
@@ -17,6 +17,7 @@ benchmark::State* running = nullptr;
 
 void TickWhileMeasured() {
     for (auto _ : *running) {
+        platform::AdvanceVirtualTime(1000);  // a second later: the seconds change, as they do
         MSG tick{app.hwndClock, WM_TIMER, ClockTimerId, 0, 0, POINT{}};
         DispatchMessage(&tick);
         platform::PresentDirtySurfaces();
