@@ -294,15 +294,19 @@ def check_focus_and_keys(session, program, window):
 def check_message_box(session, program, window, with_manager):
     session.run("xdotool", "key", "F3")
     box = session.find_window(BOX_TITLE)
-    properties = session.run("xprop", "-id", box, "WM_TRANSIENT_FOR", "_NET_WM_WINDOW_TYPE", "_NET_WM_STATE",
-                             "_NET_FRAME_EXTENTS")
-    owner = f"window id # {int(window):#x}"
-    for wanted in (owner, "_NET_WM_WINDOW_TYPE_DIALOG", "_NET_WM_STATE_MODAL"):
-        if wanted not in properties:
-            raise Failure(f"the message box lacks {wanted}: {properties}")
+    wanted = [f"window id # {int(window):#x}", "_NET_WM_WINDOW_TYPE_DIALOG", "_NET_WM_STATE_MODAL"]
     if with_manager:
-        if "_NET_FRAME_EXTENTS(CARDINAL) =" not in properties:
-            raise Failure("the window manager drew no frame around the message box")
+        wanted.append("_NET_FRAME_EXTENTS(CARDINAL) =")  # the window manager's frame is around it
+
+    def properties():
+        text = session.run("xprop", "-id", box, "WM_TRANSIENT_FOR", "_NET_WM_WINDOW_TYPE", "_NET_WM_STATE",
+                           "_NET_FRAME_EXTENTS")
+        return text if all(item in text for item in wanted) else None
+    try:
+        wait_until(properties, 5, "the message box's properties")
+    except Failure:
+        raise Failure(f"the message box lacks one of {wanted}: {properties() or session.run('xprop', '-id', box)}")
+    if with_manager:
         session.run("xdotool", "key", "alt+F4")  # openbox's close: WM_DELETE_WINDOW
     else:
         session.run("xdotool", "key", "Return")
