@@ -314,12 +314,30 @@ def check_message_box(session, program, window, with_manager):
                "the message box to close")
 
 
-def check_delete_ends(session, program, window):
+def click_caption(session, window):
     x, y, width, height = session.geometry(window)
     session.run("xdotool", "mousemove", str(x + width // 2), str(y + height // 2))
     time.sleep(0.6)
     session.run("xdotool", "click", "1")
     time.sleep(0.3)
+
+
+def check_clipboard(session, executable, program, window):
+    """One program owns the CLIPBOARD, another reads it through the server."""
+    reader = Program(session, executable, "--position", "500,400")
+    time.sleep(1.0)
+    click_caption(session, window)
+    session.run("xdotool", "key", "F4")
+    time.sleep(0.3)
+    reader_window = [w for w in session.run("xdotool", "search", "--name", f"^{TITLE}$").split() if w != window][0]
+    click_caption(session, reader_window)
+    session.run("xdotool", "key", "F5")
+    reader.expect_line("clipboard Zeit ü 09:05")
+    reader.process.terminate()
+
+
+def check_delete_ends(session, program, window):
+    click_caption(session, window)
     session.run("xdotool", "key", "Delete")
     program.expect_line(f"key {VK_DELETE}")
     try:
@@ -384,6 +402,8 @@ def scenario(arguments):
             ("takes the focus on click and keys", lambda: check_focus_and_keys(session, program, window)),
             ("a message box is the window manager's dialog",
              lambda: check_message_box(session, program, window, with_manager)),
+            ("the clipboard carries text between programs",
+             lambda: check_clipboard(session, arguments.window, program, window)),
             ("Delete ends it with exit code 0", lambda: check_delete_ends(session, program, window)),
         ]
         result = run_checks(checks)

@@ -3,8 +3,9 @@
 // title, moved by dragging its caption. It reports on standard output what
 // it gets, one line each: "moved X Y" at each WM_MOVE (the window's new
 // top-left corner), "key N" for each key press (the virtual-key code),
-// "char N" for each character. Delete ends it with exit code 0; F3 opens a
-// message box owned by it.
+// "char N" for each character, "clipboard TEXT" for F5. Delete ends it with
+// exit code 0; F3 opens a message box owned by it; F4 puts a text with a
+// non-ASCII letter on the clipboard and F5 reads the clipboard.
 //
 //   x11_test_window [--display-driver NAME] [--display NAME] [--position X,Y] [--normal]
 #include <cstdio>
@@ -21,6 +22,7 @@ constexpr char kTitle[] = "KEZ-Time Test";
 constexpr COLORREF kBackground = RGB(0, 0, 170);
 constexpr COLORREF kText = RGB(255, 255, 85);
 constexpr int kWidth = 240;
+constexpr char kClipboardText[] = "Zeit \xC3\xBC 09:05";  // "Zeit ü 09:05"
 
 struct Options {
     const char* driver = nullptr;
@@ -64,6 +66,13 @@ void Report(const char* format, int first, int second = 0) {
     std::fflush(stdout);
 }
 
+void ReportClipboard() {
+    char text[64];
+    platform::Display().GetClipboardText(text, sizeof text);
+    std::printf("clipboard %s\n", text);
+    std::fflush(stdout);
+}
+
 LRESULT TestWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_NCPAINT: PaintCaption(window); return 0;
@@ -82,6 +91,8 @@ LRESULT TestWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
             Report("key %d\n", static_cast<int>(wParam));
             if (wParam == VK_DELETE) DestroyWindow(window);
             if (wParam == VK_F3) MessageBox(window, "Hello from the test window", "KEZ-Time Box", MB_OK);
+            if (wParam == VK_F4) platform::Display().SetClipboardText(kClipboardText);
+            if (wParam == VK_F4 + 1) ReportClipboard();
             return 0;
         case WM_CHAR: Report("char %d\n", static_cast<int>(wParam)); return 0;
         case WM_DESTROY: PostQuitMessage(0); return 0;
