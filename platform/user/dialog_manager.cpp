@@ -99,10 +99,13 @@ bool CreateControls(HWND dialog, const DialogTemplate& dialogTemplate, HINSTANCE
     return true;
 }
 
+// The dialog itself is still hidden while it is made: the controls' own
+// styles say whether they can take the focus.
 HWND FirstTabStop(HWND dialog) {
-    for (HWND child = GetWindow(dialog, GW_CHILD); IsWindow(child); child = GetWindow(child, GW_HWNDNEXT))
-        if ((GetWindowLong(child, GWL_STYLE) & WS_TABSTOP) && IsWindowEnabled(child) && IsWindowVisible(child))
-            return child;
+    for (HWND child = GetWindow(dialog, GW_CHILD); IsWindow(child); child = GetWindow(child, GW_HWNDNEXT)) {
+        DWORD style = static_cast<DWORD>(GetWindowLong(child, GWL_STYLE));
+        if ((style & WS_TABSTOP) && (style & WS_VISIBLE) && IsWindowEnabled(child)) return child;
+    }
     return HWND{};
 }
 
@@ -157,8 +160,8 @@ void RestoreFocus(HWND dialog, WPARAM activation) {
         if (IsChild(dialog, focus)) state->lastFocus = focus;
         return;
     }
-    HWND target = IsChild(dialog, state->lastFocus) ? state->lastFocus : FirstTabStop(dialog);
-    if (IsWindow(target)) SetFocus(target);
+    if (IsChild(dialog, state->lastFocus)) SetFocus(state->lastFocus);
+    else if (IsWindow(FirstTabStop(dialog))) SetDialogFocus(dialog, FirstTabStop(dialog), true);
     else SetFocus(dialog);
 }
 

@@ -217,6 +217,24 @@ TEST_F(DialogTest, MnemonicsFocusAndClick) {
     EXPECT_EQ(focusAfterName, static_cast<int>(kNameEdit));
 }
 
+BOOL FilledFormProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_INITDIALOG) SetDlgItemText(dialog, kNameEdit, "Alarm");
+    return FormProc(dialog, message, wParam, lParam);
+}
+
+TEST_F(DialogTest, OpeningSelectsTheTextOfTheFirstEdit) {
+    static DWORD selection;
+    selection = 0;
+    headless::SetIdleStep([] {
+        selection = static_cast<DWORD>(SendDlgItemMessage(FrontDialog(), kNameEdit, EM_GETSEL, 0, 0));
+        headless::TapKey(VK_ESCAPE);
+        headless::SetIdleStep(nullptr);
+    });
+    DialogBox(HINSTANCE{}, kFormDialog, owner, FilledFormProc);
+    EXPECT_EQ(LOWORD(selection), 0);
+    EXPECT_EQ(HIWORD(selection), 5);
+}
+
 TEST_F(DialogTest, ClosingFromTheDesktopCancels) {
     headless::SetIdleStep([] {
         headless::RequestClose(FrontDialog());
