@@ -150,7 +150,9 @@ void UpdateDefaultButton(HWND dialog) {
     if (state == nullptr) return;
     HWND focus = GetFocus();
     if (IsChild(dialog, focus)) state->lastFocus = focus;
-    HWND shown = IsChild(dialog, focus) && IsPushButton(focus) ? focus : GetDlgItem(dialog, static_cast<int>(state->defaultId));
+    HWND shown{};
+    if (IsChild(dialog, focus) && IsPushButton(focus)) shown = focus;
+    else if (state->defaultId != 0) shown = GetDlgItem(dialog, static_cast<int>(state->defaultId));
     for (HWND child = GetWindow(dialog, GW_CHILD); IsWindow(child); child = GetWindow(child, GW_HWNDNEXT)) {
         if (!IsPushButton(child)) continue;
         bool isDefault = (DialogCode(child, nullptr) & DLGC_DEFPUSHBUTTON) != 0;

@@ -175,7 +175,9 @@ LRESULT DefaultDialogMessage(HWND dialog, UINT message, WPARAM wParam, LPARAM lP
         case WM_ERASEBKGND: return EraseDialog(dialog, wParam);
         case WM_ACTIVATE: RestoreFocus(dialog, wParam); return 0;
         case WM_SETFOCUS: RestoreFocus(dialog, WA_ACTIVE); return 0;
-        case DM_GETDEFID: return state != nullptr ? MAKELONG(static_cast<WORD>(state->defaultId), static_cast<WORD>(DC_HASDEFID)) : 0;
+        case DM_GETDEFID:
+            if (state == nullptr || state->defaultId == 0) return 0;
+            return MAKELONG(static_cast<WORD>(state->defaultId), static_cast<WORD>(DC_HASDEFID));
         case DM_SETDEFID:
             if (state != nullptr) state->defaultId = wParam;
             UpdateDefaultButton(dialog);

@@ -14,7 +14,7 @@ struct DialogState {
     HFONT font{};
     int baseWidth = 1;   // the dialog font's average character width
     int baseHeight = 1;  // and its height: dialog units are a quarter and an eighth
-    UINT defaultId = IDOK;
+    UINT defaultId = 0;  // 0: the template names no default push button
     HWND lastFocus{};
 };
 

@@ -43,8 +43,18 @@ const ControlTemplate kColoredControls[] = {
 const DialogTemplate kColored{"Coloured", WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 10, 10, 120, 40, 8,
                               "MS Sans Serif", kColoredControls, 2};
 
-const platform::DialogResource kDialogs[] = {{kFormDialog, &kForm}, {kColoredDialog, &kColored}};
-const platform::ResourceTable kResources{nullptr, 0, kDialogs, 2};
+// No default push button: Enter still answers OK, and no button looks default.
+constexpr int kPickerDialog = 3;
+const ControlTemplate kPickerControls[] = {
+    {kListBoxClass, 111, "", WS_BORDER | WS_VSCROLL | WS_TABSTOP | LBS_NOTIFY, 5, 4, 60, 40},
+    {kButtonClass, IDOK, "OK", WS_TABSTOP | WS_GROUP, 70, 5, 40, 14},
+    {kButtonClass, IDCANCEL, "Cancel", WS_TABSTOP | WS_GROUP, 70, 22, 40, 14},
+};
+const DialogTemplate kPicker{"Picker", WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 10, 10, 120, 50, 8,
+                             "MS Sans Serif", kPickerControls, 3};
+
+const platform::DialogResource kDialogs[] = {{kFormDialog, &kForm}, {kColoredDialog, &kColored}, {kPickerDialog, &kPicker}};
+const platform::ResourceTable kResources{nullptr, 0, kDialogs, 3};
 
 struct Log {
     std::vector<UINT> commands;
@@ -233,6 +243,18 @@ TEST_F(DialogTest, OpeningSelectsTheTextOfTheFirstEdit) {
     DialogBox(HINSTANCE{}, kFormDialog, owner, FilledFormProc);
     EXPECT_EQ(LOWORD(selection), 0);
     EXPECT_EQ(HIWORD(selection), 5);
+}
+
+TEST_F(DialogTest, EnterAnswersOkWhenNoButtonIsTheDefault) {
+    static LRESULT okCode;
+    headless::SetIdleStep([] {
+        okCode = SendDlgItemMessage(FrontDialog(), IDOK, WM_GETDLGCODE, 0, 0);
+        headless::TapKey(VK_RETURN);
+        headless::SetIdleStep(nullptr);
+    });
+    EXPECT_EQ(DialogBox(HINSTANCE{}, kPickerDialog, owner, FormProc), IDOK);
+    EXPECT_EQ(okCode & DLGC_DEFPUSHBUTTON, 0);
+    EXPECT_NE(okCode & DLGC_UNDEFPUSHBUTTON, 0);
 }
 
 TEST_F(DialogTest, ClosingFromTheDesktopCancels) {
