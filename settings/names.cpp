@@ -11,7 +11,7 @@ namespace {
 
 void LoadNameTable(const char* section, char (*slots)[kNameSize], int count) {
     for (int i = 1; i <= count; ++i) {
-        char key[8];
+        char key[12];  // any int in decimal
         std::snprintf(key, sizeof key, "%d", i);
         char name[kNameSize];
         int length = GetPrivateProfileString(section, key, slots[i - 1], name, kNameSize,

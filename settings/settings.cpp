@@ -72,7 +72,7 @@ void CreateBackBrush() {
 
 void WriteDefaultFormats() {
     for (int i = 0; i < kDefaultFormatCount; ++i) {
-        char key[8];
+        char key[12];  // any int in decimal
         std::snprintf(key, sizeof key, "%d", i + 1);
         WritePrivateProfileString(kFormatSection, key, DefaultFormats[i], kSettingsFile);
     }
@@ -85,7 +85,7 @@ void LoadFormat() {
         WriteDefaultFormats();
         app.formatNumber = 1;
     }
-    char key[8];
+    char key[12];  // any int in decimal
     std::snprintf(key, sizeof key, "%d", app.formatNumber);
     char format[kFormatSize];
     int length = GetPrivateProfileString(kFormatSection, key, "", format, kFormatSize, kSettingsFile);
@@ -104,7 +104,7 @@ void SaveNumber(const char* section, const char* key, int number) {
 
 void SaveNameTable(const char* section, const char (*slots)[kNameSize], int count) {
     for (int i = 1; i <= count; ++i) {
-        char key[8];
+        char key[12];  // any int in decimal
         std::snprintf(key, sizeof key, "%d", i);
         WritePrivateProfileString(section, key, slots[i - 1], kSettingsFile);
     }
@@ -137,7 +137,7 @@ void SaveSettings() {
     SaveNumber(kMainSection, "Top", app.alwaysOnTop);
     SaveNumber(kMainSection, "Text Color", app.textColorIndex);
     SaveNumber(kMainSection, "Back Color", app.backColorIndex);
-    char key[8];
+    char key[12];  // any int in decimal
     std::snprintf(key, sizeof key, "%d", app.formatNumber);
     WritePrivateProfileString(kFormatSection, key, app.currentFormat, kSettingsFile);
     SaveNameTable(kMonthsSection, app.monthNames, kMonthCount);
