@@ -1,5 +1,7 @@
 #include "platform/system/log.h"
 
+#include <errno.h>
+
 #include <cstdarg>
 #include <cstdio>
 
@@ -14,7 +16,7 @@ void Warn(const char* format, ...) {
     if (quiet) return;
     std::va_list arguments;
     va_start(arguments, format);
-    std::fputs("devezar: ", stderr);
+    std::fprintf(stderr, "%s: ", program_invocation_short_name);
     std::vfprintf(stderr, format, arguments);
     std::fputc('\n', stderr);
     va_end(arguments);
