@@ -9,13 +9,18 @@
 #include "platform/gdi/device_context.h"
 #include "platform/system/log.h"
 #include "platform/user/internal.h"
+#include "platform/utf8.h"
 
 using namespace platform;
 
 namespace {
 
+// Cut on a character boundary, as every text getter and setter cuts.
 void CopyText(char* target, size_t size, const char* text) {
-    std::snprintf(target, size, "%s", text != nullptr ? text : "");
+    if (text == nullptr) text = "";
+    size_t length = Utf8CutBytes(text, std::strlen(text), size - 1);
+    std::memcpy(target, text, length);
+    target[length] = '\0';
 }
 
 void LinkChild(Window& parent, Window& child) {
