@@ -16,16 +16,8 @@ folder=$(mktemp -d)
 cleanup() { for pid in $pids; do kill "$pid" 2>/dev/null || true; done; rm -rf "$folder"; }
 trap cleanup EXIT INT TERM
 
-number=90
-while [ -e /tmp/.X$number-lock ] || [ -e /tmp/.X11-unix/X$number ]; do number=$((number + 1)); done
-Xvfb :$number -screen 0 1024x768x24 -nolisten tcp -br >/dev/null 2>&1 &
-pids="$!"
-export DISPLAY=:$number
-tries=0
-until xdpyinfo >/dev/null 2>&1; do
-    tries=$((tries + 1)); [ $tries -lt 100 ] || { echo "clock_x11.sh: Xvfb did not start" >&2; exit 1; }
-    sleep 0.1
-done
+name=clock_x11.sh
+. "$(dirname "$0")/xvfb.sh"
 
 "$build/devezar" --config-dir "$folder" &
 clock=$!

@@ -22,16 +22,8 @@ pids=""
 cleanup() { for pid in $pids; do kill "$pid" 2>/dev/null || true; done; }
 trap cleanup EXIT INT TERM
 
-number=90
-while [ -e /tmp/.X$number-lock ] || [ -e /tmp/.X11-unix/X$number ]; do number=$((number + 1)); done
-Xvfb :$number -screen 0 1024x768x24 -nolisten tcp -br >/dev/null 2>&1 &
-pids="$!"
-export DISPLAY=:$number
-tries=0
-until xdpyinfo >/dev/null 2>&1; do
-    tries=$((tries + 1)); [ $tries -lt 100 ] || { echo "x11_idle.sh: Xvfb did not start" >&2; exit 1; }
-    sleep 0.1
-done
+name=x11_idle.sh
+. "$(dirname "$0")/xvfb.sh"
 
 median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 first_frame() {

@@ -59,16 +59,7 @@ def check_colours(session, window):
 
 def check_drag_saves(session, window, folder):
     x, y, _, height = session.geometry(window)
-    start = (x + 10, y + height // 2)
-    session.run("xdotool", "mousemove", str(start[0]), str(start[1]))
-    time.sleep(0.6)  # no double click with an earlier press
-    session.run("xdotool", "mousedown", "1")
-    time.sleep(0.3)
-    for step in range(1, 6):
-        session.run("xdotool", "mousemove", str(start[0] + 16 * step), str(start[1] + 12 * step))
-        time.sleep(0.2)
-    time.sleep(0.5)  # a window manager that carries out the move has caught up with the pointer
-    session.run("xdotool", "mouseup", "1")
+    session.drag((x + 10, y + height // 2), 5, 16, 12)
     wanted = f"Position={x + 80} {y + 60}"
     wait_until(lambda: wanted in settings_text(folder), 5, f"{wanted!r} in the settings file")
 

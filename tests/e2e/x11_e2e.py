@@ -149,6 +149,18 @@ class Session:
         return (int(info["Absolute upper-left X"]), int(info["Absolute upper-left Y"]),
                 int(info["Width"]), int(info["Height"]))
 
+    def drag(self, start, steps, step_x, step_y):
+        """A press at start, moves by (step_x, step_y) each step, a release."""
+        self.run("xdotool", "mousemove", str(start[0]), str(start[1]))
+        time.sleep(0.6)  # no double click with an earlier press
+        self.run("xdotool", "mousedown", "1")
+        time.sleep(0.3)
+        for step in range(1, steps + 1):
+            self.run("xdotool", "mousemove", str(start[0] + step_x * step), str(start[1] + step_y * step))
+            time.sleep(0.2)
+        time.sleep(0.5)  # a window manager that carries out the move has caught up with the pointer
+        self.run("xdotool", "mouseup", "1")
+
     def screenshot(self, name):
         path = os.path.join(self.artifacts, name)
         self.run("xwd", "-root", "-silent", "-out", path + ".xwd", timeout=20)
@@ -260,15 +272,7 @@ def check_topmost(session, executable, window, with_manager):
 
 def check_drag(session, program, window):
     x, y, _, height = session.geometry(window)
-    start = (x + 200, y + height // 2)
-    session.run("xdotool", "mousemove", str(start[0]), str(start[1]))
-    time.sleep(0.6)  # no double click with an earlier press
-    session.run("xdotool", "mousedown", "1")
-    time.sleep(0.3)
-    for step in range(1, 6):
-        session.run("xdotool", "mousemove", str(start[0] + 16 * step), str(start[1] + 12 * step))
-        time.sleep(0.1)
-    session.run("xdotool", "mouseup", "1")
+    session.drag((x + 200, y + height // 2), 5, 16, 12)
     program.expect_line(f"moved {x + 80} {y + 60}")
     wait_until(lambda: session.geometry(window)[:2] == (x + 80, y + 60), 3, "the window at its new place")
 
