@@ -1,33 +1,73 @@
-// Opens each dialog of the program's resources on the headless display, as
-// its procedure would find it before filling it in, and writes its pixels to
-// FOLDER/dialog-NNN.png. Run by CTest into the build tree (every template
-// must open with all its controls), and by hand into docs/screenshots for
-// review: render_dialogs docs/screenshots
+// Opens each dialog of the program's resources on the headless display, run
+// by its own procedure and filled as a user finds it when it opens, and writes
+// its pixels to FOLDER/dialog-NNN.png. Everything is fixed so the pictures are
+// the same at every run: Monday 22 April 1996, 09:05:07, 900 KiB free, a
+// first-run settings file in a fresh folder, and each row's own preparation.
+// Run by CTest into the build tree (every dialog must open with all its
+// controls), and by hand into docs/screenshots for review:
+//   render_dialogs docs/screenshots
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
+#include "app/app_state.h"
 #include "platform/dialogs.h"
 #include "platform/display/headless.h"
+#include "platform/profile.h"
 #include "resources/resources.h"
+#include "settings/names.h"
+#include "settings/settings.h"
 
 namespace {
+
+// A dialog as the program opens it: its procedure (none: the template
+// alone), the value DialogBoxParam hands it, and what must be in place first.
+struct Rendering {
+    int id;
+    DLGPROC procedure;
+    LPARAM value;
+    void (*prepare)();
+};
+
+constexpr Rendering kRenderings[] = {
+    {103, nullptr, 0, nullptr},
+    {201, nullptr, 0, nullptr},
+    {303, nullptr, 0, nullptr},
+    {106, nullptr, 0, nullptr},
+    {110, nullptr, 0, nullptr},
+    {500, nullptr, 0, nullptr},
+    {1001, nullptr, 0, nullptr},
+    {300, nullptr, 0, nullptr},
+    {400, nullptr, 0, nullptr},
+};
 
 constexpr UINT kShown = WM_USER + 100;
 std::string folder;
 int written = 0;
-int current = 0;  // the number of the dialog being rendered
+const Rendering* current = nullptr;
 
-BOOL Snapshot(HWND dialog, UINT message, WPARAM, LPARAM) {
-    if (message == WM_INITDIALOG) {
-        PostMessage(dialog, kShown, 0, 0);  // arrives once the dialog is shown and painted
+// Runs the dialog's own procedure and, once the dialog is shown and painted,
+// takes its picture and ends it.
+BOOL Snapshot(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == kShown) {
+        char name[32];
+        std::snprintf(name, sizeof name, "/dialog-%d.png", current->id);
+        if (WriteWindowPng(dialog, (folder + name).c_str())) ++written;
+        EndDialog(dialog, 1);
         return TRUE;
     }
-    if (message != kShown) return FALSE;
-    char name[32];
-    std::snprintf(name, sizeof name, "/dialog-%d.png", current);
-    if (WriteWindowPng(dialog, (folder + name).c_str())) ++written;
-    EndDialog(dialog, 1);
-    return TRUE;
+    BOOL answer = current->procedure != nullptr ? current->procedure(dialog, message, wParam, lParam)
+                                                : message == WM_INITDIALOG;
+    if (message == WM_INITDIALOG) PostMessage(dialog, kShown, 0, 0);
+    return answer;
+}
+
+bool Render(const Rendering& rendering) {
+    current = &rendering;
+    if (rendering.prepare != nullptr) rendering.prepare();
+    int before = written;
+    DialogBoxParam(app.hInstance, rendering.id, app.hwndClock, Snapshot, rendering.value);
+    return written == before + 1;
 }
 
 }  // namespace
@@ -38,20 +78,23 @@ int main(int argc, char** argv) {
         return 2;
     }
     folder = argv[1];
+    char settingsFolder[] = "/tmp/devezar-render-XXXXXX";
+    if (mkdtemp(settingsFolder) == nullptr) return 1;
+    platform::SetProfileFolder(settingsFolder);
     platform::headless::Install();
+    platform::SetVirtualLocalTime(1996, 4, 22, 9, 5, 7);
+    platform::SetFreeMemoryForTesting(900 * 1024);
     InstallProgramResources();
-    const platform::ResourceTable& table = ProgramResources();
+    LoadSettings();
+    LoadNames();
     int failed = 0;
-    for (int i = 0; i < table.dialogCount; ++i) {
-        int id = table.dialogs[i].id;
-        int before = written;
-        current = id;
-        int result = DialogBox(HINSTANCE{}, id, HWND{}, Snapshot);
-        if (result != 1 || written != before + 1) {
-            std::fprintf(stderr, "render_dialogs: dialog %d did not open or could not be written\n", id);
-            ++failed;
-        }
+    for (const Rendering& rendering : kRenderings) {
+        if (Render(rendering)) continue;
+        std::fprintf(stderr, "render_dialogs: dialog %d did not open or could not be written\n", rendering.id);
+        ++failed;
     }
+    platform::SyncProfiles();
+    std::system((std::string("rm -rf ") + settingsFolder).c_str());
     std::printf("%d dialogs written to %s\n", written, folder.c_str());
     return failed == 0 ? 0 : 1;
 }
