@@ -270,17 +270,20 @@ def main():
     parser.add_argument("--launcher", required=True, help="the built DEVEZAR.EXE")
     parser.add_argument("--source", required=True, help="the launcher's source, for test builds")
     parser.add_argument("--win", required=True, help="the stand-in WIN.COM")
+    parser.add_argument("--launcher-only", action="store_true",
+                        help="only the cases that run --launcher itself (not the test builds)")
     tools = parser.parse_args()
+    cases = [case for case in CASES if not tools.launcher_only or case.argument0 is None]
 
     root = tempfile.mkdtemp(prefix="doslaunch-")
-    works = {case.name: os.path.join(root, "case%02d" % i) for i, case in enumerate(CASES)}
+    works = {case.name: os.path.join(root, "case%02d" % i) for i, case in enumerate(cases)}
     with concurrent.futures.ThreadPoolExecutor(max_workers=os.cpu_count() or 4) as pool:
         futures = {case.name: pool.submit(run_case, case, tools, works[case.name])
-                   for case in CASES}
+                   for case in cases}
         results = {name: future.result() for name, future in futures.items()}
 
     failed = 0
-    for case in CASES:
+    for case in cases:
         faults = results[case.name]
         if faults:
             failed += 1
@@ -290,7 +293,7 @@ def main():
         else:
             print("ok   %s" % case.name)
             shutil.rmtree(works[case.name])
-    print("%d of %d cases failed" % (failed, len(CASES)))
+    print("%d of %d cases failed" % (failed, len(cases)))
     if not failed:
         shutil.rmtree(root)
     return 1 if failed else 0
