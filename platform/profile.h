@@ -10,7 +10,8 @@
 // loop calls it before each wait, and an exit handler makes a last one).
 //
 // Section and key names match without regard to ASCII case; blanks around
-// names and values are dropped; a line starting with ';' is a comment.
+// names and values are dropped, except inside one pair of double quotes
+// around a value, which are taken off; a line starting with ';' is a comment.
 // With duplicate sections or keys the first one in the file answers.
 #pragma once
 
@@ -28,7 +29,8 @@ int GetPrivateProfileString(const char* section, const char* key, const char* de
 
 // The key's value read as a decimal number (leading digits, an optional minus
 // sign; no digits give 0), as an unsigned 16-bit number, so "-1" reads as
-// 65535; `defaultValue` unchanged when the key is absent or empty.
+// 65535; `defaultValue` unchanged only when the key is absent: an empty
+// value is a value, and reads as 0.
 UINT GetPrivateProfileInt(const char* section, const char* key, int defaultValue,
                           const char* fileName);
 
@@ -36,7 +38,9 @@ UINT GetPrivateProfileInt(const char* section, const char* key, int defaultValue
 // a new key goes after the last key of its section, a new section at the end.
 // A null `value` removes the key, a null `key` removes the whole section,
 // every duplicate of either; all three null asks for a SyncProfiles().
-// CR and LF in a value become spaces. FALSE for a section name holding ']',
+// CR and LF in a value become spaces. A value that begins or ends with a
+// blank or a double quote is written inside double quotes, so that it reads
+// back as it was written. FALSE for a section name holding ']',
 // CR or LF, and for a key that is empty or holds '=', CR or LF or starts
 // with ';' or '[': each would read back as something else.
 BOOL WritePrivateProfileString(const char* section, const char* key, const char* value,
