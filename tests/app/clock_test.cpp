@@ -172,6 +172,45 @@ TEST_F(ClockTest, DragMovesTheWindowAndSavesThePosition) {
     EXPECT_NE(File().find("Position=400 250"), std::string::npos);
 }
 
+// No part of the clock on the screen: it comes to the nearest place where
+// all of it shows, and that position is saved. A clock partly on the screen
+// stays where it was put.
+TEST_F(ClockTest, ClockOffTheScreenStartsAtTheNearestVisiblePlace) {
+    struct Case {
+        const char* position;
+        bool atRight;  // else at the stored x
+        bool atBottom;
+        int16_t x;
+        int16_t y;
+    };
+    const Case cases[] = {
+        {"5000 5000", true, true, 0, 0},
+        {"-3000 40", false, false, 0, 40},
+        {"200 -500", false, false, 200, 0},
+        {"-10 -5", false, false, -10, -5},
+    };
+    int screenWidth = GetSystemMetrics(SM_CXSCREEN);
+    int screenHeight = GetSystemMetrics(SM_CYSCREEN);
+    for (const Case& c : cases) {
+        ResetAppState();
+        platform::DiscardProfiles();
+        folder.Write("devezar.ini", std::string("[KEZ-Time]\nFormat7=1\nPosition=") + c.position +
+                                        "\n[Format7]\n1=$h2:$n2\n");
+        static RECT shown;
+        headless::Wait(1000);
+        RunClock([] {
+            shown = ClockRect();
+            return false;
+        });
+        int16_t x = c.atRight ? static_cast<int16_t>(screenWidth - (shown.right - shown.left)) : c.x;
+        int16_t y = c.atBottom ? static_cast<int16_t>(screenHeight - (shown.bottom - shown.top)) : c.y;
+        EXPECT_EQ(shown.left, x) << c.position;
+        EXPECT_EQ(shown.top, y) << c.position;
+        std::string saved = "Position=" + std::to_string(x) + " " + std::to_string(y) + "\n";
+        EXPECT_NE(File().find(saved), std::string::npos) << c.position << "\n" << File();
+    }
+}
+
 TEST_F(ClockTest, DeleteEndsWithCodeZeroAndSavesNothing) {
     folder.Write("devezar.ini", "[KEZ-Time]\nPosition=0 0\nFormat7=1\n[Format7]\n1=$h\n");
     std::string before = File();
