@@ -7,7 +7,8 @@
 // once and kept in memory with its comments, blank lines and unknown
 // sections, so a read after a write sees the write and a read never touches
 // the disk. Changes reach the disk at the next SyncProfiles() (the message
-// loop calls it before each wait, and an exit handler makes a last one).
+// loop calls it before each wait, and an exit handler makes a last one with
+// FlushProfiles()).
 //
 // Section and key names match without regard to ASCII case; blanks around
 // names and values are dropped, except inside one pair of double quotes
@@ -57,11 +58,30 @@ const char* ProfileFolder();
 
 // Writes every pending change to disk and picks up what other processes
 // wrote since the last call: one stat per cached file when nothing changed.
-// A write goes to a temporary file that replaces the old one by rename, under
-// a lock file beside it, merged with what another process wrote meanwhile.
-// A failed write keeps the changes for the next call and is reported once
-// on standard error.
+// A write goes to a temporary file that replaces the old one by rename,
+// under an flock on the folder that holds the file (the folder of the file a
+// link names), merged with what another process wrote meanwhile. It never
+// waits: while another process holds the lock, the changes stay pending and
+// are tried again by later calls, a few times a second, and after about two
+// seconds they are written without the lock. A symbolic link is followed
+// only when it and the file it names belong to the running user; otherwise
+// the changes stay in memory. Temporary files that a killed process left
+// are removed when the folder is next written. A failed write keeps the
+// changes for the next call and is reported once on standard error.
 void SyncProfiles();
+
+// When SyncProfiles() next wants to be called, in NowMilliseconds() time,
+// for changes that wait for a lock; -1 when nothing waits.
+int64_t ProfileRetryDeadline();
+
+// SyncProfiles() for the end of a run: a lock that another process holds is
+// waited for, at most about two seconds, before writing without it. An exit
+// handler calls it.
+void FlushProfiles();
+
+// With true, changes stay in memory and never reach the disk, not even at
+// exit: for a run that only reads its settings.
+void SetProfilesReadOnly(bool readOnly);
 
 // Forgets every cached file without writing (tests start from the disk).
 void DiscardProfiles();
