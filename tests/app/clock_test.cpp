@@ -3,7 +3,9 @@
 // the scripted user clicks, drags and types.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
+#include <set>
 #include <string>
 
 #include "app/app_state.h"
@@ -13,6 +15,7 @@
 #include "platform/profile.h"
 #include "platform/system/log.h"
 #include "resources/resources.h"
+#include "tests/support/held_lock.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -209,6 +212,34 @@ TEST_F(ClockTest, ClockOffTheScreenStartsAtTheNearestVisiblePlace) {
         std::string saved = "Position=" + std::to_string(x) + " " + std::to_string(y) + "\n";
         EXPECT_NE(File().find(saved), std::string::npos) << c.position << "\n" << File();
     }
+}
+
+// Another clock holding the settings lock for 5 s: this one ticks every
+// second throughout, and its first-run file lands after the 2 s bound.
+TEST_F(ClockTest, HeldSettingsLockNeverStopsTheTicks) {
+    static testing_support::HeldLock* held;
+    static std::set<std::string> captions;
+    static int64_t start;
+    static bool savedWhileHeld;
+    static std::string file;
+    testing_support::HeldLock lock(folder.path());
+    ASSERT_TRUE(lock.Held());
+    held = &lock;
+    captions.clear();
+    savedWhileHeld = false;
+    file = folder.File("devezar.ini");
+    start = platform::NowMilliseconds();
+    RunClock([] {
+        int64_t elapsed = platform::NowMilliseconds() - start;
+        captions.insert(app.displayText);
+        if (elapsed < 1500 && std::filesystem::exists(file)) ADD_FAILURE() << "saved under the lock at " << elapsed;
+        if (elapsed >= 3000 && held->Held()) savedWhileHeld = std::filesystem::exists(file);
+        if (elapsed >= 5000) held->Release();
+        return elapsed < 6000;
+    });
+    EXPECT_GE(captions.size(), 6u);
+    EXPECT_TRUE(savedWhileHeld);
+    EXPECT_NE(File().find("9=$Kb Kb - $Sys% - $Gdi% - $Usr%"), std::string::npos);
 }
 
 TEST_F(ClockTest, DeleteEndsWithCodeZeroAndSavesNothing) {
