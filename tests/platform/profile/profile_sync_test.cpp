@@ -169,13 +169,27 @@ TEST_F(ProfileSyncTest, FailedWriteLeavesTheOldFileWholeAndIsRetried) {
     EXPECT_EQ(Read("KEZ-Time", "Position"), "300 400");
     platform::SyncProfiles();
     platform::SyncProfiles();
-    ExpectOneMessageNaming(capture.Stop(), folder.File("test.ini"), "No space left on device");
+    ExpectOneMessageNaming(capture.Stop(), folder.File("test.ini"),
+                           "cannot write the new file: No space left on device");
     EXPECT_EQ(FolderEntries(folder.path()), (std::vector<std::string>{"test.ini"}));
 
     platform::ClearProfileWriteFault();
     platform::SyncProfiles();
     EXPECT_EQ(folder.Read("test.ini"),
               "[KEZ-Time]\nPosition=300 400\nBeep=1\n\n[Months]\n1=January\n");
+}
+
+// Something that is not a file where the settings file should be cannot be
+// read to merge with; the message says so.
+TEST_F(ProfileSyncTest, AnUnreadableFileIsReportedAsNotRead) {
+    fs::create_directories(folder.File("test.ini"));
+    WritePrivateProfileString("A", "k", "kept", "test.ini");
+    StderrCapture capture;
+    platform::SyncProfiles();
+    platform::SyncProfiles();
+    ExpectOneMessageNaming(capture.Stop(), folder.File("test.ini"), ": cannot read it: Is a directory");
+    EXPECT_TRUE(fs::is_directory(folder.File("test.ini")));
+    EXPECT_EQ(Read("A", "k"), "kept");
 }
 
 // Works as root too: no permission can stop root, but a file where the
