@@ -302,6 +302,17 @@ TEST_F(ProfileSyncTest, TheLastSaveWaitsForTheLockAndMerges) {
     close(ready[1]);
 }
 
+// A folder that cannot be opened to lock it (no read permission) is still
+// written: the lock orders writers, it is no permission to save.
+TEST_F(ProfileSyncTest, AFolderThatCannotBeLockedIsWrittenWithoutTheLock) {
+    if (geteuid() == 0) GTEST_SKIP() << "permissions do not stop root";
+    WritePrivateProfileString("A", "k", "v", "test.ini");
+    chmod(folder.path().c_str(), 0300);
+    platform::SyncProfiles();
+    chmod(folder.path().c_str(), 0700);
+    EXPECT_EQ(folder.Read("test.ini"), "[A]\nk=v\n");
+}
+
 // Two folders whose settings files are one file through a link lock the
 // same folder: the one that holds the file.
 TEST_F(ProfileSyncTest, TheLockIsTakenBesideTheFileALinkNames) {
