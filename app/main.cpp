@@ -19,7 +19,10 @@ namespace {
 
 // Prints the display text without the space the expansion adds at each end.
 // Without a format of its own it shows the selected one of the settings.
+// It only reads them: a first run's defaults stay in memory, and no folder
+// or file is made.
 int PrintExpansion(const char* format) {
+    platform::SetProfilesReadOnly(true);
     if (format == nullptr) {
         LoadSettings();
         DeleteObject(app.backBrush);
@@ -31,7 +34,6 @@ int PrintExpansion(const char* format) {
     size_t length = std::strlen(text);
     if (length > 0 && text[length - 1] == ' ') --length;
     std::printf("%.*s\n", static_cast<int>(length), text);
-    platform::SyncProfiles();
     return 0;
 }
 
@@ -39,7 +41,7 @@ int RunClock(const CommandLine& line) {
     if (line.displayDriver == nullptr && !platform::SelectDisplayDriver(platform::DefaultDisplayDriver())) return 1;
     InstallProgramResources();
     int exitCode = WinMain(HINSTANCE{1}, HINSTANCE{}, "", SW_SHOWNORMAL);
-    platform::SyncProfiles();
+    platform::FlushProfiles();
     return exitCode;
 }
 

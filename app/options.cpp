@@ -21,6 +21,9 @@ const char* const kUsage =
 
 namespace {
 
+// An empty folder name would quietly stand for the default folder.
+constexpr const char* kEmptyFolder = "option needs a folder, not an empty name";
+
 bool StartsWith(const char* text, const char* prefix) {
     return std::strncmp(text, prefix, std::strlen(prefix)) == 0;
 }
@@ -64,8 +67,15 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
         } else if (std::strcmp(argument, "--config-dir") == 0) {
             if (!hasNext) return Failed(line, "option needs a folder", argument);
             line.configFolder = argv[++i];
+            if (line.configFolder[0] == '\0') return Failed(line, kEmptyFolder, argument);
         } else if (StartsWith(argument, "--config-dir=")) {
             line.configFolder = argument + std::strlen("--config-dir=");
+            if (line.configFolder[0] == '\0') return Failed(line, kEmptyFolder, "--config-dir");
+        } else if (std::strcmp(argument, "--") == 0) {
+            // The end of the options; the clock takes no other arguments.
+            if (hasNext) return Failed(line, "unexpected argument", argv[i + 1]);
+        } else if (argument[0] != '-' || argument[1] == '\0') {
+            return Failed(line, "unexpected argument", argument);
         } else {
             return Failed(line, "unknown option", argument);
         }

@@ -5,6 +5,8 @@
 // it for its whole life. A later background brush (the colours dialog's)
 // replaces it in AppState only; the class keeps its own until the run ends,
 // when the class is unregistered first and then every brush is deleted once.
+#include <algorithm>
+
 #include "app/app_state.h"
 #include "app/clock_window.h"
 #include "settings/names.h"
@@ -35,6 +37,25 @@ HWND CreateClockWindow() {
     DWORD extendedStyle = app.alwaysOnTop != 0 ? WS_EX_TOPMOST : 0;
     return CreateWindowEx(extendedStyle, kClockClass, kClockTitle, WS_POPUP | WS_CAPTION, 0, 0, 0, 0, HWND{}, 0,
                           app.hInstance, 0);
+}
+
+// A stored position from a screen that is gone, or a hand-edited one, can
+// put the whole clock outside the screen, where no one can drag it back.
+// Then it moves to the nearest place where all of it shows; WM_MOVE saves
+// that as it saves a drag.
+void BringClockOnScreen() {
+    RECT rect{};
+    GetWindowRect(app.hwndClock, &rect);
+    int screenWidth = GetSystemMetrics(SM_CXSCREEN);
+    int screenHeight = GetSystemMetrics(SM_CYSCREEN);
+    int width = rect.right - rect.left;
+    int height = rect.bottom - rect.top;
+    int left = rect.left;
+    int top = rect.top;
+    if (left + width > 0 && top + height > 0 && left < screenWidth && top < screenHeight) return;
+    int x = std::clamp(left, 0, std::max(0, screenWidth - width));
+    int y = std::clamp(top, 0, std::max(0, screenHeight - height));
+    MoveWindow(app.hwndClock, x, y, width, height, TRUE);
 }
 
 WPARAM RunMessageLoop() {
@@ -71,6 +92,7 @@ int WinMain(HINSTANCE instance, HINSTANCE previousInstance, const char*, int) {
         ReleaseBrushes();
         return 0;
     }
+    BringClockOnScreen();
     ShowWindow(app.hwndClock, SW_RESTORE);
     UpdateWindow(app.hwndClock);
     WPARAM exitCode = RunMessageLoop();

@@ -4,8 +4,14 @@
 
 namespace {
 
+// The setup dialog offers up to two beeps. A larger count can only come
+// from the file (Beep=-1 reads as 65535) and would ring for minutes; it rings
+// two, and the stored value is left for the user's next save to replace.
+constexpr unsigned kMostChimeBeeps = 2;
+
 void SoundChime() {
-    for (unsigned beep = 0; beep < app.beepCount; ++beep) MessageBeep(app.beepType);
+    unsigned beeps = app.beepCount < kMostChimeBeeps ? app.beepCount : kMostChimeBeeps;
+    for (unsigned beep = 0; beep < beeps; ++beep) MessageBeep(app.beepType);
 }
 
 // The counter counts expansions within the alarm minute; the 29th beep opens

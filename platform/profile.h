@@ -7,10 +7,12 @@
 // once and kept in memory with its comments, blank lines and unknown
 // sections, so a read after a write sees the write and a read never touches
 // the disk. Changes reach the disk at the next SyncProfiles() (the message
-// loop calls it before each wait, and an exit handler makes a last one).
+// loop calls it before each wait, and an exit handler makes a last one with
+// FlushProfiles()).
 //
 // Section and key names match without regard to ASCII case; blanks around
-// names and values are dropped; a line starting with ';' is a comment.
+// names and values are dropped, except inside one pair of double quotes
+// around a value, which are taken off; a line starting with ';' is a comment.
 // With duplicate sections or keys the first one in the file answers.
 #pragma once
 
@@ -28,7 +30,8 @@ int GetPrivateProfileString(const char* section, const char* key, const char* de
 
 // The key's value read as a decimal number (leading digits, an optional minus
 // sign; no digits give 0), as an unsigned 16-bit number, so "-1" reads as
-// 65535; `defaultValue` unchanged when the key is absent or empty.
+// 65535; `defaultValue` unchanged only when the key is absent: an empty
+// value is a value, and reads as 0.
 UINT GetPrivateProfileInt(const char* section, const char* key, int defaultValue,
                           const char* fileName);
 
@@ -36,7 +39,9 @@ UINT GetPrivateProfileInt(const char* section, const char* key, int defaultValue
 // a new key goes after the last key of its section, a new section at the end.
 // A null `value` removes the key, a null `key` removes the whole section,
 // every duplicate of either; all three null asks for a SyncProfiles().
-// CR and LF in a value become spaces. FALSE for a section name holding ']',
+// CR and LF in a value become spaces. A value that begins or ends with a
+// blank or a double quote is written inside double quotes, so that it reads
+// back as it was written. FALSE for a section name holding ']',
 // CR or LF, and for a key that is empty or holds '=', CR or LF or starts
 // with ';' or '[': each would read back as something else.
 BOOL WritePrivateProfileString(const char* section, const char* key, const char* value,
@@ -53,11 +58,30 @@ const char* ProfileFolder();
 
 // Writes every pending change to disk and picks up what other processes
 // wrote since the last call: one stat per cached file when nothing changed.
-// A write goes to a temporary file that replaces the old one by rename, under
-// a lock file beside it, merged with what another process wrote meanwhile.
-// A failed write keeps the changes for the next call and is reported once
-// on standard error.
+// A write goes to a temporary file that replaces the old one by rename,
+// under an flock on the folder that holds the file (the folder of the file a
+// link names), merged with what another process wrote meanwhile. It never
+// waits: while another process holds the lock, the changes stay pending and
+// are tried again by later calls, a few times a second, and after about two
+// seconds they are written without the lock. A symbolic link is followed
+// only when it and the file it names belong to the running user; otherwise
+// the changes stay in memory. Temporary files that a killed process left
+// are removed when the folder is next written. A failed write keeps the
+// changes for the next call and is reported once on standard error.
 void SyncProfiles();
+
+// When SyncProfiles() next wants to be called, in NowMilliseconds() time,
+// for changes that wait for a lock; -1 when nothing waits.
+int64_t ProfileRetryDeadline();
+
+// SyncProfiles() for the end of a run: a lock that another process holds is
+// waited for, at most about two seconds, before writing without it. An exit
+// handler calls it.
+void FlushProfiles();
+
+// With true, changes stay in memory and never reach the disk, not even at
+// exit: for a run that only reads its settings.
+void SetProfilesReadOnly(bool readOnly);
 
 // Forgets every cached file without writing (tests start from the disk).
 void DiscardProfiles();

@@ -20,8 +20,9 @@ constexpr const char* DefaultFormats[kDefaultFormatCount] = {
 };
 
 // Reads the main section and the selected format into AppState and creates
-// app.backBrush; a missing file is a first run, which writes the default
-// formats. Absent keys and empty values keep the fields as they are.
+// app.backBrush; a missing selected-format key is a first run, which writes
+// the default formats. Absent keys keep the fields as they are; an empty
+// text keeps its field too, while an empty number reads as 0.
 void LoadSettings();
 
 // Writes the main section, the selected format and every month and day name,

@@ -47,8 +47,10 @@ int CopyList(const std::vector<std::string_view>& names, char* buffer, int size)
 }
 
 // Leading decimal digits with an optional minus sign, kept to 16 bits as the
-// classic interface returns them: "-1" reads as 65535.
+// classic interface returns them: "-1" reads as 65535. Blanks before the
+// number (kept by quotes) are skipped, as they always were without quotes.
 UINT ParseProfileInteger(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
     bool negative = !text.empty() && text.front() == '-';
     if (negative) text.remove_prefix(1);
     UINT value = 0;
@@ -83,7 +85,7 @@ UINT GetPrivateProfileInt(const char* section, const char* key, int defaultValue
     platform::CachedProfile* profile = platform::FindProfile(fileName);
     if (profile == nullptr || section == nullptr || key == nullptr) return fallback;
     std::optional<std::string_view> value = profile->Text().Value(section, key);
-    if (!value || platform::AsCText(*value).empty()) return fallback;
+    if (!value) return fallback;
     return platform::ParseProfileInteger(platform::AsCText(*value));
 }
 

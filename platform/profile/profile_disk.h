@@ -26,10 +26,13 @@ struct FileIdentity {
     bool operator==(const FileIdentity&) const = default;
 };
 
-// An error number (0 for success) and what was being done when it happened.
+// An error number (0 for success), what was being done when it happened,
+// in words that follow "cannot save FILE: ", and for a refusal that no error
+// number describes, the reason.
 struct DiskResult {
     int error = 0;
     const char* action = "";
+    const char* reason = nullptr;
 
     explicit operator bool() const { return error == 0; }
 };
@@ -42,28 +45,42 @@ FileIdentity StatFile(const std::string& path);
 // Creates the folder and its parents (private to the user, as settings are).
 DiskResult CreateFolders(const std::string& folder);
 
-// Holds an exclusive flock on a lock file beside the profile for as long as
-// it lives. The profile itself is never locked: it is replaced by rename, so
-// a lock on it would be left behind on the old inode.
-class ProfileLock {
-public:
-    ProfileLock(const std::string& folder, std::string_view name);
-    ~ProfileLock();
-    ProfileLock(const ProfileLock&) = delete;
-    ProfileLock& operator=(const ProfileLock&) = delete;
+// The file a profile path stands for. A symbolic link (into a folder of
+// dotfiles, say) is followed only when the link and the file it names belong
+// to the user the program runs as; otherwise the save is refused, so that a
+// program run by one user never rewrites another's file through a link. A
+// dangling link of one's own is replaced itself.
+DiskResult ResolveTarget(const std::string& path, std::string& target);
 
-    const DiskResult& Result() const { return result_; }
+// An exclusive flock on the folder that holds a profile, for as long as it
+// lives; the lock leaves no file behind. The profile itself is never locked:
+// it is replaced by rename, so a lock on it would stay on the old inode.
+// Taking it never waits: a lock another process holds is kBusy.
+class FolderLock {
+public:
+    enum class State { kHeld, kBusy, kUnavailable };
+
+    explicit FolderLock(const std::string& folder);
+    ~FolderLock();
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+
+    State Taken() const { return state_; }
 
 private:
     int descriptor_ = -1;
-    DiskResult result_;
+    State state_ = State::kUnavailable;
 };
 
-// Writes `bytes` to a new file in the folder, flushes it to the disk and
-// renames it over `name`, so that the file is at every moment either the old
-// or the new one. On failure the old file is untouched and the temporary file
-// is gone. `written` receives the identity of the new file.
-DiskResult ReplaceFile(const std::string& folder, std::string_view name, std::string_view bytes,
-                       FileIdentity& written);
+// Writes `bytes` to a new file beside `target`, flushes it to the disk and
+// renames it over `target`, so that the file is at every moment either the
+// old or the new one. On failure the old file is untouched and the temporary
+// file is gone. Temporary files of the same target left by processes that
+// are gone (killed in the middle of a save) are removed first. `written`
+// receives the identity of the new file.
+DiskResult ReplaceFile(const std::string& target, std::string_view bytes, FileIdentity& written);
+
+// The folder part of a path: "/" for a file at the root.
+std::string FolderOf(const std::string& path);
 
 }  // namespace platform

@@ -10,9 +10,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 
 #include "platform/profile.h"
+#include "platform/system.h"
 
 namespace platform {
 namespace {
@@ -22,6 +24,7 @@ struct Registry {
     std::string folder;  // what ProfileFolder() last handed out
     std::unordered_map<std::string, std::unique_ptr<CachedProfile>> profiles;
     bool exitSyncRegistered = false;
+    bool readOnly = false;
 };
 
 // One object, made before the exit handler is registered, so that it is
@@ -61,7 +64,7 @@ void RegisterExitSync() {
     Registry& registry = Profiles();
     if (registry.exitSyncRegistered) return;
     registry.exitSyncRegistered = true;
-    std::atexit([] { SyncProfiles(); });
+    std::atexit([] { FlushProfiles(); });
 }
 
 }  // namespace
@@ -130,12 +133,25 @@ void CachedProfile::ApplyPending(ProfileText& text) const {
     }
 }
 
-void CachedProfile::Sync() {
+void CachedProfile::Sync(SyncMode mode) {
     if (pending_.empty()) {
         RefreshIfChanged();
         return;
     }
-    DiskResult result = WritePending();
+    if (mode == SyncMode::kNeverWait && retryAt_ >= 0 && NowMilliseconds() < retryAt_) return;
+    std::string target;
+    DiskResult result = CreateFolders(folder_);
+    if (result) result = ResolveTarget(path_, target);
+    if (result) {
+        std::optional<FolderLock> lock;
+        lock.emplace(FolderOf(target));
+        if (mode == SyncMode::kFinal) WaitForLock(lock, FolderOf(target));
+        bool busy = lock->Taken() == FolderLock::State::kBusy;
+        if (busy && mode == SyncMode::kNeverWait && Postpone()) return;
+        result = WritePending(target);
+    }
+    lockBusySince_ = -1;
+    retryAt_ = -1;
     if (result) {
         pending_.clear();
         reportedFailure_.clear();
@@ -143,6 +159,31 @@ void CachedProfile::Sync() {
         ReportOnce(result);
     }
 }
+
+// Another process holds the lock: the save is tried again at a later sync,
+// and once the lock has been busy for the whole patience it is written
+// without it. The rename still keeps the file whole; only a merge with what
+// the holder writes meanwhile can be missed.
+bool CachedProfile::Postpone() {
+    int64_t now = NowMilliseconds();
+    if (lockBusySince_ < 0) lockBusySince_ = now;
+    if (now - lockBusySince_ >= kLockPatienceMilliseconds) return false;
+    retryAt_ = now + kLockRetryMilliseconds;
+    return true;
+}
+
+// At the end of a run no later sync will come: wait here, in real time, at
+// most the patience for the lock to come free.
+void CachedProfile::WaitForLock(std::optional<FolderLock>& lock, const std::string& folder) {
+    for (int64_t waited = 0; lock->Taken() == FolderLock::State::kBusy &&
+                             waited < kLockPatienceMilliseconds;
+         waited += kLockRetryMilliseconds / 5) {
+        usleep(static_cast<useconds_t>(kLockRetryMilliseconds / 5 * 1000));
+        lock.emplace(folder);
+    }
+}
+
+int64_t CachedProfile::RetryDeadline() const { return pending_.empty() ? -1 : retryAt_; }
 
 void CachedProfile::RefreshIfChanged() {
     if (StatFile(path_) == diskIdentity_) return;
@@ -153,10 +194,7 @@ void CachedProfile::RefreshIfChanged() {
     diskIdentity_ = identity;
 }
 
-DiskResult CachedProfile::WritePending() {
-    if (DiskResult created = CreateFolders(folder_); !created) return created;
-    ProfileLock lock(folder_, name_);
-    if (!lock.Result()) return lock.Result();
+DiskResult CachedProfile::WritePending(const std::string& target) {
     if (StatFile(path_) != diskIdentity_) {
         std::string bytes;
         FileIdentity identity;
@@ -170,17 +208,19 @@ DiskResult CachedProfile::WritePending() {
     // Removing from a file that was never there leaves it not there.
     if (!diskIdentity_.exists && bytes.empty()) return {};
     FileIdentity written;
-    if (DiskResult replaced = ReplaceFile(folder_, name_, bytes, written); !replaced) {
-        return replaced;
-    }
+    if (DiskResult replaced = ReplaceFile(target, bytes, written); !replaced) return replaced;
     diskIdentity_ = written;
     return {};
 }
 
 // Every sync retries, but the same failure is told only once.
 void CachedProfile::ReportOnce(const DiskResult& failure) {
-    std::string message = "cannot save " + path_ + " (" + failure.action +
-                          "): " + std::strerror(failure.error);
+    std::string message = "cannot save " + path_ + ": ";
+    if (failure.reason != nullptr) {
+        message += failure.reason;
+    } else {
+        message += std::string(failure.action) + ": " + std::strerror(failure.error);
+    }
     if (message == reportedFailure_) return;
     reportedFailure_ = message;
     std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, message.c_str());
@@ -211,8 +251,25 @@ const char* ProfileFolder() {
 }
 
 void SyncProfiles() {
-    for (auto& [path, profile] : Profiles().profiles) profile->Sync();
+    if (Profiles().readOnly) return;
+    for (auto& [path, profile] : Profiles().profiles) profile->Sync(CachedProfile::SyncMode::kNeverWait);
 }
+
+void FlushProfiles() {
+    if (Profiles().readOnly) return;
+    for (auto& [path, profile] : Profiles().profiles) profile->Sync(CachedProfile::SyncMode::kFinal);
+}
+
+int64_t ProfileRetryDeadline() {
+    int64_t earliest = -1;
+    for (auto& [path, profile] : Profiles().profiles) {
+        int64_t deadline = profile->RetryDeadline();
+        if (deadline >= 0 && (earliest < 0 || deadline < earliest)) earliest = deadline;
+    }
+    return earliest;
+}
+
+void SetProfilesReadOnly(bool readOnly) { Profiles().readOnly = readOnly; }
 
 void DiscardProfiles() { Profiles().profiles.clear(); }
 

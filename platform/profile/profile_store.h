@@ -6,6 +6,8 @@
 // keys survive ours.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,6 +16,12 @@
 #include "platform/profile/profile_text.h"
 
 namespace platform {
+
+// How long a save waits for a lock that another process holds, and how often
+// it asks again meanwhile. The wait is spread over later syncs, so the
+// message loop never sleeps on it.
+constexpr int64_t kLockPatienceMilliseconds = 2000;
+constexpr int64_t kLockRetryMilliseconds = 250;
 
 class CachedProfile {
 public:
@@ -26,8 +34,15 @@ public:
     void RemoveSection(std::string_view section);
 
     // Writes the pending changes, or picks up another process's changes when
-    // there are none. A failure keeps the changes for the next sync.
-    void Sync();
+    // there are none. A failure keeps the changes for the next sync, and so
+    // does a lock that another process holds, until the patience is over.
+    // kNeverWait returns at once; kFinal, for the end of a run, waits for
+    // the lock at most the patience.
+    enum class SyncMode { kNeverWait, kFinal };
+    void Sync(SyncMode mode);
+
+    // When a save that waits for the lock is next tried; -1 for none.
+    int64_t RetryDeadline() const;
 
 private:
     struct PendingChange {
@@ -41,7 +56,9 @@ private:
     void AddPending(PendingChange change);
     void ApplyPending(ProfileText& text) const;
     void RefreshIfChanged();
-    DiskResult WritePending();
+    bool Postpone();
+    void WaitForLock(std::optional<FolderLock>& lock, const std::string& folder);
+    DiskResult WritePending(const std::string& target);
     void ReportOnce(const DiskResult& failure);
 
     std::string folder_;
@@ -51,6 +68,8 @@ private:
     FileIdentity diskIdentity_;
     std::vector<PendingChange> pending_;
     std::string reportedFailure_;
+    int64_t lockBusySince_ = -1;  // platform time of the first try that found the lock busy
+    int64_t retryAt_ = -1;
 };
 
 // The cached file for a bare name in the profile folder, read on first use;

@@ -40,6 +40,25 @@ size_t Offset(std::string_view whole, std::string_view part) {
     return static_cast<size_t>(part.data() - whole.data());
 }
 
+// One pair of double quotes around a value keeps blanks at its ends that
+// the trimming would drop; the quotes are not part of the value.
+std::string_view Unquoted(std::string_view value) {
+    if (value.size() >= 2 && value.front() == '"' && value.back() == '"') {
+        value.remove_prefix(1);
+        value.remove_suffix(1);
+    }
+    return value;
+}
+
+// A value that would lose something to the reader's trimming or unquoting
+// is written inside quotes; any other value is written as it is.
+std::string StoredValue(std::string_view value) {
+    if (value.empty()) return {};
+    bool guarded = IsBlank(value.front()) || IsBlank(value.back()) || value.front() == '"' ||
+                   value.back() == '"';
+    return guarded ? "\"" + std::string(value) + "\"" : std::string(value);
+}
+
 }  // namespace
 
 bool SameProfileName(std::string_view left, std::string_view right) {
@@ -73,7 +92,7 @@ ProfileText::Line ProfileText::ParseLine(std::string_view text, LineEnd end) {
     if (equals == std::string_view::npos) return line;
     std::string_view key = Trim(content.substr(0, equals));
     if (key.empty()) return line;
-    std::string_view value = Trim(content.substr(equals + 1));
+    std::string_view value = Unquoted(Trim(content.substr(equals + 1)));
     line.kind = LineKind::kEntry;
     line.nameBegin = Offset(whole, key);
     line.nameLength = key.size();
@@ -196,6 +215,7 @@ bool ProfileText::Set(std::string_view section, std::string_view key, std::strin
     std::string oneLine(value);
     std::replace(oneLine.begin(), oneLine.end(), '\r', ' ');
     std::replace(oneLine.begin(), oneLine.end(), '\n', ' ');
+    oneLine = StoredValue(oneLine);
 
     if (std::optional<size_t> entry = FindEntry(section, key)) {
         Line& line = lines_[*entry];

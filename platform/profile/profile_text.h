@@ -33,7 +33,9 @@ public:
 
     // Refuses (false) a name that IsValidSectionName or IsValidKeyName
     // rejects. Line breaks in the value become spaces, so a value can never
-    // add lines of its own to the file.
+    // add lines of its own to the file; a value with a blank or a double
+    // quote at either end is stored inside double quotes, which Value()
+    // takes off again.
     bool Set(std::string_view section, std::string_view key, std::string_view value);
     // Every duplicate goes, so that no older copy comes to light afterwards.
     void RemoveKey(std::string_view section, std::string_view key);

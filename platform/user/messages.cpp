@@ -2,7 +2,9 @@
 // posted messages, the quit message, input from the display driver, frame
 // paints, client paints and timers. Only when none of them has anything
 // does the loop present the dirty surfaces, flush the settings files and
-// wait for the driver's next event or the next timer, whichever is first.
+// wait for the driver's next event, the next timer or a save's next try at
+// its lock, whichever is first.
+#include <algorithm>
 #include <cstring>
 
 #include "platform/profile.h"
@@ -99,6 +101,14 @@ bool TakeTimer(MSG* message, bool remove) {
     return true;
 }
 
+// The next timer, or sooner a save that waits for its file's lock.
+int64_t WaitDeadline() {
+    int64_t timer = NextTimerDeadline();
+    int64_t save = ProfileRetryDeadline();
+    if (timer < 0) return save;
+    return save < 0 ? timer : std::min(timer, save);
+}
+
 enum class Retrieved { Message, Nothing, Never };
 
 Retrieved Retrieve(MSG* message, bool wait, bool remove) {
@@ -111,7 +121,7 @@ Retrieved Retrieve(MSG* message, bool wait, bool remove) {
         PresentDirtySurfaces();
         SyncProfiles();
         InputEvent event;
-        DisplayDriver::WaitResult result = Display().WaitForEvent(NextTimerDeadline(), &event);
+        DisplayDriver::WaitResult result = Display().WaitForEvent(WaitDeadline(), &event);
         if (result == DisplayDriver::WaitResult::Never) return Retrieved::Never;
         if (result == DisplayDriver::WaitResult::Event && TakeInput(event, message, remove))
             return Retrieved::Message;

@@ -3,7 +3,9 @@
 // the scripted user clicks, drags and types.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
+#include <set>
 #include <string>
 
 #include "app/app_state.h"
@@ -13,6 +15,7 @@
 #include "platform/profile.h"
 #include "platform/system/log.h"
 #include "resources/resources.h"
+#include "tests/support/held_lock.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -170,6 +173,73 @@ TEST_F(ClockTest, DragMovesTheWindowAndSavesThePosition) {
     EXPECT_EQ(app.posX, 400);
     EXPECT_EQ(app.posY, 250);
     EXPECT_NE(File().find("Position=400 250"), std::string::npos);
+}
+
+// No part of the clock on the screen: it comes to the nearest place where
+// all of it shows, and that position is saved. A clock partly on the screen
+// stays where it was put.
+TEST_F(ClockTest, ClockOffTheScreenStartsAtTheNearestVisiblePlace) {
+    struct Case {
+        const char* position;
+        bool atRight;  // else at the stored x
+        bool atBottom;
+        int16_t x;
+        int16_t y;
+    };
+    const Case cases[] = {
+        {"5000 5000", true, true, 0, 0},
+        {"-3000 40", false, false, 0, 40},
+        {"200 -500", false, false, 200, 0},
+        {"-10 -5", false, false, -10, -5},
+    };
+    int screenWidth = GetSystemMetrics(SM_CXSCREEN);
+    int screenHeight = GetSystemMetrics(SM_CYSCREEN);
+    for (const Case& c : cases) {
+        ResetAppState();
+        platform::DiscardProfiles();
+        folder.Write("devezar.ini", std::string("[KEZ-Time]\nFormat7=1\nPosition=") + c.position +
+                                        "\n[Format7]\n1=$h2:$n2\n");
+        static RECT shown;
+        headless::Wait(1000);
+        RunClock([] {
+            shown = ClockRect();
+            return false;
+        });
+        int16_t x = c.atRight ? static_cast<int16_t>(screenWidth - (shown.right - shown.left)) : c.x;
+        int16_t y = c.atBottom ? static_cast<int16_t>(screenHeight - (shown.bottom - shown.top)) : c.y;
+        EXPECT_EQ(shown.left, x) << c.position;
+        EXPECT_EQ(shown.top, y) << c.position;
+        std::string saved = "Position=" + std::to_string(x) + " " + std::to_string(y) + "\n";
+        EXPECT_NE(File().find(saved), std::string::npos) << c.position << "\n" << File();
+    }
+}
+
+// Another clock holding the settings lock for 5 s: this one ticks every
+// second throughout, and its first-run file lands after the 2 s bound.
+TEST_F(ClockTest, HeldSettingsLockNeverStopsTheTicks) {
+    static testing_support::HeldLock* held;
+    static std::set<std::string> captions;
+    static int64_t start;
+    static bool savedWhileHeld;
+    static std::string file;
+    testing_support::HeldLock lock(folder.path());
+    ASSERT_TRUE(lock.Held());
+    held = &lock;
+    captions.clear();
+    savedWhileHeld = false;
+    file = folder.File("devezar.ini");
+    start = platform::NowMilliseconds();
+    RunClock([] {
+        int64_t elapsed = platform::NowMilliseconds() - start;
+        captions.insert(app.displayText);
+        if (elapsed < 1500 && std::filesystem::exists(file)) ADD_FAILURE() << "saved under the lock at " << elapsed;
+        if (elapsed >= 3000 && held->Held()) savedWhileHeld = std::filesystem::exists(file);
+        if (elapsed >= 5000) held->Release();
+        return elapsed < 6000;
+    });
+    EXPECT_GE(captions.size(), 6u);
+    EXPECT_TRUE(savedWhileHeld);
+    EXPECT_NE(File().find("9=$Kb Kb - $Sys% - $Gdi% - $Usr%"), std::string::npos);
 }
 
 TEST_F(ClockTest, DeleteEndsWithCodeZeroAndSavesNothing) {

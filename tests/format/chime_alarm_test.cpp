@@ -48,6 +48,20 @@ TEST_F(ChimeAlarmTest, FirstExpansionChimesAndEachNewHourAgain) {
     EXPECT_EQ(platform::BeepCount(), 6);
 }
 
+// The setup dialog offers 0, 1 and 2 beeps; a stored count above that
+// (a hand-edited file, or -1 read as 65535) rings 2 and stays as stored.
+TEST_F(ChimeAlarmTest, StoredBeepCountAboveTwoChimesTwice) {
+    const uint16_t counts[] = {3, 1000, 65535};
+    for (uint16_t count : counts) {
+        platform::ClearBeeps();
+        app.lastHour = -1;
+        app.beepCount = count;
+        TickAt(9, 0, 0);
+        EXPECT_EQ(platform::BeepCount(), 2) << count;
+        EXPECT_EQ(app.beepCount, count);
+    }
+}
+
 TEST_F(ChimeAlarmTest, NoChimeWithBeepCountZeroButTheAlarmStillBeeps) {
     app.beepCount = 0;
     app.alarmHour = 9;

@@ -76,7 +76,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Check(accepted == (ProfileText::IsValidSectionName(edit.section) &&
                        ProfileText::IsValidKeyName(edit.key)));
     if (!accepted) Check(text.Serialise() == before);
-    if (accepted) Check(text.Value(edit.section, edit.key).has_value());
+    if (accepted) {
+        // A read after a write gives the written value, blanks and quotes at
+        // its ends included; only line breaks become spaces.
+        std::string written(edit.value);
+        std::replace(written.begin(), written.end(), '\r', ' ');
+        std::replace(written.begin(), written.end(), '\n', ' ');
+        Check(text.Value(edit.section, edit.key) == std::optional<std::string_view>(written));
+    }
     CheckRereadMatches(text, edit.section, edit.key);
 
     std::vector<std::string_view> sections = text.SectionNames();

@@ -49,6 +49,9 @@ const MainSectionCase kMainSectionCases[] = {
     {"PositionWithTwoNumbers",
      "[KEZ-Time]\nFormat7=1\nPosition=640 -12\n",
      [](AppState& f) { f.posX = 640; f.posY = -12; }},
+    {"EmptyIntegersReadAsZero",
+     "[KEZ-Time]\nFormat7=1\nBeep=\nTop=\nAlarm Hour=\n",
+     [](AppState& f) { f.beepCount = 0; f.alwaysOnTop = 0; f.alarmHour = 0; }},
     {"EmptyPositionChangesNothing",
      "[KEZ-Time]\nFormat7=1\nPosition=\n",
      [](AppState&) {}},
@@ -87,7 +90,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, SettingsMainSection, testing::ValuesIn(kMainSect
                          });
 
 TEST_F(SettingsLoadTest, AbsentIntegersKeepTheCurrentValues) {
-    WriteFile("[KEZ-Time]\nFormat7=1\nBeep=\n");
+    WriteFile("[KEZ-Time]\nFormat7=1\n");
     app.beepCount = 2;
     app.alwaysOnTop = 0;
     app.beepType = 4;

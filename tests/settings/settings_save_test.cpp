@@ -94,13 +94,29 @@ TEST_F(SettingsSaveTest, NoSelectedFormatWritesMinusOneAndKeepsOtherKeys) {
     EXPECT_EQ(Value(kHolidaysSection, "1"), ".1.");
 }
 
+// An empty selected-format key is a value (0), not a first run: the user's
+// own formats stay through the start and the save that follows.
+TEST_F(SettingsSaveTest, EmptyFormatNumberKeepsTheUsersFormats) {
+    WriteFile("[KEZ-Time]\nFormat7=\n[Format7]\n1=my own $h\n2=second\n");
+    LoadSettings();
+    EXPECT_EQ(app.formatNumber, 0);
+    EXPECT_STREQ(app.currentFormat, AppState{}.currentFormat);
+    SaveSettings();
+    platform::SyncProfiles();
+    platform::DiscardProfiles();
+    EXPECT_EQ(Value(kFormatSection, "1"), "my own $h");
+    EXPECT_EQ(Value(kFormatSection, "2"), "second");
+    EXPECT_EQ(Value(kFormatSection, "3"), "<absent>");
+    EXPECT_EQ(Value(kMainSection, "Format7"), "0");
+}
+
 TEST_F(SettingsSaveTest, SavedSettingsLoadBackUnchanged) {
     app.posX = -20;
     app.posY = 300;
     app.textColorIndex = 15;
     app.backColorIndex = 0;
     app.formatNumber = 7;
-    std::strcpy(app.currentFormat, "$d2/$m2 \xC3\xA9");
+    std::strcpy(app.currentFormat, "  $d2/$m2 \xC3\xA9 ");
     app.beepCount = 2;
     app.beepType = 3;
     app.alwaysOnTop = 0;

@@ -33,11 +33,14 @@ TEST_F(ProfileApiTest, ReadAfterWriteSeesTheWrite) {
     EXPECT_EQ(Read("Format7", "1", "", 100), "$s2");
 }
 
-TEST_F(ProfileApiTest, EmptyValueIsKeptButReadsAsNothing) {
+// An empty value is there: the text read is empty and the number 0; only
+// an absent key gives the defaults.
+TEST_F(ProfileApiTest, EmptyValueIsKeptAndReadsAsEmptyAndZero) {
     WritePrivateProfileString("Holidays", "2", ".14.", "test.ini");
     WritePrivateProfileString("Holidays", "2", "", "test.ini");
     EXPECT_EQ(Read("Holidays", "2", "fallback", 99), "");
-    EXPECT_EQ(GetPrivateProfileInt("Holidays", "2", 7, "test.ini"), 7);
+    EXPECT_EQ(GetPrivateProfileInt("Holidays", "2", 7, "test.ini"), 0u);
+    EXPECT_EQ(GetPrivateProfileInt("Holidays", "3", 7, "test.ini"), 7u);
     EXPECT_EQ(Read("Holidays", nullptr), "2\0"s);
     platform::SyncProfiles();
     EXPECT_EQ(folder.Read("test.ini"), "[Holidays]\n2=\n");
@@ -70,7 +73,7 @@ TEST_F(ProfileApiTest, IntegersReadLeadingDigitsAsSixteenBits) {
     const Case cases[] = {
         {"12", 12},     {"  7  ", 7}, {"12abc", 12},     {"abc", 0},  {"-", 0},
         {"+5", 0},      {"-1", 65535}, {"-24", 65512},   {"65013", 65013},
-        {"70000", 4464}, {"007", 7},   {"1 2", 1},       {"", 99},
+        {"70000", 4464}, {"007", 7},   {"1 2", 1},       {"", 0},
     };
     for (const Case& test : cases) {
         WritePrivateProfileString("A", "n", test.value, "test.ini");
@@ -78,6 +81,28 @@ TEST_F(ProfileApiTest, IntegersReadLeadingDigitsAsSixteenBits) {
     }
     WritePrivateProfileString("A", "n", "-1", "test.ini");
     EXPECT_EQ(static_cast<INT>(GetPrivateProfileInt("A", "n", 0, "test.ini")), -1);
+}
+
+// What is written reads back the same, from memory at once and from the
+// file in a later run; hand-edited blanks around a bare value still go.
+TEST_F(ProfileApiTest, ValuesSurviveTheRoundTripThroughTheFile) {
+    const char* values[] = {
+        "  $h2:$n2  ", " lead", "trail\t", "   ", "\"", "\"\"", "\"quoted\"", "say \"hi\"",
+        "\"open", "close\"", "", "plain", " \" ",
+    };
+    for (size_t i = 0; i < std::size(values); ++i) {
+        WritePrivateProfileString("A", std::to_string(i).c_str(), values[i], "test.ini");
+        EXPECT_EQ(Read("A", std::to_string(i).c_str()), values[i]) << "in memory: [" << values[i] << "]";
+    }
+    platform::SyncProfiles();
+    platform::DiscardProfiles();
+    for (size_t i = 0; i < std::size(values); ++i) {
+        EXPECT_EQ(Read("A", std::to_string(i).c_str()), values[i]) << "from the file: [" << values[i] << "]";
+    }
+    folder.Write("test.ini", "[KEZ-Time]\nBeep = 1 \nPosition =\t10 20\t\n");
+    platform::DiscardProfiles();
+    EXPECT_EQ(GetPrivateProfileInt("KEZ-Time", "Beep", 5, "test.ini"), 1u);
+    EXPECT_EQ(Read("KEZ-Time", "Position"), "10 20");
 }
 
 TEST_F(ProfileApiTest, StringReadsCutToTheBufferOnCharacterBoundaries) {

@@ -1,6 +1,7 @@
 // The profile cache against the disk: when changes land, what a failed write
 // leaves, how two processes share a file, and where the folder is.
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -18,7 +19,9 @@
 
 #include "platform/profile.h"
 #include "platform/profile/profile_testing.h"
+#include "platform/system.h"
 #include "tests/platform/profile/profile_fixture.h"
+#include "tests/support/held_lock.h"
 
 namespace {
 
@@ -83,7 +86,7 @@ TEST_F(ProfileSyncTest, ChangesReachTheDiskAtSyncLeavingNoTemporaryFiles) {
     WritePrivateProfileString("KEZ-Time", "Top", "0", "test.ini");
     platform::SyncProfiles();
     EXPECT_EQ(folder.Read("test.ini"), "[KEZ-Time]\nBeep=1\nTop=0\n");
-    EXPECT_EQ(FolderEntries(folder.path()), (std::vector<std::string>{".test.ini.lock", "test.ini"}));
+    EXPECT_EQ(FolderEntries(folder.path()), (std::vector<std::string>{"test.ini"}));
 }
 
 TEST_F(ProfileSyncTest, ExitWritesWhatIsPending) {
@@ -139,6 +142,9 @@ TEST_F(ProfileSyncTest, TwoProcessesWritingDifferentKeysKeepBoth) {
                 WritePrivateProfileString("Shared", key.c_str(), "set", "test.ini");
                 platform::SyncProfiles();
             }
+            // A save that found the other's lock is still pending, as it
+            // would be at a clock's exit.
+            platform::FlushProfiles();
             _exit(0);
         }
     }
@@ -163,13 +169,27 @@ TEST_F(ProfileSyncTest, FailedWriteLeavesTheOldFileWholeAndIsRetried) {
     EXPECT_EQ(Read("KEZ-Time", "Position"), "300 400");
     platform::SyncProfiles();
     platform::SyncProfiles();
-    ExpectOneMessageNaming(capture.Stop(), folder.File("test.ini"), "No space left on device");
-    EXPECT_EQ(FolderEntries(folder.path()), (std::vector<std::string>{".test.ini.lock", "test.ini"}));
+    ExpectOneMessageNaming(capture.Stop(), folder.File("test.ini"),
+                           "cannot write the new file: No space left on device");
+    EXPECT_EQ(FolderEntries(folder.path()), (std::vector<std::string>{"test.ini"}));
 
     platform::ClearProfileWriteFault();
     platform::SyncProfiles();
     EXPECT_EQ(folder.Read("test.ini"),
               "[KEZ-Time]\nPosition=300 400\nBeep=1\n\n[Months]\n1=January\n");
+}
+
+// Something that is not a file where the settings file should be cannot be
+// read to merge with; the message says so.
+TEST_F(ProfileSyncTest, AnUnreadableFileIsReportedAsNotRead) {
+    fs::create_directories(folder.File("test.ini"));
+    WritePrivateProfileString("A", "k", "kept", "test.ini");
+    StderrCapture capture;
+    platform::SyncProfiles();
+    platform::SyncProfiles();
+    ExpectOneMessageNaming(capture.Stop(), folder.File("test.ini"), ": cannot read it: Is a directory");
+    EXPECT_TRUE(fs::is_directory(folder.File("test.ini")));
+    EXPECT_EQ(Read("A", "k"), "kept");
 }
 
 // Works as root too: no permission can stop root, but a file where the
@@ -196,7 +216,7 @@ TEST_F(ProfileSyncTest, ReadOnlyFolderOrFileKeepsTheOldFile) {
         platform::DiscardProfiles();
         folder.Write("test.ini", "[A]\nk=old\n");
         WritePrivateProfileString("A", "k", "new", "test.ini");
-        platform::SyncProfiles();  // creates the lock file while the folder is writable
+        platform::SyncProfiles();  // a first save while everything is writable
         WritePrivateProfileString("A", "k", "newer", "test.ini");
         struct stat status {};
         stat(readOnly.c_str(), &status);
@@ -221,6 +241,155 @@ TEST_F(ProfileSyncTest, ASymbolicLinkStaysOneAndItsTargetIsReplaced) {
     EXPECT_TRUE(fs::is_symlink(folder.File("test.ini")));
     EXPECT_EQ(folder.Read("dotfiles/clock.ini"), "[A]\nk=new\n");
     EXPECT_EQ(FolderEntries(folder.File("dotfiles")), (std::vector<std::string>{"clock.ini"}));
+}
+
+class VirtualTime {
+public:
+    VirtualTime() { platform::SetVirtualLocalTime(1996, 4, 22, 9, 0, 0); }
+    ~VirtualTime() { platform::UseRealTime(); }
+};
+
+// The message loop's sync never waits for a lock another process holds: the
+// save waits in memory, is tried again soon, and after the bound goes ahead
+// without the lock.
+TEST_F(ProfileSyncTest, AHeldLockPostponesTheSaveUntilTheBoundWithoutWaiting) {
+    VirtualTime time;
+    testing_support::HeldLock held(folder.path());
+    ASSERT_TRUE(held.Held());
+    WritePrivateProfileString("A", "k", "1", "test.ini");
+    int64_t start = platform::NowMilliseconds();
+    platform::SyncProfiles();
+    EXPECT_FALSE(fs::exists(folder.File("test.ini")));
+    EXPECT_GT(platform::ProfileRetryDeadline(), start);
+    EXPECT_LE(platform::ProfileRetryDeadline(), start + 500);
+    EXPECT_EQ(Read("A", "k"), "1");
+
+    platform::AdvanceVirtualTime(1500);
+    platform::SyncProfiles();
+    EXPECT_FALSE(fs::exists(folder.File("test.ini")));
+    platform::AdvanceVirtualTime(600);
+    platform::SyncProfiles();
+    EXPECT_EQ(folder.Read("test.ini"), "[A]\nk=1\n");
+    EXPECT_EQ(platform::ProfileRetryDeadline(), -1);
+
+    held.Release();
+    WritePrivateProfileString("A", "k", "2", "test.ini");
+    platform::SyncProfiles();
+    EXPECT_EQ(folder.Read("test.ini"), "[A]\nk=2\n");
+}
+
+// At the end of a run the last save waits for the holder to finish, and
+// merges with what it wrote.
+TEST_F(ProfileSyncTest, TheLastSaveWaitsForTheLockAndMerges) {
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    std::fflush(nullptr);
+    pid_t child = fork();
+    if (child == 0) {
+        testing_support::HeldLock held(folder.path());
+        if (write(ready[1], "x", 1) != 1) _exit(1);
+        usleep(300 * 1000);
+        folder.Write("test.ini", "[A]\ntheirs=1\n");
+        _exit(0);
+    }
+    char signal;
+    ASSERT_EQ(read(ready[0], &signal, 1), 1);
+    WritePrivateProfileString("A", "mine", "2", "test.ini");
+    platform::FlushProfiles();
+    EXPECT_EQ(WaitForChild(child), 0);
+    EXPECT_EQ(folder.Read("test.ini"), "[A]\ntheirs=1\nmine=2\n");
+    close(ready[0]);
+    close(ready[1]);
+}
+
+// A folder that cannot be opened to lock it (no read permission) is still
+// written: the lock orders writers, it is no permission to save.
+TEST_F(ProfileSyncTest, AFolderThatCannotBeLockedIsWrittenWithoutTheLock) {
+    if (geteuid() == 0) GTEST_SKIP() << "permissions do not stop root";
+    WritePrivateProfileString("A", "k", "v", "test.ini");
+    chmod(folder.path().c_str(), 0300);
+    platform::SyncProfiles();
+    chmod(folder.path().c_str(), 0700);
+    EXPECT_EQ(folder.Read("test.ini"), "[A]\nk=v\n");
+}
+
+// Two folders whose settings files are one file through a link lock the
+// same folder: the one that holds the file.
+TEST_F(ProfileSyncTest, TheLockIsTakenBesideTheFileALinkNames) {
+    VirtualTime time;
+    fs::create_directories(folder.File("dotfiles"));
+    folder.Write("dotfiles/clock.ini", "[A]\nk=old\n");
+    fs::create_symlink("dotfiles/clock.ini", folder.File("test.ini"));
+    {
+        testing_support::HeldLock linkFolder(folder.path());
+        WritePrivateProfileString("A", "k", "new", "test.ini");
+        platform::SyncProfiles();
+        EXPECT_EQ(folder.Read("dotfiles/clock.ini"), "[A]\nk=new\n");
+    }
+    testing_support::HeldLock targetFolder(folder.File("dotfiles"));
+    WritePrivateProfileString("A", "k", "newer", "test.ini");
+    platform::SyncProfiles();
+    EXPECT_EQ(folder.Read("dotfiles/clock.ini"), "[A]\nk=new\n");
+    EXPECT_NE(platform::ProfileRetryDeadline(), -1);
+}
+
+// A link is followed only when it and the file it names are the running
+// user's: otherwise the save is refused in one line and kept in memory.
+TEST_F(ProfileSyncTest, ALinkOfAnotherUserOrToAnotherUsersFileIsNotFollowed) {
+    if (geteuid() != 0) GTEST_SKIP() << "making files of another user needs root";
+    constexpr uid_t kOther = 65534;
+    struct Case {
+        const char* name;
+        bool linkIsOthers;
+        bool targetIsOthers;
+    };
+    const Case cases[] = {{"link of another user", true, false}, {"target of another user", false, true}};
+    for (const Case& c : cases) {
+        platform::DiscardProfiles();
+        fs::remove_all(folder.File("other"));
+        fs::remove(folder.File("test.ini"));
+        fs::create_directories(folder.File("other"));
+        folder.Write("other/secret.ini", "[A]\nk=theirs\n");
+        fs::create_symlink("other/secret.ini", folder.File("test.ini"));
+        if (c.linkIsOthers) {
+            ASSERT_EQ(lchown(folder.File("test.ini").c_str(), kOther, kOther), 0);
+        }
+        if (c.targetIsOthers) {
+            ASSERT_EQ(chown(folder.File("other/secret.ini").c_str(), kOther, kOther), 0);
+        }
+        WritePrivateProfileString("A", "k", "mine", "test.ini");
+        StderrCapture capture;
+        platform::SyncProfiles();
+        platform::SyncProfiles();
+        ExpectOneMessageNaming(capture.Stop(), folder.File("test.ini"), "belongs to another user");
+        EXPECT_EQ(folder.Read("other/secret.ini"), "[A]\nk=theirs\n") << c.name;
+        EXPECT_TRUE(fs::is_symlink(folder.File("test.ini"))) << c.name;
+        EXPECT_EQ(Read("A", "k"), "mine") << c.name;
+    }
+}
+
+// A save cut short by a kill leaves its temporary file; the next write in
+// that folder removes those whose process is gone, and only those.
+TEST_F(ProfileSyncTest, StaleTemporaryFilesOfDeadProcessesAreRemoved) {
+    std::fflush(nullptr);
+    pid_t gone = fork();
+    if (gone == 0) _exit(0);
+    ASSERT_EQ(WaitForChild(gone), 0);
+    const std::string dead = std::to_string(gone);
+    const std::string alive = std::to_string(getppid());
+    const std::string files[] = {
+        ".test.ini." + dead + ".1.tmp", ".test.ini." + dead + ".27.tmp",
+        ".test.ini." + alive + ".1.tmp", ".other.ini." + dead + ".1.tmp",
+        ".test.ini." + dead + ".tmp", "test.ini." + dead + ".1.tmp",
+    };
+    for (const std::string& name : files) folder.Write(name, "partial");
+    WritePrivateProfileString("A", "k", "v", "test.ini");
+    platform::SyncProfiles();
+    std::vector<std::string> expected = {".other.ini." + dead + ".1.tmp", ".test.ini." + dead + ".tmp",
+                                         ".test.ini." + alive + ".1.tmp", "test.ini",
+                                         "test.ini." + dead + ".1.tmp"};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(FolderEntries(folder.path()), expected);
 }
 
 // Sets or clears environment variables for one test and puts them back.

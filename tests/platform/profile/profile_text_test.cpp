@@ -32,6 +32,10 @@ TEST(ProfileTextTest, LookUps) {
         {"blanks around names and values", "  [ A ]  \n\t k \t=  v  w \t\n", "A", "k", "v  w"},
         {"blanks around the names asked for", "[A]\nk=v\n", " A ", "\tk ", "v"},
         {"empty value is a value", "[A]\nk=\n", "A", "k", ""},
+        {"quotes keep blanks", "[A]\nk = \"  v \" \n", "A", "k", "  v "},
+        {"one pair of quotes only", "[A]\nk=\"\"v\"\"\n", "A", "k", "\"v\""},
+        {"a lone quote stays", "[A]\nk=\"\n", "A", "k", "\""},
+        {"quotes inside stay", "[A]\nk=a \"b\" c\n", "A", "k", "a \"b\" c"},
         {"value keeps its own equals signs", "[A]\nk=a=b\n", "A", "k", "a=b"},
         {"comment line", "[A]\n;k=v\n  ; k=w\n", "A", "k", std::nullopt},
         {"CRLF", "[A]\r\nk=v\r\n", "A", "k", "v"},
@@ -154,7 +158,7 @@ TEST(ProfileTextTest, ValueAfterEditMatchesAFreshRead) {
     for (const char* key : {"x", "y"}) {
         EXPECT_EQ(text.Value("A", key), reread.Value("A", key)) << key;
     }
-    EXPECT_EQ(text.Value("A", "x"), "padded");
+    EXPECT_EQ(text.Value("A", "x"), "  padded  ");
     EXPECT_EQ(text.Value("A", "y"), "two lines");
 }
 

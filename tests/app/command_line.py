@@ -1,0 +1,88 @@
+#!/usr/bin/env python3
+"""The program's command line, run as a user runs it: what each wrong word
+says and exits with, and that --expand reads the settings without ever
+creating or writing them.
+
+Usage: command_line.py PROGRAM
+"""
+import os
+import subprocess
+import sys
+import tempfile
+
+failures = []
+
+
+def run(program, *arguments, home):
+    environment = dict(os.environ, HOME=home, XDG_CONFIG_HOME=os.path.join(home, "config"))
+    environment.pop("DISPLAY", None)
+    return subprocess.run([program, *arguments], env=environment, capture_output=True, text=True,
+                          timeout=20)
+
+
+def check(what, condition, detail=""):
+    if not condition:
+        failures.append(f"{what}: {detail}")
+
+
+def folder_listing(path):
+    return sorted(os.path.relpath(os.path.join(root, name), path)
+                  for root, folders, files in os.walk(path) for name in folders + files)
+
+
+def wrong_words(program, home):
+    cases = [
+        (["extra"], "devezar: unexpected argument: extra"),
+        (["--", "extra"], "devezar: unexpected argument: extra"),
+        (["-"], "devezar: unexpected argument: -"),
+        (["--colour"], "devezar: unknown option: --colour"),
+        (["--config-dir", ""], "devezar: option needs a folder, not an empty name: --config-dir"),
+        (["--config-dir="], "devezar: option needs a folder, not an empty name: --config-dir"),
+    ]
+    for arguments, message in cases:
+        result = run(program, *arguments, home=home)
+        lines = result.stderr.splitlines()
+        check(f"{arguments} exit code", result.returncode == 2, result.returncode)
+        check(f"{arguments} one line", len(lines) == 1, result.stderr)
+        check(f"{arguments} names the fault", lines and lines[0].startswith(message), result.stderr)
+    empty = run(program, "--config-dir", "", "--expand", "x", home=home)
+    check("empty folder refused, not taken as the default", "empty" in empty.stderr and empty.stdout == "",
+          empty.stderr + empty.stdout)
+    ended = run(program, "--expand", "$$", "--", home=home)
+    check("-- alone ends the options", ended.returncode == 0 and ended.stdout == "$\n", ended)
+
+
+def expand_only_reads(program, home):
+    settings = os.path.join(home, "settings")
+    first = run(program, "--config-dir", os.path.join(settings, "new"), "--expand", home=home)
+    check("first run expands the first default format", first.returncode == 0 and " - " in first.stdout
+          and "Kb" in first.stdout, first)
+    check("first run creates nothing", not os.path.exists(settings), folder_listing(home))
+
+    os.makedirs(settings)
+    ini = os.path.join(settings, "devezar.ini")
+    text = "[KEZ-Time]\nFormat7=65013\n[Format7]\n1=mine $$\n"
+    with open(ini, "w") as file:
+        file.write(text)
+    os.utime(ini, (1000000000, 1000000000))
+    again = run(program, "--config-dir", settings, "--expand", home=home)
+    check("a sentinel in the file expands the defaults", " - " in again.stdout, again)
+    with open(ini) as file:
+        check("the file is left as it was", file.read() == text)
+    check("the file is not rewritten", os.stat(ini).st_mtime == 1000000000)
+    check("nothing else appears", os.listdir(settings) == ["devezar.ini"], os.listdir(settings))
+    check("nothing in the default folder", not os.path.exists(os.path.join(home, "config")))
+
+
+def main():
+    program = sys.argv[1]
+    with tempfile.TemporaryDirectory(prefix="devezar-cli-") as home:
+        wrong_words(program, home)
+        expand_only_reads(program, home)
+    for failure in failures:
+        print("FAILED", failure)
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
