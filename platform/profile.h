@@ -56,8 +56,9 @@ const char* ProfileFolder();
 // A write goes to a temporary file that replaces the old one by rename, under
 // a lock file beside it, merged with what another process wrote meanwhile.
 // A failed write keeps the changes for the next call and is reported once
-// on standard error.
-void SyncProfiles();
+// on standard error. True when a cached file took in another process's
+// change (a reader that only follows the file reads again then).
+bool SyncProfiles();
 
 // Forgets every cached file without writing (tests start from the disk).
 void DiscardProfiles();

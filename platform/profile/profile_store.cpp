@@ -130,11 +130,8 @@ void CachedProfile::ApplyPending(ProfileText& text) const {
     }
 }
 
-void CachedProfile::Sync() {
-    if (pending_.empty()) {
-        RefreshIfChanged();
-        return;
-    }
+bool CachedProfile::Sync() {
+    if (pending_.empty()) return RefreshIfChanged();
     DiskResult result = WritePending();
     if (result) {
         pending_.clear();
@@ -142,15 +139,17 @@ void CachedProfile::Sync() {
     } else {
         ReportOnce(result);
     }
+    return false;
 }
 
-void CachedProfile::RefreshIfChanged() {
-    if (StatFile(path_) == diskIdentity_) return;
+bool CachedProfile::RefreshIfChanged() {
+    if (StatFile(path_) == diskIdentity_) return false;
     std::string bytes;
     FileIdentity identity;
-    if (!ReadWholeFile(path_, bytes, identity)) return;
+    if (!ReadWholeFile(path_, bytes, identity)) return false;
     text_ = ProfileText::Parse(bytes);
     diskIdentity_ = identity;
+    return true;
 }
 
 DiskResult CachedProfile::WritePending() {
@@ -210,8 +209,10 @@ const char* ProfileFolder() {
     return registry.folder.c_str();
 }
 
-void SyncProfiles() {
-    for (auto& [path, profile] : Profiles().profiles) profile->Sync();
+bool SyncProfiles() {
+    bool changed = false;
+    for (auto& [path, profile] : Profiles().profiles) changed = profile->Sync() || changed;
+    return changed;
 }
 
 void DiscardProfiles() { Profiles().profiles.clear(); }

@@ -26,8 +26,8 @@ public:
     void RemoveSection(std::string_view section);
 
     // Writes the pending changes, or picks up another process's changes when
-    // there are none. A failure keeps the changes for the next sync.
-    void Sync();
+    // there are none (then true). A failure keeps the changes for the next sync.
+    bool Sync();
 
 private:
     struct PendingChange {
@@ -40,7 +40,7 @@ private:
 
     void AddPending(PendingChange change);
     void ApplyPending(ProfileText& text) const;
-    void RefreshIfChanged();
+    bool RefreshIfChanged();
     DiskResult WritePending();
     void ReportOnce(const DiskResult& failure);
 
