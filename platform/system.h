@@ -97,8 +97,6 @@ bool WaitUntil(int64_t deadlineMilliseconds);
 // a pipe whose reader is gone fails with EPIPE instead of raising SIGPIPE.
 void CatchStopSignals();
 bool StopRequested();
-// Asks for a stop as the signals do (tests).
-void RequestStop();
 
 // A record of each beep, for tests and the scripted user.
 struct BeepRecord {

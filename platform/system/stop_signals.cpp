@@ -25,6 +25,4 @@ void CatchStopSignals() {
 
 bool StopRequested() { return stopRequested != 0; }
 
-void RequestStop() { stopRequested = 1; }
-
 }  // namespace platform
