@@ -1,12 +1,14 @@
 // The program's entry point: reads the command line, points the profile
 // service at the settings folder, picks the display and hands over to
-// WinMain; or prints the clock's line once for --expand.
+// WinMain; or prints the clock's line once for --expand, or every second
+// for --follow.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "app/app_state.h"
 #include "app/clock_window.h"
+#include "app/follow.h"
 #include "app/options.h"
 #include "format/expand_format.h"
 #include "platform/display/display_driver.h"
@@ -50,6 +52,8 @@ int RunClock(const CommandLine& line) {
 int main(int argc, char** argv) {
     CommandLine line = ParseCommandLine(argc, argv);
     if (line.configFolder != nullptr) platform::SetProfileFolder(line.configFolder);
+    // A status line opens no display, whatever the display options say.
+    if (line.mode == CommandLine::Mode::Follow) return RunFollow(line.format, line.json);
     // The X convention: the display named on the command line wins over
     // $DISPLAY, for us and for anything we start.
     if (line.displayName != nullptr) setenv("DISPLAY", line.displayName, 1);
@@ -72,6 +76,7 @@ int main(int argc, char** argv) {
             return 2;
         case CommandLine::Mode::Expand:
             return PrintExpansion(line.format);
+        case CommandLine::Mode::Follow:
         case CommandLine::Mode::Clock:
             break;
     }

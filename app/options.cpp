@@ -9,6 +9,12 @@ const char* const kUsage =
     "  --expand [FORMAT]   print the expansion of FORMAT (without FORMAT: the\n"
     "                      selected format) once and exit; --expand=FORMAT takes\n"
     "                      a format that begins with \"--\"\n"
+    "  --follow [FORMAT]   print the expansion of FORMAT (or of the selected\n"
+    "                      format) at once and then on every second, a line\n"
+    "                      each, for a status bar, until stopped or until the\n"
+    "                      reader goes; no window, no chime and no alarm\n"
+    "  --json              with --follow: the JSON bar protocol of i3bar and\n"
+    "                      swaybar\n"
     "  --config-dir DIR    keep devezar.ini in DIR instead of\n"
     "                      $XDG_CONFIG_HOME/devezar (else ~/.config/devezar)\n"
     "  --display-driver NAME\n"
@@ -54,6 +60,14 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
         } else if (StartsWith(argument, "--expand=")) {
             line.mode = CommandLine::Mode::Expand;
             line.format = argument + std::strlen("--expand=");
+        } else if (std::strcmp(argument, "--follow") == 0) {
+            line.mode = CommandLine::Mode::Follow;
+            if (hasNext && !StartsWith(argv[i + 1], "--")) line.format = argv[++i];
+        } else if (StartsWith(argument, "--follow=")) {
+            line.mode = CommandLine::Mode::Follow;
+            line.format = argument + std::strlen("--follow=");
+        } else if (std::strcmp(argument, "--json") == 0) {
+            line.json = true;
         } else if (std::strcmp(argument, "--display-driver") == 0) {
             if (!hasNext) return Failed(line, "option needs a driver name", argument);
             line.displayDriver = argv[++i];
@@ -80,5 +94,6 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
             return Failed(line, "unknown option", argument);
         }
     }
+    if (line.json && line.mode != CommandLine::Mode::Follow) return Failed(line, "option needs --follow", "--json");
     return line;
 }

@@ -2,9 +2,10 @@
 #pragma once
 
 struct CommandLine {
-    enum class Mode { Clock, Expand, Help, Version, Error };
+    enum class Mode { Clock, Expand, Follow, Help, Version, Error };
     Mode mode = Mode::Clock;
-    const char* format = nullptr;     // --expand FORMAT; null: the selected format
+    const char* format = nullptr;     // --expand or --follow FORMAT; null: the selected format
+    bool json = false;                // --json: --follow speaks the bar protocol
     const char* configFolder = nullptr;  // --config-dir DIR
     const char* displayDriver = nullptr;  // --display-driver NAME
     const char* displayName = nullptr;    // --display NAME (or -display NAME): the X display

@@ -283,3 +283,11 @@ void ExpandFormat(const char* format, char* out) {
     CheckChimeAndAlarm();
     FormatScanner(format, out, minorVersion >= 10).Run();
 }
+
+void ExpandFormatQuietly(const char* format, char* out) {
+    int minorVersion = HIBYTE(LOWORD(GetVersion()));
+    app.now = ReadLocalTime();
+    out[0] = ' ';
+    out[1] = '\0';
+    FormatScanner(format, out, minorVersion >= 10).Run();
+}

@@ -7,3 +7,7 @@
 // expansion, one space and a NUL. A text that would pass 99 bytes is cut on a
 // character boundary there, and then has no trailing space.
 void ExpandFormat(const char* format, char* out);
+
+// The same expansion without the chime and alarm check, for outputs that are
+// not the clock (a status bar prints the line but is no alarm clock).
+void ExpandFormatQuietly(const char* format, char* out);

@@ -67,8 +67,10 @@ const char* ProfileFolder();
 // only when it and the file it names belong to the running user; otherwise
 // the changes stay in memory. Temporary files that a killed process left
 // are removed when the folder is next written. A failed write keeps the
-// changes for the next call and is reported once on standard error.
-void SyncProfiles();
+// changes for the next call and is reported once on standard error. True
+// when a cached file took in another process's change (a reader that only
+// follows the file reads again then).
+bool SyncProfiles();
 
 // When SyncProfiles() next wants to be called, in NowMilliseconds() time,
 // for changes that wait for a lock; -1 when nothing waits.

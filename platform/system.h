@@ -86,6 +86,18 @@ void SetVirtualLocalTime(int year, int month, int day, int hour, int minute, int
 void AdvanceVirtualTime(int64_t milliseconds);
 bool IsVirtualTime();
 
+// Sleeps until the time source reads `deadlineMilliseconds`, in one wait of
+// the real clock (a step of the clock moves the deadline with it), or until
+// a stop signal arrives; on the virtual clock it sets the clock to the
+// deadline at once. False when a stop was asked for, before or during it.
+bool WaitUntil(int64_t deadlineMilliseconds);
+
+// For programs that end on request rather than on a window's close: SIGINT
+// and SIGTERM ask for a stop instead of killing the process, and a write to
+// a pipe whose reader is gone fails with EPIPE instead of raising SIGPIPE.
+void CatchStopSignals();
+bool StopRequested();
+
 // A record of each beep, for tests and the scripted user.
 struct BeepRecord {
     UINT type;

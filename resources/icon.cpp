@@ -75,17 +75,45 @@ constexpr Pixel ArtPixel(char letter) {
     }
 }
 
-constexpr std::array<Pixel, kIconSize * kIconSize> PixelsFromArt() {
-    std::array<Pixel, kIconSize * kIconSize> pixels{};
-    for (int y = 0; y < kIconSize; ++y) {
-        if (kArt[y].size() != kIconSize) throw "an icon row is not as wide as the icon";
-        for (int x = 0; x < kIconSize; ++x) pixels[y * kIconSize + x] = ArtPixel(kArt[y][x]);
+template <int Size>
+constexpr std::array<Pixel, Size * Size> PixelsFromArt(const std::string_view (&art)[Size]) {
+    std::array<Pixel, Size * Size> pixels{};
+    for (int y = 0; y < Size; ++y) {
+        if (art[y].size() != Size) throw "an icon row is not as wide as the icon";
+        for (int x = 0; x < Size; ++x) pixels[y * Size + x] = ArtPixel(art[y][x]);
     }
     return pixels;
 }
 
-constexpr std::array<Pixel, kIconSize * kIconSize> kPixels = PixelsFromArt();
+constexpr std::array<Pixel, kIconSize * kIconSize> kPixels = PixelsFromArt(kArt);
+
+// The same watch drawn again for 16 pixels, where halving the large one
+// would lose the hands and the marks: the case, the dial with its four
+// marks, both hands from the hub, the crown and the shadow.
+constexpr int kSmallIconSize = 16;
+constexpr std::string_view kSmallArt[kSmallIconSize] = {
+    ".....BBBBBBD....",
+    ".....BBBBBBD....",
+    "....RRRRRRRRD...",
+    "...RRWWrrWWRRD..",
+    "..RRWWWWWWWWRRD.",
+    "..RWWWWWWWWBWRD.",
+    "..RWWWBWWWBWWRD.",
+    "..RrWWWBBWWWrRRD",
+    "..RWWWWWWWWWWRRD",
+    "..RWWWWWWWWWWRD.",
+    "..RRWWWWWWWWRRD.",
+    "...RRWWrrWWRRD..",
+    "....RRRRRRRRD...",
+    ".....BBBBBBDD...",
+    ".....BBBBBBD....",
+    ".....BBBBBBD....",
+};
+
+constexpr std::array<Pixel, kSmallIconSize * kSmallIconSize> kSmallPixels = PixelsFromArt(kSmallArt);
 
 }  // namespace
 
 constinit const platform::IconResource kDevezarIcon = {"DEVEZAR", kIconSize, kIconSize, kPixels.data()};
+constinit const platform::IconResource kDevezarSmallIcon = {"DEVEZAR16", kSmallIconSize, kSmallIconSize,
+                                                            kSmallPixels.data()};

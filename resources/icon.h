@@ -5,3 +5,7 @@
 #include "platform/resources.h"
 
 extern const platform::IconResource kDevezarIcon;
+
+// The same watch drawn for 16 x 16, for the desktop's icon theme only (the
+// clock's window class loads the large one).
+extern const platform::IconResource kDevezarSmallIcon;

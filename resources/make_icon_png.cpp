@@ -1,12 +1,22 @@
-// Writes the DEVEZAR icon as a PNG file for the desktop's icon theme, found
-// by name in the program's resource table as the clock finds it. An optional
-// whole-number scale enlarges every pixel to a square, for looking at.
-//   make_icon_png <file.png> [scale]
+// Writes the DEVEZAR icon as image files for the desktop's icon theme, found
+// by name in the program's resource table as the clock finds it. Every size
+// is a whole multiple of a drawing, each drawn pixel a square of whole
+// pixels, so no size is blurred: 16 and 48 come from the 16-pixel drawing,
+// 32, 64 and 128 from the 32-pixel one; the scalable SVG draws the 32-pixel
+// one as squares too.
+//   make_icon_png <file.png> [scale]   one PNG, every pixel enlarged
+//   make_icon_png --theme <folder>     <folder>/<N>x<N>/apps/devezar.png for
+//                                      16, 32, 48, 64 and 128, and
+//                                      <folder>/scalable/apps/devezar.svg
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
 
 #include "platform/gdi/surface.h"
 #include "platform/resources.h"
+#include "resources/icon.h"
 #include "resources/resources.h"
 
 namespace {
@@ -24,12 +34,68 @@ platform::Surface EnlargedIcon(const platform::IconResource& icon, int scale) {
     return surface;
 }
 
+bool WritePng(const platform::IconResource& icon, int scale, const std::string& path) {
+    if (platform::WriteSurfacePng(EnlargedIcon(icon, scale), path.c_str())) return true;
+    std::fprintf(stderr, "make_icon_png: cannot write %s\n", path.c_str());
+    return false;
+}
+
+// One rectangle per run of equal pixels in a row; transparent runs are left out.
+void WriteSvgRows(std::FILE* file, const platform::IconResource& icon) {
+    for (int y = 0; y < icon.height; ++y) {
+        const platform::Pixel* row = icon.pixels + y * icon.width;
+        for (int x = 0; x < icon.width;) {
+            int end = x + 1;
+            while (end < icon.width && row[end] == row[x]) ++end;
+            if ((row[x] >> 24) != 0)
+                std::fprintf(file, "<rect x=\"%d\" y=\"%d\" width=\"%d\" height=\"1\" fill=\"#%06x\"/>\n", x, y,
+                             end - x, static_cast<unsigned>(row[x] & 0xFFFFFF));
+            x = end;
+        }
+    }
+}
+
+bool WriteSvg(const platform::IconResource& icon, const std::string& path) {
+    std::FILE* file = std::fopen(path.c_str(), "w");
+    if (file == nullptr) {
+        std::fprintf(stderr, "make_icon_png: cannot write %s\n", path.c_str());
+        return false;
+    }
+    std::fprintf(file,
+                 "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%d\" height=\"%d\" viewBox=\"0 0 %d %d\" "
+                 "shape-rendering=\"crispEdges\">\n",
+                 icon.width, icon.height, icon.width, icon.height);
+    WriteSvgRows(file, icon);
+    std::fputs("</svg>\n", file);
+    return std::fclose(file) == 0;
+}
+
+std::string ThemeFolder(const char* theme, const char* size) {
+    std::string folder = std::string(theme) + "/" + size + "/apps";
+    std::filesystem::create_directories(folder);
+    return folder;
+}
+
+bool WriteTheme(const platform::IconResource& icon, const char* theme) {
+    struct Size {
+        const char* name;
+        const platform::IconResource* drawing;
+        int scale;
+    };
+    const Size sizes[] = {{"16x16", &kDevezarSmallIcon, 1}, {"32x32", &icon, 1}, {"48x48", &kDevezarSmallIcon, 3},
+                          {"64x64", &icon, 2}, {"128x128", &icon, 4}};
+    for (const Size& size : sizes)
+        if (!WritePng(*size.drawing, size.scale, ThemeFolder(theme, size.name) + "/devezar.png")) return false;
+    return WriteSvg(icon, ThemeFolder(theme, "scalable") + "/devezar.svg");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    int scale = argc == 3 ? std::atoi(argv[2]) : 1;
+    bool theme = argc == 3 && std::strcmp(argv[1], "--theme") == 0;
+    int scale = argc == 3 && !theme ? std::atoi(argv[2]) : 1;
     if (argc < 2 || argc > 3 || scale < 1 || scale > kMaxScale) {
-        std::fprintf(stderr, "usage: make_icon_png <file.png> [scale 1-%d]\n", kMaxScale);
+        std::fprintf(stderr, "usage: make_icon_png <file.png> [scale 1-%d] | --theme <folder>\n", kMaxScale);
         return 2;
     }
     InstallProgramResources();
@@ -38,9 +104,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "make_icon_png: the resources hold no DEVEZAR icon\n");
         return 1;
     }
-    if (!platform::WriteSurfacePng(EnlargedIcon(*icon, scale), argv[1])) {
-        std::fprintf(stderr, "make_icon_png: cannot write %s\n", argv[1]);
-        return 1;
-    }
-    return 0;
+    if (theme) return WriteTheme(*icon, argv[2]) ? 0 : 1;
+    return WritePng(*icon, scale, argv[1]) ? 0 : 1;
 }

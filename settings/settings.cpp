@@ -78,6 +78,14 @@ void WriteDefaultFormats() {
     }
 }
 
+void LoadFormatNumbered() {
+    char key[12];  // any int in decimal
+    std::snprintf(key, sizeof key, "%d", app.formatNumber);
+    char format[kFormatSize];
+    int length = GetPrivateProfileString(kFormatSection, key, "", format, kFormatSize, kSettingsFile);
+    if (length > 0 && length < kFormatSize) std::memcpy(app.currentFormat, format, static_cast<size_t>(length) + 1);
+}
+
 void LoadFormat() {
     UINT number = GetPrivateProfileInt(kMainSection, kFormatNumberKey, kFirstRunSentinel, kSettingsFile);
     app.formatNumber = static_cast<int16_t>(number);
@@ -85,11 +93,7 @@ void LoadFormat() {
         WriteDefaultFormats();
         app.formatNumber = 1;
     }
-    char key[12];  // any int in decimal
-    std::snprintf(key, sizeof key, "%d", app.formatNumber);
-    char format[kFormatSize];
-    int length = GetPrivateProfileString(kFormatSection, key, "", format, kFormatSize, kSettingsFile);
-    if (length > 0 && length < kFormatSize) std::memcpy(app.currentFormat, format, static_cast<size_t>(length) + 1);
+    LoadFormatNumbered();
 }
 
 void LoadInteger(const char* key, uint16_t* field) {
@@ -123,6 +127,18 @@ void LoadSettings() {
     LoadInteger("Beep Type", &app.beepType);
     LoadInteger("Alarm Hour", &app.alarmHour);
     LoadInteger("Alarm Min", &app.alarmMinute);
+}
+
+void LoadSelectedFormat() {
+    UINT number = GetPrivateProfileInt(kMainSection, kFormatNumberKey, kFirstRunSentinel, kSettingsFile);
+    if (number == kFirstRunSentinel) {
+        // What the first start will write and select.
+        app.formatNumber = 1;
+        std::snprintf(app.currentFormat, kFormatSize, "%s", DefaultFormats[0]);
+        return;
+    }
+    app.formatNumber = static_cast<int16_t>(number);
+    LoadFormatNumbered();
 }
 
 void SaveSettings() {

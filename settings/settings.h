@@ -25,6 +25,11 @@ constexpr const char* DefaultFormats[kDefaultFormatCount] = {
 // text keeps its field too, while an empty number reads as 0.
 void LoadSettings();
 
+// Reads only the selected format into app.formatNumber and app.currentFormat,
+// writing nothing: a file that has never been through a start reads as its
+// first start will leave it, with the first default format selected.
+void LoadSelectedFormat();
+
 // Writes the main section, the selected format and every month and day name,
 // one write per value. It never removes a key.
 void SaveSettings();

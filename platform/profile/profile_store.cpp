@@ -133,12 +133,9 @@ void CachedProfile::ApplyPending(ProfileText& text) const {
     }
 }
 
-void CachedProfile::Sync(SyncMode mode) {
-    if (pending_.empty()) {
-        RefreshIfChanged();
-        return;
-    }
-    if (mode == SyncMode::kNeverWait && retryAt_ >= 0 && NowMilliseconds() < retryAt_) return;
+bool CachedProfile::Sync(SyncMode mode) {
+    if (pending_.empty()) return RefreshIfChanged();
+    if (mode == SyncMode::kNeverWait && retryAt_ >= 0 && NowMilliseconds() < retryAt_) return false;
     std::string target;
     DiskResult result = CreateFolders(folder_);
     if (result) result = ResolveTarget(path_, target);
@@ -147,7 +144,7 @@ void CachedProfile::Sync(SyncMode mode) {
         lock.emplace(FolderOf(target));
         if (mode == SyncMode::kFinal) WaitForLock(lock, FolderOf(target));
         bool busy = lock->Taken() == FolderLock::State::kBusy;
-        if (busy && mode == SyncMode::kNeverWait && Postpone()) return;
+        if (busy && mode == SyncMode::kNeverWait && Postpone()) return false;
         result = WritePending(target);
     }
     lockBusySince_ = -1;
@@ -158,7 +155,10 @@ void CachedProfile::Sync(SyncMode mode) {
     } else {
         ReportOnce(result);
     }
+    return false;
 }
+
+bool CachedProfile::Refresh() { return pending_.empty() && RefreshIfChanged(); }
 
 // Another process holds the lock: the save is tried again at a later sync,
 // and once the lock has been busy for the whole patience it is written
@@ -185,13 +185,14 @@ void CachedProfile::WaitForLock(std::optional<FolderLock>& lock, const std::stri
 
 int64_t CachedProfile::RetryDeadline() const { return pending_.empty() ? -1 : retryAt_; }
 
-void CachedProfile::RefreshIfChanged() {
-    if (StatFile(path_) == diskIdentity_) return;
+bool CachedProfile::RefreshIfChanged() {
+    if (StatFile(path_) == diskIdentity_) return false;
     std::string bytes;
     FileIdentity identity;
-    if (!ReadWholeFile(path_, bytes, identity)) return;
+    if (!ReadWholeFile(path_, bytes, identity)) return false;
     text_ = ProfileText::Parse(bytes);
     diskIdentity_ = identity;
+    return true;
 }
 
 DiskResult CachedProfile::WritePending(const std::string& target) {
@@ -250,9 +251,13 @@ const char* ProfileFolder() {
     return registry.folder.c_str();
 }
 
-void SyncProfiles() {
-    if (Profiles().readOnly) return;
-    for (auto& [path, profile] : Profiles().profiles) profile->Sync(CachedProfile::SyncMode::kNeverWait);
+bool SyncProfiles() {
+    bool changed = false;
+    for (auto& [path, profile] : Profiles().profiles) {
+        bool refreshed = Profiles().readOnly ? profile->Refresh() : profile->Sync(CachedProfile::SyncMode::kNeverWait);
+        changed = refreshed || changed;
+    }
+    return changed;
 }
 
 void FlushProfiles() {

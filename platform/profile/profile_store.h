@@ -38,8 +38,12 @@ public:
     // does a lock that another process holds, until the patience is over.
     // kNeverWait returns at once; kFinal, for the end of a run, waits for
     // the lock at most the patience.
+    // True when it took in another process's change.
     enum class SyncMode { kNeverWait, kFinal };
-    void Sync(SyncMode mode);
+    bool Sync(SyncMode mode);
+    // Only takes in another process's change (true when there was one),
+    // for a reader that never writes.
+    bool Refresh();
 
     // When a save that waits for the lock is next tried; -1 for none.
     int64_t RetryDeadline() const;
@@ -55,7 +59,7 @@ private:
 
     void AddPending(PendingChange change);
     void ApplyPending(ProfileText& text) const;
-    void RefreshIfChanged();
+    bool RefreshIfChanged();
     bool Postpone();
     void WaitForLock(std::optional<FolderLock>& lock, const std::string& folder);
     DiskResult WritePending(const std::string& target);

@@ -1,6 +1,7 @@
 // The one time source of the platform and the local-time reading built on it.
 // Timers, double-click timing and the format engine all read this clock, so a
 // test that switches to virtual time controls every notion of "now" at once.
+#include <cerrno>
 #include <ctime>
 
 #include "platform/system.h"
@@ -43,6 +44,22 @@ void SetVirtualLocalTime(int year, int month, int day, int hour, int minute, int
 void AdvanceVirtualTime(int64_t milliseconds) { virtualMilliseconds += milliseconds; }
 
 bool IsVirtualTime() { return virtualTime; }
+
+bool WaitUntil(int64_t deadlineMilliseconds) {
+    if (StopRequested()) return false;
+    if (virtualTime) {
+        if (deadlineMilliseconds > virtualMilliseconds) virtualMilliseconds = deadlineMilliseconds;
+        return true;
+    }
+    timespec deadline{};
+    deadline.tv_sec = static_cast<time_t>(deadlineMilliseconds / 1000);
+    deadline.tv_nsec = static_cast<long>(deadlineMilliseconds % 1000) * 1000000;
+    // Absolute on the real-time clock: a wait that a signal other than a stop
+    // interrupted goes on to the same deadline.
+    while (clock_nanosleep(CLOCK_REALTIME, TIMER_ABSTIME, &deadline, nullptr) == EINTR)
+        if (StopRequested()) return false;
+    return !StopRequested();
+}
 
 }  // namespace platform
 

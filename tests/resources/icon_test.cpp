@@ -1,6 +1,6 @@
-// The DEVEZAR icon as the clock loads it: found by name in any case, 32 x 32,
-// drawn only in the classic sixteen colours on a transparent ground, and
-// recognisably the watch (white dial, hour marks on both axes, blue hands,
+// The DEVEZAR icon as the clock loads it, found by name in any case, 32 x 32,
+// and its 16 x 16 drawing for the icon theme: both drawn only in the classic
+// sixteen colours on a transparent ground, and recognisably the watch (white dial, hour marks on both axes, blue hands,
 // red case, dark grey shadow) rather than a blank or off-palette picture.
 #include <gtest/gtest.h>
 
@@ -11,6 +11,7 @@
 #include "platform/gdi/device_context.h"
 #include "platform/gdi/surface.h"
 #include "platform/windows.h"
+#include "resources/icon.h"
 #include "resources/resources.h"
 
 namespace {
@@ -41,13 +42,27 @@ protected:
         EXPECT_NE(pixels, nullptr);
         return pixels;
     }
-    static Pixel At(const Pixel* pixels, int x, int y) { return pixels[y * kSize + x]; }
+
+    // The clock's 32-pixel icon as it loads it, and the 16-pixel drawing of
+    // the same watch that the icon theme gets.
+    struct Drawing {
+        const char* name;
+        const Pixel* pixels;
+        int size;
+        int centre;  // the hub of the hands
+        Pixel At(int x, int y) const { return pixels[y * size + x]; }
+    };
+    std::array<Drawing, 2> Drawings() {
+        return {Drawing{"32", Pixels(), kSize, kCentre},
+                Drawing{"16", kDevezarSmallIcon.pixels, kDevezarSmallIcon.width, 7}};
+    }
 
     // Walks from the hub in one direction and says whether a dark red mark
     // lies on the way before the dial ends.
-    static bool MarkFromCentre(const Pixel* pixels, int stepX, int stepY) {
-        for (int x = kCentre, y = kCentre; x >= 0 && y >= 0 && x < kSize && y < kSize; x += stepX, y += stepY)
-            if (At(pixels, x, y) == kDarkRed) return true;
+    static bool MarkFromCentre(const Drawing& drawing, int stepX, int stepY) {
+        for (int x = drawing.centre, y = drawing.centre; x >= 0 && y >= 0 && x < drawing.size && y < drawing.size;
+             x += stepX, y += stepY)
+            if (drawing.At(x, y) == kDarkRed) return true;
         return false;
     }
 };
@@ -69,53 +84,59 @@ TEST_F(IconResourceTest, LoadsByNameInAnyCaseAsOne32By32Icon) {
 }
 
 TEST_F(IconResourceTest, TransparentCornersOpaqueCentreAndOnlyPaletteColours) {
-    const Pixel* pixels = Pixels();
-    ASSERT_NE(pixels, nullptr);
-    for (auto [x, y] : {std::array{0, 0}, {kSize - 1, 0}, {0, kSize - 1}, {kSize - 1, kSize - 1}})
-        EXPECT_TRUE(Transparent(At(pixels, x, y))) << "corner " << x << "," << y;
-    for (int y = kCentre - 2; y <= kCentre + 2; ++y)
-        for (int x = kCentre - 2; x <= kCentre + 2; ++x)
-            EXPECT_EQ(At(pixels, x, y) >> 24, 0xFFu) << "centre pixel " << x << "," << y;
-
     std::array<Pixel, 16> palette{};
     std::transform(std::begin(Palette16), std::end(Palette16), palette.begin(),
                    [](COLORREF color) { return PixelFromColor(color); });
-    for (int i = 0; i < kSize * kSize; ++i) {
-        Pixel pixel = pixels[i];
-        bool inPalette = std::find(palette.begin(), palette.end(), pixel) != palette.end();
-        EXPECT_TRUE(pixel == 0 || inPalette) << "pixel " << i % kSize << "," << i / kSize << " is " << std::hex
-                                             << pixel;
+    ASSERT_EQ(kDevezarSmallIcon.height, kDevezarSmallIcon.width);
+    for (const Drawing& drawing : Drawings()) {
+        SCOPED_TRACE(drawing.name);
+        ASSERT_NE(drawing.pixels, nullptr);
+        int last = drawing.size - 1;
+        for (auto [x, y] : {std::array{0, 0}, {last, 0}, {0, last}, {last, last}})
+            EXPECT_TRUE(Transparent(drawing.At(x, y))) << "corner " << x << "," << y;
+        for (int y = drawing.centre - 2; y <= drawing.centre + 2; ++y)
+            for (int x = drawing.centre - 2; x <= drawing.centre + 2; ++x)
+                EXPECT_EQ(drawing.At(x, y) >> 24, 0xFFu) << "centre pixel " << x << "," << y;
+        for (int i = 0; i < drawing.size * drawing.size; ++i) {
+            Pixel pixel = drawing.pixels[i];
+            bool inPalette = std::find(palette.begin(), palette.end(), pixel) != palette.end();
+            EXPECT_TRUE(pixel == 0 || inPalette) << "pixel " << i % drawing.size << "," << i / drawing.size
+                                                 << " is " << std::hex << pixel;
+        }
     }
 }
 
 TEST_F(IconResourceTest, ShowsAWatchWithDialMarksHandsCaseAndShadow) {
-    const Pixel* pixels = Pixels();
-    ASSERT_NE(pixels, nullptr);
-    // Below the hub, where neither hand reaches at ten past ten, is bare dial.
-    EXPECT_EQ(At(pixels, kCentre, kCentre + 3), kWhite);
-    EXPECT_EQ(At(pixels, kCentre, kCentre), kBlue) << "the hands meet at the hub";
+    for (const Drawing& drawing : Drawings()) {
+        SCOPED_TRACE(drawing.name);
+        ASSERT_NE(drawing.pixels, nullptr);
+        int centre = drawing.centre;
+        // Below the hub, where neither hand reaches at ten past ten, is bare dial.
+        EXPECT_EQ(drawing.At(centre, centre + 3), kWhite);
+        EXPECT_EQ(drawing.At(centre, centre), kBlue) << "the hands meet at the hub";
 
-    EXPECT_TRUE(MarkFromCentre(pixels, 0, -1)) << "no mark at 12";
-    EXPECT_TRUE(MarkFromCentre(pixels, 1, 0)) << "no mark at 3";
-    EXPECT_TRUE(MarkFromCentre(pixels, 0, 1)) << "no mark at 6";
-    EXPECT_TRUE(MarkFromCentre(pixels, -1, 0)) << "no mark at 9";
+        EXPECT_TRUE(MarkFromCentre(drawing, 0, -1)) << "no mark at 12";
+        EXPECT_TRUE(MarkFromCentre(drawing, 1, 0)) << "no mark at 3";
+        EXPECT_TRUE(MarkFromCentre(drawing, 0, 1)) << "no mark at 6";
+        EXPECT_TRUE(MarkFromCentre(drawing, -1, 0)) << "no mark at 9";
 
-    int red = 0, blue = 0, darkGrey = 0, shadowUpLeft = 0;
-    for (int y = 0; y < kSize; ++y) {
-        for (int x = 0; x < kSize; ++x) {
-            Pixel pixel = At(pixels, x, y);
-            red += pixel == kRed;
-            blue += pixel == kBlue;
-            if (pixel == kDarkGrey) {
-                ++darkGrey;
-                shadowUpLeft += x < kCentre && y < kCentre;
+        int red = 0, blue = 0, darkGrey = 0, shadowUpLeft = 0;
+        for (int y = 0; y < drawing.size; ++y) {
+            for (int x = 0; x < drawing.size; ++x) {
+                Pixel pixel = drawing.At(x, y);
+                red += pixel == kRed;
+                blue += pixel == kBlue;
+                if (pixel == kDarkGrey) {
+                    ++darkGrey;
+                    shadowUpLeft += x < centre && y < centre;
+                }
             }
         }
+        EXPECT_GT(red, 0);
+        EXPECT_GT(blue, 0);
+        EXPECT_GT(darkGrey, 0);
+        EXPECT_EQ(shadowUpLeft, 0) << "the shadow falls to the right and below";
     }
-    EXPECT_GT(red, 0);
-    EXPECT_GT(blue, 0);
-    EXPECT_GT(darkGrey, 0);
-    EXPECT_EQ(shadowUpLeft, 0) << "the shadow falls to the right and below";
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 # Installs the build into an empty prefix and checks that a Linux desktop
-# finds the program there: the binary, its menu entry and its icon.
+# finds the program there: the binary, its menu entry, its icon in every
+# size of the theme, its manual page and its copyright file.
 #   cmake -DBUILD_DIR=<build> -DPREFIX=<empty folder> -P install_test.cmake
 cmake_minimum_required(VERSION 3.20)
 foreach(variable BUILD_DIR PREFIX)
@@ -18,8 +19,10 @@ endif()
 
 set(binary "${PREFIX}/bin/devezar")
 set(entry "${PREFIX}/share/applications/devezar.desktop")
-set(icon "${PREFIX}/share/icons/hicolor/32x32/apps/devezar.png")
-foreach(path "${binary}" "${entry}" "${icon}")
+set(icons "${PREFIX}/share/icons/hicolor")
+set(manual "${PREFIX}/share/man/man1/devezar.1.gz")
+foreach(path "${binary}" "${entry}" "${icons}/scalable/apps/devezar.svg" "${manual}"
+             "${PREFIX}/share/doc/devezar/copyright")
   if(NOT EXISTS "${path}")
     message(FATAL_ERROR "not installed: ${path}")
   endif()
@@ -43,8 +46,22 @@ if(DESKTOP_FILE_VALIDATE)
   endif()
 endif()
 
-# PNG signature, then IHDR: width 32, height 32, 8 bits, RGBA (colour type 6).
-file(READ "${icon}" header LIMIT 26 HEX)
-if(NOT header STREQUAL "89504e470d0a1a0a0000000d4948445200000020000000200806")
-  message(FATAL_ERROR "the icon is no 32 x 32 RGBA PNG: ${header}")
-endif()
+# Each size of the theme: the PNG signature, then IHDR with that width and
+# height, 8 bits, RGBA (colour type 6).
+foreach(size 16 32 48 64 128)
+  set(icon "${icons}/${size}x${size}/apps/devezar.png")
+  if(NOT EXISTS "${icon}")
+    message(FATAL_ERROR "not installed: ${icon}")
+  endif()
+  math(EXPR side "${size}" OUTPUT_FORMAT HEXADECIMAL)
+  string(SUBSTRING "${side}" 2 -1 side)
+  string(LENGTH "${side}" digits)
+  while(digits LESS 8)
+    string(PREPEND side 0)
+    math(EXPR digits "${digits} + 1")
+  endwhile()
+  file(READ "${icon}" header LIMIT 26 HEX)
+  if(NOT header STREQUAL "89504e470d0a1a0a0000000d49484452${side}${side}0806")
+    message(FATAL_ERROR "the ${size} icon is no ${size} x ${size} RGBA PNG: ${header}")
+  endif()
+endforeach()
