@@ -2,6 +2,7 @@
 // compare against. The file holds 8-bit RGBA rows; a failed write leaves no
 // half-written file behind.
 #include <png.h>
+#include <sys/stat.h>
 
 #include <csetjmp>
 #include <cstdio>
@@ -64,8 +65,12 @@ bool WriteSurfacePng(const Surface& surface, const RECT& part, const char* path)
     std::vector<uint8_t> row(static_cast<size_t>(box.right - box.left) * 4);
     bool written = WriteRows(file, surface, box, row.data());
     written = !std::ferror(file) && written;
+    // Only a half-written file of our own goes; a device such as /dev/full
+    // (or anything else that is not a plain file) stays where it is.
+    struct stat info;
+    bool regular = fstat(fileno(file), &info) == 0 && S_ISREG(info.st_mode);
     written = std::fclose(file) == 0 && written;
-    if (!written) std::remove(path);
+    if (!written && regular) std::remove(path);
     return written;
 }
 
