@@ -189,6 +189,21 @@ TEST_F(ColorsDialogTest, CancelReleasesThePreviewBrushAndChangesNothing) {
     EXPECT_EQ(File(), fileBefore);
 }
 
+// The clock closed under the open dialog takes the dialog with it; its brush
+// goes too.
+TEST_F(ColorsDialogTest, TheClockClosedUnderTheDialogReleasesThePreviewBrush) {
+    LoadIcon(HINSTANCE{1}, "DevEzar");  // made once and kept for the run
+    int objectsBefore = platform::GdiObjectsInUse();
+    RunStages({
+        [this] { Open(kColorsDialog, ColorsDlgProc); },
+        [] { ClickArrow(kColorsBackgroundBar, true); },
+        [] { DestroyWindow(app.hwndClock); },
+    });
+    EXPECT_EQ(opened.count, 1);
+    EXPECT_EQ(app.colorsPreviewBrush, HBRUSH{});
+    EXPECT_EQ(platform::GdiObjectsInUse(), objectsBefore);
+}
+
 // Each OK hands the clock a brush and releases the one it replaces (all but
 // the class's own, which lasts the run); each Cancel releases its preview.
 TEST_F(ColorsDialogTest, HundredRoundsOfOkAndCancelKeepTheGdiObjectCountFlat) {
@@ -238,6 +253,7 @@ TEST_F(ColorsDialogTest, WithTheGdiTableFullTheOldBrushStaysAndTheDialogBeeps) {
     static HBRUSH brushBefore;
     static int beepsBefore;
     static int fullOpenResult;
+    platform::SetWarningsQuiet(true);  // the table full is warned about
     RunStages({
         [this] { Open(kColorsDialog, ColorsDlgProc); },
         [] {
@@ -271,6 +287,7 @@ TEST_F(ColorsDialogTest, WithTheGdiTableFullTheOldBrushStaysAndTheDialogBeeps) {
         },
     });
     EXPECT_EQ(opened.count, 2);
+    platform::SetWarningsQuiet(false);
     EXPECT_EQ(fullOpenResult, IDCANCEL);
     EXPECT_EQ(app.textColorIndex, 3);
     EXPECT_EQ(app.backColorIndex, 13);
