@@ -88,8 +88,6 @@ TEST_F(ColorsDialogTest, ScrollCodesStepWithinTheRangeAndEveryBackgroundScrollRe
         {kColorsBackgroundBar, 7, SB_PAGEDOWN, 0, 7},   {kColorsBackgroundBar, 7, SB_THUMBTRACK, 0, 0},
         {kColorsBackgroundBar, 7, SB_ENDSCROLL, 0, 7},
     };
-    static int failures;
-    failures = 0;
     RunStages({
         [this] { Open(kColorsDialog, ColorsDlgProc); },
         [] {
@@ -109,12 +107,10 @@ TEST_F(ColorsDialogTest, ScrollCodesStepWithinTheRangeAndEveryBackgroundScrollRe
                 EXPECT_NE(app.colorsPreviewBrush, HBRUSH{});
                 if (text) EXPECT_EQ(app.colorsPreviewBrush, brushBefore);
                 else EXPECT_NE(app.colorsPreviewBrush, brushBefore);
-                if (testing::Test::HasFailure()) ++failures;
             }
             headless::TapKey(VK_ESCAPE);
         },
     });
-    EXPECT_EQ(failures, 0);
     EXPECT_EQ(opened.lastResult, IDCANCEL);
 }
 
@@ -312,6 +308,7 @@ TEST_F(ColorsDialogTest, AfterCancelUnderTheAlarmBoxFurtherScrollsAndOkDoNothing
             clockBrush = app.backBrush;
             SendScroll(kColorsBackgroundBar, SB_LINEDOWN, 0);
             SendMessage(dialog, WM_COMMAND, IDCANCEL, 0);
+            ASSERT_TRUE(IsWindow(dialog));  // ended, and kept until the box closes
             objectsAfterCancel = platform::GdiObjectsInUse();
             SendScroll(kColorsBackgroundBar, SB_LINEDOWN, 0);
             SendMessage(dialog, WM_COMMAND, IDOK, 0);
