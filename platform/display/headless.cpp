@@ -1,10 +1,12 @@
 #include "platform/display/headless.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
 #include <deque>
 #include <string>
+#include <vector>
 
 #include "platform/user/window_table.h"
 #include "platform/utf8.h"
@@ -16,6 +18,151 @@ namespace {
 struct Step {
     InputEvent event;  // Kind::None: only time passes
     int64_t due = 0;
+};
+
+// A rectangle of the screen in plain ints, so that windows partly off the
+// screen clip without overflow.
+struct Area {
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+    bool Empty() const { return right <= left || bottom <= top; }
+};
+
+Area AreaOf(const RECT& rect) { return Area{rect.left, rect.top, rect.right, rect.bottom}; }
+
+Area Clip(const Area& first, const Area& second) {
+    return Area{first.left > second.left ? first.left : second.left, first.top > second.top ? first.top : second.top,
+                first.right < second.right ? first.right : second.right,
+                first.bottom < second.bottom ? first.bottom : second.bottom};
+}
+
+bool Covers(const Area& area, int x, int y) {
+    return x >= area.left && x < area.right && y >= area.top && y < area.bottom;
+}
+
+// Where a window's surface lies on the screen: its rectangle, or less when
+// the surface is smaller.
+Area SurfaceArea(const RECT& rect, const Surface& surface) {
+    return Clip(AreaOf(rect), Area{rect.left, rect.top, rect.left + surface.width, rect.top + surface.height});
+}
+
+// The screen as the user sees it: what the program presented, composed in
+// z-order. A window shows its surface only where the program presented it,
+// or where a change of the windows themselves (shown, hidden, moved,
+// raised, gone) exposed it: a display server asks for those parts again,
+// and the X11 driver answers them from the surface, as this one does. So a
+// paint that never reaches Present never reaches the screen either.
+class Screen {
+public:
+    void Reset(int width, int height) {
+        width_ = width;
+        height_ = height;
+        pixels_.assign(static_cast<size_t>(width) * height, 0);
+        for (Shown& entry : shown_) entry = Shown{};
+    }
+
+    uint32_t Pixel(int x, int y) const {
+        if (x < 0 || y < 0 || x >= width_ || y >= height_) return 0;
+        return pixels_[static_cast<size_t>(y) * width_ + x];
+    }
+
+    void Changed(const NativeWindow& window) {
+        Shown* entry = EntryOf(window.window);
+        if (entry == nullptr) return;
+        Shown now{window.visible, window.topmost, AreaOf(window.rect)};
+        if (now.visible == entry->visible && now.topmost == entry->topmost && SameArea(now.area, entry->area)) return;
+        if (entry->visible) Expose(entry->area);
+        *entry = now;
+        if (now.visible) Expose(now.area);
+    }
+
+    void Raised(HWND window) {
+        Shown* entry = EntryOf(window);
+        if (entry != nullptr && entry->visible) Expose(entry->area);
+    }
+
+    // Called once the window has left the window list.
+    void Destroyed(HWND window) {
+        Shown* entry = EntryOf(window);
+        if (entry == nullptr) return;
+        bool wasVisible = entry->visible;
+        Area area = entry->area;
+        *entry = Shown{};
+        if (wasVisible) Expose(area);
+    }
+
+    // The surface's dirty part, where no window in front of it covers it.
+    void Present(const NativeWindow& window) {
+        if (window.surface == nullptr) return;
+        const Surface& surface = *window.surface;
+        RECT dirty = surface.dirty;
+        Area part{window.rect.left + dirty.left, window.rect.top + dirty.top, window.rect.left + dirty.right,
+                  window.rect.top + dirty.bottom};
+        part = Clip(Clip(part, SurfaceArea(window.rect, surface)), Whole());
+        if (part.Empty()) return;
+        int frontCount = 0;
+        for (int i = 0; i < TopLevelCount() && TopLevelAt(i) != window.window; ++i) {
+            const Window* front = Lookup(TopLevelAt(i));
+            if (front != nullptr && front->visible && front->surface && frontCount < kMaxWindows)
+                fronts_[frontCount++] = SurfaceArea(front->rect, *front->surface);
+        }
+        for (int y = part.top; y < part.bottom; ++y)
+            for (int x = part.left; x < part.right; ++x)
+                if (!CoveredByAny(fronts_, frontCount, x, y))
+                    pixels_[static_cast<size_t>(y) * width_ + x] =
+                        surface.Row(y - window.rect.top)[x - window.rect.left];
+    }
+
+private:
+    struct Shown {
+        bool visible = false;
+        bool topmost = false;
+        Area area;
+    };
+
+    static bool SameArea(const Area& first, const Area& second) {
+        return first.left == second.left && first.top == second.top && first.right == second.right &&
+               first.bottom == second.bottom;
+    }
+
+    static bool CoveredByAny(const Area* areas, int count, int x, int y) {
+        for (int i = 0; i < count; ++i)
+            if (Covers(areas[i], x, y)) return true;
+        return false;
+    }
+
+    Area Whole() const { return Area{0, 0, width_, height_}; }
+
+    Shown* EntryOf(HWND window) {
+        int slot = SlotOf(window);
+        return slot != 0 ? &shown_[slot] : nullptr;
+    }
+
+    // Composes the area afresh from the surfaces, back to front.
+    void Expose(const Area& exposed) {
+        Area area = Clip(exposed, Whole());
+        if (area.Empty()) return;
+        for (int y = area.top; y < area.bottom; ++y)
+            std::fill_n(pixels_.begin() + static_cast<ptrdiff_t>(y) * width_ + area.left, area.right - area.left, 0u);
+        for (int i = TopLevelCount() - 1; i >= 0; --i) {
+            const Window* window = Lookup(TopLevelAt(i));
+            if (window == nullptr || !window->visible || !window->surface) continue;
+            Area part = Clip(area, SurfaceArea(window->rect, *window->surface));
+            for (int y = part.top; y < part.bottom; ++y) {
+                const uint32_t* row = window->surface->Row(y - window->rect.top) + (part.left - window->rect.left);
+                std::copy(row, row + (part.right - part.left),
+                          pixels_.begin() + static_cast<ptrdiff_t>(y) * width_ + part.left);
+            }
+        }
+    }
+
+    int width_ = 0;
+    int height_ = 0;
+    std::vector<uint32_t> pixels_;
+    Shown shown_[kMaxWindows + 1];
+    Area fronts_[kMaxWindows];
 };
 
 class HeadlessDriver final : public DisplayDriver {
@@ -30,15 +177,19 @@ public:
     bool idleStepRan = false;
     int presents = 0;
     POINT pointer{};
+    Screen screen;
 
     const char* Name() const override { return "headless"; }
     int ScreenWidth() const override { return screenWidth; }
     int ScreenHeight() const override { return screenHeight; }
-    void WindowCreated(const NativeWindow&) override {}
-    void WindowDestroyed(HWND) override {}
-    void WindowChanged(const NativeWindow&) override {}
-    void WindowRaised(HWND) override {}
-    void Present(const NativeWindow&) override { ++presents; }
+    void WindowCreated(const NativeWindow& window) override { screen.Changed(window); }
+    void WindowDestroyed(HWND window) override { screen.Destroyed(window); }
+    void WindowChanged(const NativeWindow& window) override { screen.Changed(window); }
+    void WindowRaised(HWND window) override { screen.Raised(window); }
+    void Present(const NativeWindow& window) override {
+        ++presents;
+        screen.Present(window);
+    }
     bool BeginNativeMove(HWND, int, int) override { return false; }
     void Beep(UINT) override {}
 
@@ -184,10 +335,6 @@ UINT VirtualKeyOf(unsigned char character, bool* shift) {
     return 0;
 }
 
-bool Covers(const RECT& rect, int x, int y) {
-    return x >= rect.left && x < rect.right && y >= rect.top && y < rect.bottom;
-}
-
 }  // namespace
 
 void Install(int screenWidth, int screenHeight, bool realTime) {
@@ -199,6 +346,7 @@ void Install(int screenWidth, int screenHeight, bool realTime) {
     instance.presents = 0;
     instance.screenWidth = screenWidth;
     instance.screenHeight = screenHeight;
+    instance.screen.Reset(screenWidth, screenHeight);
     driver = &instance;
     if (realTime) UseRealTime();
     else if (!IsVirtualTime()) UseVirtualTime(NowMilliseconds());
@@ -298,18 +446,7 @@ HWND FindWindowByTitle(const char* title) {
     return HWND{};
 }
 
-uint32_t ScreenPixel(int x, int y) {
-    for (int i = 0; i < TopLevelCount(); ++i) {
-        const Window* window = Lookup(TopLevelAt(i));
-        if (window == nullptr || !window->visible || !window->surface || !Covers(window->rect, x, y)) continue;
-        const Surface& surface = *window->surface;
-        int sx = x - window->rect.left;
-        int sy = y - window->rect.top;
-        if (sx >= surface.width || sy >= surface.height) continue;
-        return surface.Row(sy)[sx];
-    }
-    return 0;
-}
+uint32_t ScreenPixel(int x, int y) { return Driver().screen.Pixel(x, y); }
 
 int PresentCount() { return Driver().presents; }
 

@@ -63,7 +63,10 @@ struct WindowInfo {
 int WindowCount();                 // the program's top-level windows
 WindowInfo WindowAt(int zIndex);   // 0 is the front
 HWND FindWindowByTitle(const char* title);
-uint32_t ScreenPixel(int x, int y);  // 0xAARRGGBB of the visible windows; 0 where none
+// 0xAARRGGBB of the screen as presented: the windows' surfaces in z-order
+// where the program presented them or a change of the windows exposed them;
+// 0 where no window is.
+uint32_t ScreenPixel(int x, int y);
 int PresentCount();                  // how many times the program presented a surface
 bool WriteScreenPng(const char* path);
 

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "app/app_state.h"
+#include "dialogs/dialogs.h"
 #include "platform/dialogs.h"
 #include "platform/display/headless.h"
 #include "platform/profile.h"
@@ -29,14 +30,25 @@ struct Rendering {
     void (*prepare)();
 };
 
+// Yellow on navy: a choice other than the clock's own light grey on blue.
+void PrepareColors() {
+    app.textColorIndex = 6;
+    app.backColorIndex = 13;
+}
+
+void PrepareAlarm() {
+    app.alarmHour = 7;
+    app.alarmMinute = 30;
+}
+
 constexpr Rendering kRenderings[] = {
     {103, nullptr, 0, nullptr},
     {201, nullptr, 0, nullptr},
     {303, nullptr, 0, nullptr},
     {106, nullptr, 0, nullptr},
     {110, nullptr, 0, nullptr},
-    {500, nullptr, 0, nullptr},
-    {1001, nullptr, 0, nullptr},
+    {500, ColorsDlgProc, 0, PrepareColors},
+    {1001, AlarmDlgProc, 0, PrepareAlarm},
     {300, nullptr, 0, nullptr},
     {400, nullptr, 0, nullptr},
 };

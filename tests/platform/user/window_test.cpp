@@ -276,6 +276,47 @@ TEST_F(WindowTest, PaintedCaptionShowsItsColoursOnScreenAndInPng) {
     EXPECT_GT(folder.Read("screen.png").size(), 100u);
 }
 
+// The screen is what was presented: a paint shows once the loop presents it
+// before waiting, a window in front keeps its pixels when one behind it
+// presents, and hiding or destroying a window exposes what lies behind.
+TEST_F(WindowTest, TheScreenShowsOnlyWhatWasPresented) {
+    auto fill = [](HWND window, COLORREF color) {
+        HDC dc = GetWindowDC(window);
+        HBRUSH brush = CreateSolidBrush(color);
+        RECT whole{0, 0, 220, 18};
+        FillRect(dc, &whole, brush);
+        DeleteObject(brush);
+        ReleaseDC(window, dc);
+    };
+    constexpr COLORREF kRed = RGB(255, 0, 0);
+    constexpr COLORREF kGreen = RGB(0, 255, 0);
+    constexpr COLORREF kYellow = RGB(255, 255, 0);
+    HWND back = Create("TestClock", 100, 100);
+    HWND front = Create("TestClock", 200, 105);  // over the back one's right half
+    headless::Wait(100);
+    RunScript();
+
+    fill(back, kRed);
+    fill(front, kGreen);
+    EXPECT_NE(headless::ScreenPixel(150, 110), platform::PixelFromColor(kRed));  // painted, not presented
+    headless::Wait(100);
+    RunScript();
+    EXPECT_EQ(headless::ScreenPixel(150, 110), platform::PixelFromColor(kRed));
+    EXPECT_EQ(headless::ScreenPixel(250, 110), platform::PixelFromColor(kGreen));
+
+    fill(back, kYellow);
+    headless::Wait(100);
+    RunScript();
+    EXPECT_EQ(headless::ScreenPixel(150, 110), platform::PixelFromColor(kYellow));
+    EXPECT_EQ(headless::ScreenPixel(250, 110), platform::PixelFromColor(kGreen));  // the one in front stays
+
+    ShowWindow(front, SW_HIDE);
+    EXPECT_EQ(headless::ScreenPixel(250, 110), platform::PixelFromColor(kYellow));  // exposed behind it
+    EXPECT_EQ(headless::ScreenPixel(330, 110), 0u);
+    DestroyWindow(back);
+    EXPECT_EQ(headless::ScreenPixel(150, 110), 0u);
+}
+
 TEST_F(WindowTest, TenThousandPaintsLeaveTheTablesAsTheyWere) {
     HWND window = Create("TestClock", 100, 100);
     headless::Wait(1000);

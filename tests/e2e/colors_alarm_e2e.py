@@ -1,0 +1,210 @@
+#!/usr/bin/env python3
+"""End-to-end tests of the colours and alarm dialogs on a real X server.
+
+The real devezar binary starts on Xvfb (bare, or with openbox) with a
+settings folder of its own, and xdotool works it as a user would: a double
+click on the clock opens the setup dialog, Alt+R its "Colo&rs..." button,
+real clicks on the scroll arrows choose the colours; "Alarm..." sets the
+alarm for the next minute under faketime, and the alarm's box comes up.
+Dialog positions are reckoned in dialog units from each dialog's client
+size, which is what its X window shows. Uses the pieces of x11_e2e.py.
+
+Exit codes: 0 all passed, 1 a check failed, 77 a tool is missing or the
+setup dialog does not open these dialogs yet.
+"""
+import argparse
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from x11_e2e import SKIP, Failure, Session, count_colour, run_checks, wait_until  # noqa: E402
+
+# The setup dialog's "Colo&rs..." and "Alarm..." open these dialogs once
+# the setup dialog and its buttons are wired; until then there is nothing
+# to reach them by.
+SETUP_OPENS_COLOURS_AND_ALARM = False
+
+POSITION = (200, 150)
+SETUP_TITLE = "KEZ Time Setup - 2.02"
+LIGHT_GREY, BLUE = (192, 192, 192), (0, 0, 255)
+WHITE, PURPLE = (255, 255, 255), (128, 0, 128)
+# Client sizes of the templates, in dialog units.
+COLOURS_UNITS = (119, 73)
+SETUP_UNITS = (171, 179)
+ALARM_UNITS = (127, 45)
+# Under faketime the clock starts here, in UTC, 20 s before the alarm minute.
+FAKE_START = "2026-12-23 09:05:40"
+SETTINGS = (
+    "[KEZ-Time]\n"
+    f"Position={POSITION[0]} {POSITION[1]}\n"
+    "Format7=1\n"
+    "[Format7]\n"
+    "1=$h2:$n2:$s2 devezar\n"
+)
+
+
+def settings_text(folder):
+    with open(os.path.join(folder, "devezar.ini")) as file:
+        return file.read()
+
+
+class DialogUnits:
+    """A dialog's X window and where a point given in its dialog units lies on the screen."""
+
+    def __init__(self, session, title, units):
+        self.session = session
+        self.window = session.find_window(title)
+        self.x, self.y, width, height = session.geometry(self.window)
+        self.scale_x = width / units[0]
+        self.scale_y = height / units[1]
+
+    def point(self, x, y):
+        return (self.x + round(x * self.scale_x), self.y + round(y * self.scale_y))
+
+    def box(self, x, y, width, height):
+        left, top = self.point(x, y)
+        right, bottom = self.point(x + width, y + height)
+        return (left, top, right, bottom)
+
+    def click(self, x, y):
+        px, py = self.point(x, y)
+        self.session.run("xdotool", "mousemove", str(px), str(py))
+        time.sleep(0.15)
+        self.session.run("xdotool", "click", "1")
+        time.sleep(0.25)
+
+
+def click_arrow(dialog, bar_y, right, times):
+    """The arrows are as wide as the bar (52 x 10 units at x 6) is high."""
+    arrow_x = 6 + 52 - 10 * dialog.scale_y / dialog.scale_x / 2 if right else 6 + 10 * dialog.scale_y / dialog.scale_x / 2
+    for _ in range(times):
+        dialog.click(arrow_x, bar_y + 5)
+        time.sleep(0.3)  # no double click
+
+
+def open_setup(session, clock):
+    x, y, width, height = session.geometry(clock)
+    session.run("xdotool", "mousemove", str(x + width // 2), str(y + height // 2))
+    time.sleep(0.6)
+    session.run("xdotool", "click", "--repeat", "2", "--delay", "120", "1")
+    return DialogUnits(session, SETUP_TITLE, SETUP_UNITS)
+
+
+def check_colours_chosen(session, clock, folder):
+    setup = open_setup(session, clock)
+    session.run("xdotool", "key", "--window", setup.window, "alt+r")
+    colours = DialogUnits(session, "Colors", COLOURS_UNITS)
+    time.sleep(0.5)
+    click_arrow(colours, 56, True, 4)   # background 12 -> 15 purple, the last click at the end
+    click_arrow(colours, 32, False, 3)  # text 2 -> 0 white, the last click at the end
+    preview = colours.box(8, 11, 48, 6)
+    rows = session.screenshot("colours-preview")
+    purple = count_colour(rows, preview, PURPLE)
+    if purple < (preview[2] - preview[0]) * (preview[3] - preview[1]) // 2:
+        raise Failure(f"the preview shows only {purple} purple pixels")
+    colours.click(73 + 20, 6 + 7)  # OK
+    wait_until(lambda: "Back Color=15" in settings_text(folder), 5, "Back Color=15 in the settings file")
+    if "Text Color=0\n" not in settings_text(folder):
+        raise Failure("the settings file lacks Text Color=0")
+    setup.click(127 + 19, 23 + 7)  # the setup dialog's Cancel: it re-sizes and repaints the clock
+    x, y, width, height = session.geometry(clock)
+    box = (x, y, x + width, y + height)
+    rows = wait_until(lambda: (lambda shot: shot if count_colour(shot, box, PURPLE) > width * height // 2 else None)(
+        session.screenshot("clock-purple")), 5, "the clock in purple")
+    if count_colour(rows, box, WHITE) < 20:
+        raise Failure("the clock's text is not white")
+    if count_colour(rows, box, BLUE) > 0:
+        raise Failure("the clock still shows its old blue")
+
+
+def check_alarm_rings(session, clock):
+    setup = open_setup(session, clock)
+    setup.click(55 + 22, 159 + 7)  # "Alarm..."
+    alarm = DialogUnits(session, "Alarm", ALARM_UNITS)
+    time.sleep(0.5)
+    alarm.click(30 + 5, 9 + 4)  # the hour field
+    session.run("xdotool", "key", "End", "BackSpace", "BackSpace", "BackSpace", "9", "Tab",
+                "End", "BackSpace", "BackSpace", "BackSpace", "6")
+    time.sleep(0.3)
+    session.run("xdotool", "key", "Return")  # the default button, OK
+    wait_until(lambda: not session.run("xdotool", "search", "--name", "^Alarm$").split(), 5, "the alarm dialog to close")
+    setup.click(127 + 19, 23 + 7)  # Cancel: the new time is in effect, unsaved
+    # 09:06:00 is the alarm minute; its 29th tick brings up the box.
+    session.find_window("KEZ Time", timeout=75)
+    session.screenshot("alarm-box")
+
+
+def start_clock(session, program, folder, fake_start=None):
+    command = [program, "--display-driver", "x11", "--display", session.display, "--config-dir", folder]
+    if fake_start is not None:
+        command = ["faketime", fake_start] + command
+    session.spawn(command, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    clock = session.find_window("KEZ-Time")
+    time.sleep(1.2)
+    return clock
+
+
+def scenario(arguments):
+    session = Session(arguments.artifacts)
+    session.environment["TZ"] = "UTC"
+    os.makedirs(arguments.artifacts, exist_ok=True)
+    folders = [tempfile.mkdtemp(prefix="devezar-e2e-") for _ in range(2)]
+    for folder in folders:
+        with open(os.path.join(folder, "devezar.ini"), "w") as file:
+            file.write(SETTINGS)
+    try:
+        session.start_server()
+        if arguments.window_manager == "openbox":
+            session.start_window_manager()
+        clocks = {}
+
+        def clock(index, fake_start=None):
+            if index not in clocks:
+                clocks[index] = start_clock(session, arguments.program, folders[index], fake_start)
+            return clocks[index]
+
+        checks = [
+            ("arrow clicks choose the colours and OK repaints the clock in them",
+             lambda: check_colours_chosen(session, clock(0), folders[0])),
+        ]
+        result = run_checks(checks)
+        session.close()
+        session.start_server()
+        if arguments.window_manager == "openbox":
+            session.start_window_manager()
+        checks = [
+            ("the alarm set for the next minute brings up its box",
+             lambda: check_alarm_rings(session, clock(1, FAKE_START))),
+        ]
+        return max(result, run_checks(checks))
+    finally:
+        session.close()
+        for folder in folders:
+            shutil.rmtree(folder, ignore_errors=True)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--program", required=True, help="the devezar binary")
+    parser.add_argument("--window-manager", choices=["none", "openbox"], default="none")
+    parser.add_argument("--artifacts", default="colors-alarm-e2e-artifacts")
+    arguments = parser.parse_args()
+    if not SETUP_OPENS_COLOURS_AND_ALARM:
+        print("SKIP: the setup dialog does not open the colours and alarm dialogs yet")
+        return SKIP
+    for tool in ("Xvfb", "xdotool", "xwd", "xwininfo", "faketime"):
+        if shutil.which(tool) is None:
+            print(f"SKIP: {tool} is not installed; the end-to-end tests of the colours and alarm dialogs need it")
+            return SKIP
+    if arguments.window_manager == "openbox" and shutil.which("openbox") is None:
+        print("SKIP: openbox is not installed")
+        return SKIP
+    return scenario(arguments)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
