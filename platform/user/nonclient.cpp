@@ -231,14 +231,16 @@ LRESULT EraseBackground(HWND handle, WPARAM wParam) {
     return 1;
 }
 
-// Scroll bars have a grey shaft; everything else is black on white.
+// Scroll bars have the scroll bar colour's shaft; everything else is window
+// text on the window colour. System colour brushes, so a change of the
+// system colours shows at the next paint.
 LRESULT DefaultColors(WPARAM wParam, LPARAM lParam) {
     HDC dc{wParam};
     SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
     SetBkColor(dc, GetSysColor(COLOR_WINDOW));
     constexpr WORD kScrollBarColors = 5;
-    if (HIWORD(static_cast<DWORD>(lParam)) == kScrollBarColors) return HandleValue(GetStockBrush(LTGRAY_BRUSH));
-    return HandleValue(GetStockBrush(WHITE_BRUSH));
+    if (HIWORD(static_cast<DWORD>(lParam)) == kScrollBarColors) return COLOR_SCROLLBAR + 1;
+    return COLOR_WINDOW + 1;
 }
 
 POINT PointOf(LPARAM lParam) {

@@ -33,7 +33,7 @@ HBRUSH ControlColors(HWND control, HDC dc, WORD kind) {
                                                     MAKELPARAM(HandleValue(control), kind))
                                       : 0;
     HBRUSH brush{static_cast<uint16_t>(answer)};
-    return brush != HBRUSH{} ? brush : GetStockBrush(WHITE_BRUSH);
+    return brush != HBRUSH{} ? brush : HBRUSH{COLOR_WINDOW + 1};
 }
 
 HFONT ControlFont(HWND control) {

@@ -22,7 +22,7 @@ void RegisterScrollBarClass();
 void NotifyParent(HWND control, WORD notification);
 
 // Asks the parent for the control's colours: the brush it answers (or, when
-// it answers none, the window brush with the window-text colours) and the
+// it answers none, the system window colour with the window-text colour) and the
 // colours it left in the DC.
 HBRUSH ControlColors(HWND control, HDC dc, WORD kind);
 

@@ -1,6 +1,7 @@
 // The static control: a label (left, centred or right, word-wrapped, with
 // & mnemonics underlined), a filled rectangle, a frame or an icon. It shows
-// and takes no input: clicks do nothing and it never takes the focus.
+// and takes no input: the mouse passes through it to the window beneath and
+// it never takes the focus.
 #include "platform/user/controls/controls.h"
 #include "platform/user/window_table.h"
 
@@ -85,6 +86,7 @@ LRESULT StaticProc(HWND control, UINT message, WPARAM wParam, LPARAM lParam) {
             return window != nullptr ? HandleValue(window->font) : 0;
         }
         case WM_GETDLGCODE: return DLGC_STATIC;
+        case WM_NCHITTEST: return HTTRANSPARENT;  // the mouse goes to what lies beneath
         default: return DefWindowProc(control, message, wParam, lParam);
     }
 }
