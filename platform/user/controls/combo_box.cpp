@@ -3,7 +3,8 @@
 // (id 1000) children: the CB_ messages go on to them, what they report comes
 // back here and reaches the combo box's parent only as the combo box's own
 // CBN_ notifications. Picking an item copies it into the edit field; the
-// arrows in the edit field walk the list.
+// arrows in the edit field walk the list; typing selects the first item that
+// begins with the typed text.
 #include <algorithm>
 #include <string>
 
@@ -55,8 +56,10 @@ void Layout(HWND combo, const ComboState& state) {
 LRESULT OnCreate(HWND combo) {
     DWORD style = StyleOf(combo);
     DWORD editStyle = WS_CHILD | WS_VISIBLE | WS_BORDER | ((style & CBS_AUTOHSCROLL) ? ES_AUTOHSCROLL : 0);
-    DWORD listStyle = WS_CHILD | WS_VISIBLE | WS_BORDER | LBS_NOTIFY | ((style & CBS_SORT) ? LBS_SORT : 0) |
-                      (style & WS_VSCROLL);
+    // The list fills the rest of the combo box as laid out: cut to whole
+    // rows it would leave a strip that nothing paints.
+    DWORD listStyle = WS_CHILD | WS_VISIBLE | WS_BORDER | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT |
+                      ((style & CBS_SORT) ? LBS_SORT : 0) | (style & WS_VSCROLL);
     HINSTANCE instance{GetWindowWord(combo, GWW_HINSTANCE)};
     HWND edit = CreateWindow(kEditClass, "", editStyle, 0, 0, 0, 0, combo, kEditId, instance, 0);
     HWND list = CreateWindow(kListBoxClass, "", listStyle, 0, 0, 0, 0, combo, kListId, instance, 0);
@@ -89,6 +92,17 @@ void CopySelectionToEdit(HWND combo, const ComboState& state) {
     SendMessage(edit, EM_SETSEL, 0, MAKELONG(0, 0xFFFF));
 }
 
+// The user's typing selects the first item that begins with the text, in any
+// case, or none when none does (nor for an empty field); the text stays as
+// typed.
+void SelectTypedItem(const ComboState& state) {
+    LRESULT length = SendMessage(state.edit, WM_GETTEXTLENGTH, 0, 0);
+    std::string text(static_cast<size_t>(std::max<LRESULT>(length, 0)) + 1, '\0');
+    SendMessage(state.edit, WM_GETTEXT, static_cast<WPARAM>(text.size()), MakeFarPointer(text.data()));
+    LRESULT index = text[0] != '\0' ? SendMessage(state.list, LB_FINDSTRING, 0xFFFF, MakeFarPointer(text.c_str())) : LB_ERR;
+    SendMessage(state.list, LB_SETCURSEL, index >= 0 ? static_cast<WPARAM>(index) : 0xFFFF, 0);
+}
+
 bool FocusInside(HWND combo) {
     HWND focus = GetFocus();
     return focus == combo || IsChild(combo, focus);
@@ -105,7 +119,9 @@ void LoseFocus(HWND combo, ComboState& state) {
 void OnEditNotice(HWND combo, ComboState& state, WORD code) {
     switch (code) {
         case EN_CHANGE:
-            if (!state.quiet) NotifyParent(combo, CBN_EDITCHANGE);
+            if (state.quiet) return;
+            SelectTypedItem(state);
+            if (IsWindow(combo)) NotifyParent(combo, CBN_EDITCHANGE);
             return;
         case EN_SETFOCUS:
             if (state.focused) return;

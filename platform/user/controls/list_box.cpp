@@ -2,7 +2,8 @@
 // per item in the font's line height, kept in order of insertion or, with
 // LBS_SORT, in case-insensitive text order. With WS_VSCROLL it draws a
 // scroll bar of its own along the right edge of its client area whenever
-// the items do not all fit. The user picks with the mouse, the arrows and
+// the items do not all fit. Unless LBS_NOINTEGRALHEIGHT, its height is cut
+// down to whole rows, so no row shows in part. The user picks with the mouse, the arrows and
 // paging keys, a typed first letter and the wheel; the parent hears of the
 // user's picks (LBS_NOTIFY) but not of its own LB_SETCURSEL.
 #include <algorithm>
@@ -32,6 +33,8 @@ struct ListState {
     bool tracking = false;       // a press on the rows, followed until release
     bool draggingThumb = false;
     int thumbGrab = 0;           // the pointer's offset into the thumb it drags
+    int givenHeight = 0;         // the window height asked for, before cutting to whole rows
+    bool fitting = false;        // the list is changing its own height
 };
 
 ListState states[kMaxWindows + 1];
@@ -190,6 +193,35 @@ void Refit(HWND list, ListState& state) {
     state.top = std::clamp(state.top, 0, GeometryOf(list, state).maxTop);
     state.focusItem = std::clamp(state.focusItem, 0, std::max(0, Count(state) - 1));
     InvalidateRect(list, nullptr, FALSE);
+}
+
+// The height cut to whole rows, from the height the list was given, so
+// that a change of font fits again from the same height.
+void FitWholeRows(HWND list, ListState& state) {
+    if (StyleOf(list) & LBS_NOINTEGRALHEIGHT) return;
+    RECT window{};
+    RECT client{};
+    GetWindowRect(list, &window);
+    GetClientRect(list, &client);
+    int frame = (window.bottom - window.top) - client.bottom;
+    int givenClient = state.givenHeight - frame;
+    int rowHeight = RowHeight(list);
+    if (givenClient < rowHeight) return;
+    int height = frame + givenClient / rowHeight * rowHeight;
+    if (height == window.bottom - window.top) return;
+    state.fitting = true;
+    SetWindowPos(list, HWND{}, 0, 0, window.right - window.left, height, SWP_NOMOVE | SWP_NOZORDER);
+    if (ListState* again = StateOf(list)) again->fitting = false;
+}
+
+void OnSize(HWND list, ListState& state) {
+    if (!state.fitting) {
+        RECT window{};
+        GetWindowRect(list, &window);
+        state.givenHeight = window.bottom - window.top;
+        FitWholeRows(list, state);
+    }
+    if (ListState* again = StateOf(list)) Refit(list, *again);
 }
 
 bool SetSelection(HWND list, ListState& state, int index) {
@@ -525,6 +557,7 @@ LRESULT ListMessage(HWND list, ListState& state, UINT message, WPARAM wParam, LP
 
 LRESULT OnSetFont(HWND list, ListState& state, WPARAM wParam, LPARAM lParam) {
     SetControlFont(list, HFONT{wParam});
+    FitWholeRows(list, state);
     state.top = std::clamp(state.top, 0, GeometryOf(list, state).maxTop);
     if (LOWORD(static_cast<DWORD>(lParam)) != 0) InvalidateRect(list, nullptr, FALSE);
     return 0;
@@ -546,7 +579,8 @@ LRESULT ListBoxProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_SETFOCUS: OnFocus(list, *state, true); return 0;
         case WM_KILLFOCUS: OnFocus(list, *state, false); return 0;
         case WM_ENABLE: InvalidateRect(list, nullptr, FALSE); return 0;
-        case WM_SIZE: Refit(list, *state); return 0;
+        case WM_CREATE: OnSize(list, *state); return 0;
+        case WM_SIZE: OnSize(list, *state); return 0;
         case WM_SETFONT: return OnSetFont(list, *state, wParam, lParam);
         case WM_GETFONT: return OnGetFont(list);
         case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
