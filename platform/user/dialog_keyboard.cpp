@@ -5,13 +5,12 @@
 #include <cctype>
 #include <cstring>
 
+#include "platform/user/controls/controls.h"
 #include "platform/user/dialog_state.h"
 #include "platform/user/internal.h"
 
 namespace platform {
 namespace {
-
-DWORD StyleOf(HWND window) { return static_cast<DWORD>(GetWindowLong(window, GWL_STYLE)); }
 
 bool IsClass(HWND window, const char* name) {
     char className[32];

@@ -5,6 +5,7 @@
 
 #include "platform/utf8.h"
 #include "platform/gdi/device_context.h"
+#include "platform/user/controls/controls.h"
 #include "platform/user/internal.h"
 
 namespace platform {
@@ -241,11 +242,6 @@ LRESULT DefaultColors(WPARAM wParam, LPARAM lParam) {
     constexpr WORD kScrollBarColors = 5;
     if (HIWORD(static_cast<DWORD>(lParam)) == kScrollBarColors) return COLOR_SCROLLBAR + 1;
     return COLOR_WINDOW + 1;
-}
-
-POINT PointOf(LPARAM lParam) {
-    return POINT{static_cast<int16_t>(LOWORD(static_cast<DWORD>(lParam))),
-                 static_cast<int16_t>(HIWORD(static_cast<DWORD>(lParam)))};
 }
 
 LRESULT SystemCommand(HWND handle, WPARAM command, LPARAM lParam) {

@@ -1,5 +1,5 @@
-// What every control shares: registration of the classes, notifications,
-// colours and fonts.
+// What every control shares: registration of the classes, the records of
+// their state, notifications, colours and fonts.
 #include "platform/user/controls/controls.h"
 
 #include "platform/user/window_table.h"
@@ -17,6 +17,10 @@ void RegisterControlClasses() {
     RegisterComboBoxClass();
     RegisterScrollBarClass();
 }
+
+int ControlSlot(HWND control) { return SlotOf(control); }
+
+DWORD StyleOf(HWND control) { return static_cast<DWORD>(GetWindowLong(control, GWL_STYLE)); }
 
 void NotifyParent(HWND control, WORD notification) {
     HWND parent = GetParent(control);
@@ -44,6 +48,11 @@ HFONT ControlFont(HWND control) {
 
 void SetControlFont(HWND control, HFONT font) {
     if (Window* window = Lookup(control)) window->font = font;
+}
+
+LRESULT FontAnswer(HWND control) {
+    Window* window = Lookup(control);
+    return window != nullptr ? HandleValue(window->font) : 0;
 }
 
 }  // namespace platform

@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "platform/user/controls/controls.h"
-#include "platform/user/internal.h"
 
 namespace platform {
 namespace {
@@ -24,6 +23,7 @@ constexpr int kWheelStep = 120;  // one notch of the wheel
 constexpr int kRowsPerWheelStep = 3;
 
 struct ListState {
+    HWND owner{};
     std::vector<std::string> items;
     int selected = -1;
     int focusItem = 0;  // the row the dotted focus rectangle marks
@@ -37,14 +37,7 @@ struct ListState {
     bool fitting = false;        // the list is changing its own height
 };
 
-ListState states[kMaxWindows + 1];
-
-ListState* StateOf(HWND list) {
-    int slot = SlotOf(list);
-    return slot != 0 ? &states[slot] : nullptr;
-}
-
-DWORD StyleOf(HWND list) { return static_cast<DWORD>(GetWindowLong(list, GWL_STYLE)); }
+ControlStates<ListState> states;
 
 int Count(const ListState& state) { return static_cast<int>(state.items.size()); }
 
@@ -211,7 +204,7 @@ void FitWholeRows(HWND list, ListState& state) {
     if (height == window.bottom - window.top) return;
     state.fitting = true;
     SetWindowPos(list, HWND{}, 0, 0, window.right - window.left, height, SWP_NOMOVE | SWP_NOZORDER);
-    if (ListState* again = StateOf(list)) again->fitting = false;
+    if (ListState* again = StateOf(states, list)) again->fitting = false;
 }
 
 void OnSize(HWND list, ListState& state) {
@@ -221,7 +214,7 @@ void OnSize(HWND list, ListState& state) {
         state.givenHeight = window.bottom - window.top;
         FitWholeRows(list, state);
     }
-    if (ListState* again = StateOf(list)) Refit(list, *again);
+    if (ListState* again = StateOf(states, list)) Refit(list, *again);
 }
 
 bool SetSelection(HWND list, ListState& state, int index) {
@@ -315,7 +308,7 @@ void PaintList(HWND list) {
     HDC dc = BeginPaint(list, &paint);
     if (dc == HDC{}) return;
     HBRUSH brush = ControlColors(list, dc, CTLCOLOR_LISTBOX);
-    ListState* state = StateOf(list);
+    ListState* state = StateOf(states, list);
     if (state != nullptr) {
         Geometry geometry = GeometryOf(list, *state);
         RECT client = MakeRect(0, 0, geometry.width, geometry.height);
@@ -327,11 +320,6 @@ void PaintList(HWND list) {
 }
 
 // The mouse ---------------------------------------------------------------
-
-POINT PointOf(LPARAM lParam) {
-    return POINT{static_cast<int16_t>(LOWORD(static_cast<DWORD>(lParam))),
-                 static_cast<int16_t>(HIWORD(static_cast<DWORD>(lParam)))};
-}
 
 // The row under a point, or -1 past the last item.
 int RowAt(const ListState& state, const Geometry& geometry, POINT point) {
@@ -359,7 +347,7 @@ void PressScrollBar(HWND list, ListState& state, const Geometry& geometry, POINT
 // The focus first: the parent hears LBN_SETFOCUS and may do anything meanwhile.
 ListState* TakeFocus(HWND list) {
     if (GetFocus() != list) SetFocus(list);
-    return StateOf(list);
+    return StateOf(states, list);
 }
 
 // Answers the row pressed, or -1 when the press was not on a row.
@@ -381,13 +369,13 @@ int Press(HWND list, LPARAM lParam) {
 
 void OnButtonDown(HWND list, LPARAM lParam) {
     int index = Press(list, lParam);
-    if (ListState* state = StateOf(list); state != nullptr && index >= 0) SelectByUser(list, *state, index);
+    if (ListState* state = StateOf(states, list); state != nullptr && index >= 0) SelectByUser(list, *state, index);
 }
 
 // A double click on a row picks it, then tells the parent.
 void OnDoubleClick(HWND list, LPARAM lParam) {
     int index = Press(list, lParam);
-    ListState* state = StateOf(list);
+    ListState* state = StateOf(states, list);
     if (state == nullptr || index < 0) return;
     SelectByUser(list, *state, index);
     if (IsWindow(list) && (StyleOf(list) & LBS_NOTIFY)) NotifyParent(list, LBN_DBLCLK);
@@ -563,17 +551,15 @@ LRESULT OnSetFont(HWND list, ListState& state, WPARAM wParam, LPARAM lParam) {
     return 0;
 }
 
-LRESULT OnGetFont(HWND list) {
-    Window* window = Lookup(list);
-    return window != nullptr ? HandleValue(window->font) : 0;
-}
-
 LRESULT ListBoxProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam) {
-    ListState* state = StateOf(list);
+    if (message == WM_NCCREATE) {
+        ClaimState(states, list);
+        return DefWindowProc(list, message, wParam, lParam);
+    }
+    ListState* state = StateOf(states, list);
     if (state == nullptr) return DefWindowProc(list, message, wParam, lParam);
     switch (message) {
-        case WM_NCCREATE: *state = ListState{}; return DefWindowProc(list, message, wParam, lParam);
-        case WM_NCDESTROY: *state = ListState{}; return 0;
+        case WM_NCDESTROY: ReleaseState(states, list); return 0;
         case WM_PAINT: PaintList(list); return 0;
         case WM_ERASEBKGND: return 1;  // WM_PAINT fills the whole list
         case WM_SETFOCUS: OnFocus(list, *state, true); return 0;
@@ -582,7 +568,7 @@ LRESULT ListBoxProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_CREATE: OnSize(list, *state); return 0;
         case WM_SIZE: OnSize(list, *state); return 0;
         case WM_SETFONT: return OnSetFont(list, *state, wParam, lParam);
-        case WM_GETFONT: return OnGetFont(list);
+        case WM_GETFONT: return FontAnswer(list);
         case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
         case WM_KEYDOWN: OnKeyDown(list, *state, wParam); return 0;
         case WM_CHAR: OnChar(list, *state, wParam); return 0;
