@@ -311,6 +311,25 @@ TEST_F(ListBoxTest, TheBarTheWheelAndTheKeysScroll) {
     EXPECT_EQ(top(), 8);
 }
 
+// The bar is the scroll bar control: a held arrow repeats, and using the
+// bar brings the focus to the list.
+TEST_F(ListBoxTest, AHeldArrowOfTheBarRepeats) {
+    MakeList(WS_VSCROLL, 0);
+    MoveWindow(list, 10, 10, 150, 5 * rowHeight + 2, TRUE);
+    for (int i = 0; i < 40; ++i) Add(list, {("item " + std::to_string(i)).c_str()});
+    constexpr int kBarX = 111 + 148 - 8;
+    int downArrow = 111 + 5 * rowHeight - 3;
+    headless::PressButton(kBarX, downArrow);
+    headless::Wait(1000);
+    headless::ReleaseButton(kBarX, downArrow);
+    Run();
+    LRESULT top = SendMessage(list, LB_GETTOPINDEX, 0, 0);
+    EXPECT_GT(top, 5);
+    EXPECT_LT(top, 35);
+    EXPECT_EQ(GetFocus(), list);
+    EXPECT_EQ(GetCapture(), HWND{});
+}
+
 TEST_F(ListBoxTest, ATabStopRowDrawsItsDescriptionAtTheDefaultTabPosition) {
     MakeList(LBS_USETABSTOPS);
     SendMessage(list, WM_SETFONT, HandleValue(GetStockFont(ANSI_VAR_FONT)), TRUE);
