@@ -226,6 +226,18 @@ LRESULT DialogWindowProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam
     return DefaultDialogMessage(dialog, message, wParam, lParam);
 }
 
+// Where activation goes when the dialog leaves: to its owner, unless the
+// owner is kept from input by another dialog (a message box over a dialog,
+// owned by that dialog's disabled owner); then back to the window that was
+// active when this one opened.
+HWND NextActive(HWND dialog, const DialogState& state) {
+    HWND owner = TopLevelOf(state.owner);
+    if (IsWindow(owner) && IsWindowEnabled(owner)) return owner;
+    HWND before = state.activeBefore;
+    if (before != dialog && IsWindowVisible(before) && IsWindowEnabled(before)) return before;
+    return owner;
+}
+
 // The owner gets its input back as soon as the dialog ends, and the dialog
 // leaves the screen: it may end while a nested loop (a message box) runs,
 // long before its own loop looks again.
@@ -236,15 +248,16 @@ void ReleaseOwner(HWND dialog, DialogState& state) {
     if (state.ownerDisabled && IsWindow(state.owner)) EnableWindow(state.owner, TRUE);
     state.ownerDisabled = false;
     ShowWindow(dialog, SW_HIDE);
-    if (wasActive && IsWindow(state.owner) && IsWindowEnabled(TopLevelOf(state.owner)))
-        SetActiveWindow(TopLevelOf(state.owner));
+    HWND next = NextActive(dialog, state);
+    if (wasActive && IsWindow(next) && IsWindowEnabled(next)) SetActiveWindow(next);
 }
 
 void FinishDialog(HWND dialog, DialogState& state) {
     if (state.ownerDisabled && IsWindow(state.owner)) EnableWindow(state.owner, TRUE);
     state.ownerDisabled = false;
     if (IsWindow(dialog)) DestroyWindow(dialog);
-    if (IsWindow(state.owner)) SetActiveWindow(TopLevelOf(state.owner));
+    HWND next = NextActive(dialog, state);
+    if (IsWindow(next)) SetActiveWindow(next);
     if (state.font != HFONT{}) DeleteObject(state.font);
 }
 
@@ -284,6 +297,7 @@ int platform::DialogBoxIndirectParam(HINSTANCE instance, const DialogTemplate* d
         return -1;
     }
     state.owner = owner;
+    state.activeBefore = GetActiveWindow();
     state.ownerDisabled = IsWindow(owner) && IsWindowEnabled(owner);
     if (state.ownerDisabled) EnableWindow(owner, FALSE);
     InitializeDialog(dialog, state, value);

@@ -23,6 +23,7 @@ struct DialogState {
     // Disabled for the dialog's run, and given back by EndDialog at once.
     HWND owner{};
     bool ownerDisabled = false;
+    HWND activeBefore{};  // the active window when the dialog opened
 };
 
 // The state of a dialog window, or null for any other window.

@@ -286,6 +286,25 @@ TEST_F(DialogManagerTest, ADialogEndedUnderAMessageBoxIsGoneAtOnce) {
     EXPECT_EQ(headless::WindowCount(), 1);
 }
 
+// The box is owned by the dialog's disabled owner: when it closes, the
+// dialog is active again and its keys work.
+TEST_F(DialogManagerTest, AfterAMessageBoxOverTheDialogItsKeysStillWork) {
+    static HWND activeAfterBox;
+    RunSteps({
+        [] {
+            log.openBox = true;
+            headless::Wait(1100);
+        },
+        [] { headless::TapKey(VK_RETURN); },  // in the box's loop: closes the box
+        [] {
+            activeAfterBox = GetActiveWindow();
+            headless::TapKey(VK_ESCAPE);
+        },
+    });
+    EXPECT_EQ(DialogBox(HINSTANCE{}, kEditorDialog, owner, EditorProc), IDCANCEL);
+    EXPECT_EQ(activeAfterBox, log.dialog);
+}
+
 TEST_F(DialogManagerTest, ChangedSystemColoursReachEveryWindowAndShow) {
     constexpr COLORREF kGreen = RGB(0, 128, 0);
     constexpr COLORREF kYellow = RGB(255, 255, 0);
