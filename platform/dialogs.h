@@ -99,6 +99,9 @@ constexpr DWORD LBS_NOTIFY = 0x0001;
 constexpr DWORD LBS_SORT = 0x0002;
 constexpr DWORD LBS_NOREDRAW = 0x0004;
 constexpr DWORD LBS_USETABSTOPS = 0x0080;
+// Keeps the height as given; without it a list box cuts its height down to
+// a whole number of rows (never below one).
+constexpr DWORD LBS_NOINTEGRALHEIGHT = 0x0100;
 constexpr UINT LB_ADDSTRING = WM_USER + 1;
 constexpr UINT LB_INSERTSTRING = WM_USER + 2;
 constexpr UINT LB_DELETESTRING = WM_USER + 3;

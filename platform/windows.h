@@ -298,6 +298,9 @@ int GetWindowText(HWND window, char* buffer, int size);
 int GetWindowTextLength(HWND window);
 int GetClassName(HWND window, char* buffer, int size);
 int GetSystemMetrics(int index);
+// Changes `count` entries of the system colour table, then sends
+// WM_SYSCOLORCHANGE to every top-level window and repaints them all.
+void SetSysColors(int count, const int* indexes, const COLORREF* colors);
 UINT GetDoubleClickTime();
 // The high bit is set while the key is down (Shift, Ctrl and Alt are known).
 INT GetKeyState(int virtualKey);

@@ -1,10 +1,14 @@
 // The system colours of the classic default scheme: grey buttons with white
-// and dark grey edges, white windows with black text, navy captions.
-#include "platform/gdi.h"
+// and dark grey edges, white windows with black text, navy captions; and the
+// table that SetSysColors changes.
+#include "platform/gdi/system_colors.h"
+
+#include <array>
+#include <cstddef>
 
 namespace {
 
-constexpr COLORREF kSystemColors[] = {
+constexpr std::array<COLORREF, COLOR_BTNHIGHLIGHT + 1> kDefaultColors = {
     RGB(192, 192, 192),  // COLOR_SCROLLBAR
     RGB(192, 192, 192),  // COLOR_BACKGROUND
     RGB(0, 0, 128),      // COLOR_ACTIVECAPTION
@@ -27,11 +31,21 @@ constexpr COLORREF kSystemColors[] = {
     RGB(0, 0, 0),        // COLOR_INACTIVECAPTIONTEXT
     RGB(255, 255, 255),  // COLOR_BTNHIGHLIGHT
 };
-static_assert(sizeof kSystemColors / sizeof kSystemColors[0] == COLOR_BTNHIGHLIGHT + 1);
+constexpr int kColorCount = static_cast<int>(kDefaultColors.size());
+
+std::array<COLORREF, kColorCount> systemColors = kDefaultColors;
 
 }  // namespace
 
+bool platform::StoreSysColor(int index, COLORREF color) {
+    if (index < 0 || index >= kColorCount) return false;
+    systemColors[static_cast<std::size_t>(index)] = color & 0x00FFFFFF;
+    return true;
+}
+
+void platform::ResetSysColors() { systemColors = kDefaultColors; }
+
 COLORREF GetSysColor(int index) {
-    if (index < 0 || index > COLOR_BTNHIGHLIGHT) return 0;
-    return kSystemColors[index];
+    if (index < 0 || index >= kColorCount) return 0;
+    return systemColors[static_cast<std::size_t>(index)];
 }

@@ -5,21 +5,18 @@
 #include <cctype>
 #include <cstring>
 
+#include "platform/user/controls/controls.h"
 #include "platform/user/dialog_state.h"
 #include "platform/user/internal.h"
 
 namespace platform {
 namespace {
 
-DWORD StyleOf(HWND window) { return static_cast<DWORD>(GetWindowLong(window, GWL_STYLE)); }
-
 bool IsClass(HWND window, const char* name) {
     char className[32];
     GetClassName(window, className, sizeof className);
     return std::strcmp(className, name) == 0;
 }
-
-bool CanFocus(HWND control) { return IsWindowVisible(control) && IsWindowEnabled(control); }
 
 // The dialog's own control that holds a window: the focus may sit in a
 // control's child (the edit of a combo box).
@@ -36,6 +33,12 @@ HWND Next(HWND dialog, HWND control, bool previous) {
 
 LRESULT DialogCode(HWND control, const MSG* message) {
     return SendMessage(control, WM_GETDLGCODE, message != nullptr ? message->wParam : 0, 0);
+}
+
+// A disabled control that still holds the focus wants no key: the dialog
+// manager handles them all.
+LRESULT KeysWanted(HWND focus, const MSG* message) {
+    return IsWindowEnabled(focus) ? DialogCode(focus, message) : 0;
 }
 
 // The dialog's own answer to a button press: WM_COMMAND with the button's id,
@@ -55,7 +58,7 @@ UINT DefaultId(HWND dialog) {
 }
 
 void PressEnter(HWND dialog, HWND focus) {
-    if (IsPushButton(focus)) Command(dialog, GetWindowWord(focus, GWW_ID));
+    if (IsPushButton(focus) && IsWindowEnabled(focus)) Command(dialog, GetWindowWord(focus, GWW_ID));
     else Command(dialog, DefaultId(dialog));
 }
 
@@ -108,7 +111,7 @@ bool HandleMnemonic(HWND dialog, HWND focus, WPARAM character) {
 }
 
 bool HandleKeyDown(HWND dialog, HWND focus, const MSG* message) {
-    LRESULT code = DialogCode(focus, message);
+    LRESULT code = KeysWanted(focus, message);
     if (code & DLGC_WANTALLKEYS) return false;
     bool shift = (GetKeyState(VK_SHIFT) & 0x8000) != 0;
     switch (message->wParam) {
@@ -130,6 +133,20 @@ bool HandleKeyDown(HWND dialog, HWND focus, const MSG* message) {
 }
 
 }  // namespace
+
+bool CanFocus(HWND control) { return IsWindowVisible(control) && IsWindowEnabled(control); }
+
+void MoveFocusFromDisabled(HWND disabled) {
+    HWND dialog = DialogOf(disabled);
+    if (dialog == HWND{} || dialog == disabled) {
+        SetFocus(HWND{});
+        return;
+    }
+    HWND control = ControlHolding(dialog, disabled);
+    HWND next = GetNextDlgTabItem(dialog, control, FALSE);
+    if (next != control && CanFocus(next)) SetDialogFocus(dialog, next, true);
+    else SetFocus(dialog);
+}
 
 bool IsPushButton(HWND control) {
     return (DialogCode(control, nullptr) & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON)) != 0;
@@ -197,12 +214,15 @@ HWND GetNextDlgGroupItem(HWND dialog, HWND control, BOOL previous) {
 BOOL IsDialogMessage(HWND dialog, MSG* message) {
     if (message == nullptr || !IsWindow(dialog)) return FALSE;
     if (message->window != dialog && !IsChild(dialog, message->window)) return FALSE;
+    // Keys meant for a disabled control that holds the focus come to the
+    // dialog itself; they are still the focused control's keys.
     HWND focus = message->window;
+    if (focus == dialog && IsChild(dialog, GetFocus())) focus = GetFocus();
     switch (message->message) {
         case WM_KEYDOWN: return HandleKeyDown(dialog, focus, message) ? TRUE : FALSE;
         case WM_SYSCHAR: return HandleMnemonic(dialog, focus, message->wParam) ? TRUE : FALSE;
         case WM_CHAR:
-            if (DialogCode(focus, message) & (DLGC_WANTCHARS | DLGC_WANTALLKEYS)) return FALSE;
+            if (KeysWanted(focus, message) & (DLGC_WANTCHARS | DLGC_WANTALLKEYS)) return FALSE;
             return HandleMnemonic(dialog, focus, message->wParam) ? TRUE : FALSE;
         default: return FALSE;
     }

@@ -109,11 +109,14 @@ HWND FirstTabStop(HWND dialog) {
     return HWND{};
 }
 
+// The first tab stop is chosen once the procedure has answered, so that a
+// control it disabled or hid is passed over.
 void InitializeDialog(HWND dialog, DialogState& state, LPARAM value) {
-    HWND first = FirstTabStop(dialog);
-    BOOL focusFirst = state.procedure(dialog, WM_INITDIALOG, HandleValue(first), value);
+    BOOL focusFirst = state.procedure(dialog, WM_INITDIALOG, HandleValue(FirstTabStop(dialog)), value);
     if (!IsWindow(dialog)) return;
-    if (focusFirst && IsWindow(first)) SetDialogFocus(dialog, first, true);
+    state.choosesFocus = focusFirst != FALSE;
+    HWND first = FirstTabStop(dialog);
+    if (state.choosesFocus && IsWindow(first)) SetDialogFocus(dialog, first, true);
     HWND focus = GetFocus();
     if (IsChild(dialog, focus)) state.lastFocus = focus;
 }
@@ -141,7 +144,7 @@ HBRUSH DialogBackground(HWND dialog, HDC dc) {
         BOOL answer = state->procedure(dialog, WM_CTLCOLOR, HandleValue(dc), MAKELPARAM(HandleValue(dialog), CTLCOLOR_DLG));
         if (answer != 0) return HBRUSH{static_cast<uint16_t>(answer)};
     }
-    return GetStockBrush(WHITE_BRUSH);
+    return HBRUSH{COLOR_WINDOW + 1};
 }
 
 LRESULT EraseDialog(HWND dialog, WPARAM wParam) {
@@ -152,6 +155,21 @@ LRESULT EraseDialog(HWND dialog, WPARAM wParam) {
     return 1;
 }
 
+// The control that gets the focus back when the dialog is activated: the one
+// that had it, or the tab stop after it when it can no longer take it; the
+// first tab stop only where the dialog manager chooses the focus.
+HWND FocusOnActivation(HWND dialog, const DialogState& state) {
+    HWND last = state.lastFocus;
+    if (IsChild(dialog, last)) {
+        if (CanFocus(last)) return last;
+        HWND next = GetNextDlgTabItem(dialog, last, FALSE);
+        if (IsChild(dialog, next) && CanFocus(next)) return next;
+    }
+    return state.choosesFocus ? FirstTabStop(dialog) : HWND{};
+}
+
+// Without a control to take it the focus stays on the dialog itself, where
+// Enter, Escape and the mnemonics still reach the dialog manager.
 void RestoreFocus(HWND dialog, WPARAM activation) {
     DialogState* state = DialogStateOf(dialog);
     if (state == nullptr) return;
@@ -160,8 +178,9 @@ void RestoreFocus(HWND dialog, WPARAM activation) {
         if (IsChild(dialog, focus)) state->lastFocus = focus;
         return;
     }
-    if (IsChild(dialog, state->lastFocus)) SetFocus(state->lastFocus);
-    else if (IsWindow(FirstTabStop(dialog))) SetDialogFocus(dialog, FirstTabStop(dialog), true);
+    HWND control = FocusOnActivation(dialog, *state);
+    if (control == state->lastFocus && IsWindow(control)) SetFocus(control);
+    else if (IsWindow(control)) SetDialogFocus(dialog, control, true);
     else SetFocus(dialog);
 }
 
@@ -188,9 +207,17 @@ LRESULT DefaultDialogMessage(HWND dialog, UINT message, WPARAM wParam, LPARAM lP
     }
 }
 
+// An ended dialog hears no more commands: not the notices of its controls
+// losing the focus as it goes, nor anything still queued for it.
+bool ReachesProcedure(const DialogState* state, UINT message) {
+    if (state == nullptr || state->procedure == nullptr) return false;
+    if (message == WM_INITDIALOG || message == WM_NCDESTROY) return false;
+    return !(state->ended && message == WM_COMMAND);
+}
+
 LRESULT DialogWindowProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     DialogState* state = DialogStateOf(dialog);
-    if (state != nullptr && state->procedure != nullptr && message != WM_INITDIALOG && message != WM_NCDESTROY) {
+    if (ReachesProcedure(state, message)) {
         BOOL handled = state->procedure(dialog, message, wParam, lParam);
         if (message == WM_CTLCOLOR && handled != 0) return static_cast<uint16_t>(handled);
         if (handled && message != WM_ACTIVATE && message != WM_NCDESTROY) return handled;
@@ -199,10 +226,38 @@ LRESULT DialogWindowProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam
     return DefaultDialogMessage(dialog, message, wParam, lParam);
 }
 
-void FinishDialog(HWND dialog, HWND owner, bool ownerWasEnabled, DialogState& state) {
-    if (IsWindow(owner) && ownerWasEnabled) EnableWindow(owner, TRUE);
+// Where activation goes when the dialog leaves: to its owner, unless the
+// owner is kept from input by another dialog (a message box over a dialog,
+// owned by that dialog's disabled owner); then back to the window that was
+// active when this one opened.
+HWND NextActive(HWND dialog, const DialogState& state) {
+    HWND owner = TopLevelOf(state.owner);
+    if (IsWindow(owner) && IsWindowEnabled(owner)) return owner;
+    HWND before = state.activeBefore;
+    if (before != dialog && IsWindowVisible(before) && IsWindowEnabled(before)) return before;
+    return owner;
+}
+
+// The owner gets its input back as soon as the dialog ends, and the dialog
+// leaves the screen: it may end while a nested loop (a message box) runs,
+// long before its own loop looks again.
+void ReleaseOwner(HWND dialog, DialogState& state) {
+    bool wasActive = GetActiveWindow() == dialog;
+    HWND focus = GetFocus();
+    if (focus == dialog || IsChild(dialog, focus)) SetFocus(HWND{});
+    if (state.ownerDisabled && IsWindow(state.owner)) EnableWindow(state.owner, TRUE);
+    state.ownerDisabled = false;
+    ShowWindow(dialog, SW_HIDE);
+    HWND next = NextActive(dialog, state);
+    if (wasActive && IsWindow(next) && IsWindowEnabled(next)) SetActiveWindow(next);
+}
+
+void FinishDialog(HWND dialog, DialogState& state) {
+    if (state.ownerDisabled && IsWindow(state.owner)) EnableWindow(state.owner, TRUE);
+    state.ownerDisabled = false;
     if (IsWindow(dialog)) DestroyWindow(dialog);
-    if (IsWindow(owner)) SetActiveWindow(TopLevelOf(owner));
+    HWND next = NextActive(dialog, state);
+    if (IsWindow(next)) SetActiveWindow(next);
     if (state.font != HFONT{}) DeleteObject(state.font);
 }
 
@@ -241,15 +296,17 @@ int platform::DialogBoxIndirectParam(HINSTANCE instance, const DialogTemplate* d
         if (state.font != HFONT{}) DeleteObject(state.font);
         return -1;
     }
-    bool ownerWasEnabled = IsWindow(owner) && IsWindowEnabled(owner);
-    if (ownerWasEnabled) EnableWindow(owner, FALSE);
+    state.owner = owner;
+    state.activeBefore = GetActiveWindow();
+    state.ownerDisabled = IsWindow(owner) && IsWindowEnabled(owner);
+    if (state.ownerDisabled) EnableWindow(owner, FALSE);
     InitializeDialog(dialog, state, value);
     if (IsWindow(dialog) && !state.ended) {
         ShowWindow(dialog, SW_SHOWNORMAL);
         UpdateWindow(dialog);
         RunModalLoop(dialog, state);
     }
-    FinishDialog(dialog, owner, ownerWasEnabled, state);
+    FinishDialog(dialog, state);
     return state.ended ? state.result : -1;
 }
 
@@ -266,6 +323,7 @@ BOOL EndDialog(HWND dialog, int result) {
     if (state == nullptr) return FALSE;
     state->ended = true;
     state->result = result;
+    ReleaseOwner(dialog, *state);
     return TRUE;
 }
 

@@ -16,6 +16,14 @@ struct DialogState {
     int baseHeight = 1;  // and its height: dialog units are a quarter and an eighth
     UINT defaultId = 0;  // 0: the template names no default push button
     HWND lastFocus{};
+    // WM_INITDIALOG answered TRUE: the dialog manager may pick the first tab
+    // stop itself, then and on a later activation. With FALSE the focus is
+    // the procedure's alone.
+    bool choosesFocus = true;
+    // Disabled for the dialog's run, and given back by EndDialog at once.
+    HWND owner{};
+    bool ownerDisabled = false;
+    HWND activeBefore{};  // the active window when the dialog opened
 };
 
 // The state of a dialog window, or null for any other window.
@@ -29,5 +37,11 @@ void SetDialogFocus(HWND dialog, HWND control, bool selectText);
 void UpdateDefaultButton(HWND dialog);
 
 bool IsPushButton(HWND control);
+bool CanFocus(HWND control);
+
+// Where the focus goes when the control that holds it is disabled: the next
+// tab stop of its dialog, else the dialog itself, so that the dialog's keys
+// keep working.
+void MoveFocusFromDisabled(HWND disabled);
 
 }  // namespace platform

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/user/dialog_state.h"
 #include "platform/user/internal.h"
 
 namespace platform {
@@ -172,9 +173,19 @@ bool TranslateWheel(const InputEvent& event, MSG* message) {
     return true;
 }
 
+// The focus, else the active window. A disabled control may still hold the
+// focus (a procedure set it there): its keys go to its dialog, whose keyboard
+// handling must not be lost with it.
+HWND KeyTarget() {
+    HWND target = Lookup(Input().focus) != nullptr ? Input().focus : Input().active;
+    if (Lookup(target) == nullptr || CanTakeInput(target)) return target;
+    HWND dialog = DialogOf(target);
+    return dialog != target && CanTakeInput(dialog) ? dialog : HWND{};
+}
+
 bool TranslateKey(const InputEvent& event, MSG* message) {
     bool down = event.kind == InputEvent::Kind::KeyDown;
-    HWND target = Lookup(Input().focus) != nullptr ? Input().focus : Input().active;
+    HWND target = KeyTarget();
     if (Lookup(target) == nullptr || !CanTakeInput(target)) return false;
     // Alt combinations, and keys while no window has the focus, are system keys.
     bool system = event.alt || Lookup(Input().focus) == nullptr;
@@ -201,19 +212,29 @@ bool TranslateWindowMoved(const InputEvent& event) {
 
 InputState& Input() { return inputState; }
 
+// A child that answers HTTRANSPARENT (a static) lets the point through to
+// the siblings beneath it.
+bool TakesPoint(HWND child, POINT point) {
+    Window* candidate = Lookup(child);
+    if (candidate == nullptr || !candidate->visible || !ContainsPoint(*candidate, point)) return false;
+    LRESULT hit = SendMessage(child, WM_NCHITTEST, 0, MAKELPARAM(static_cast<WORD>(point.x), static_cast<WORD>(point.y)));
+    return hit != HTTRANSPARENT;
+}
+
 HWND DeepestChildAt(HWND topLevel, POINT point) {
     HWND found = topLevel;
     for (bool descended = true; descended;) {
         descended = false;
         Window* window = Lookup(found);
         if (window == nullptr) return HWND{};
-        for (HWND child = window->firstChild; Lookup(child) != nullptr; child = Lookup(child)->nextSibling) {
-            Window& candidate = *Lookup(child);
-            if (candidate.visible && ContainsPoint(candidate, point)) {
+        for (HWND child = window->firstChild; Lookup(child) != nullptr;) {
+            if (TakesPoint(child, point)) {
                 found = child;
                 descended = true;
                 break;
             }
+            Window* after = Lookup(child);
+            child = after != nullptr ? after->nextSibling : HWND{};
         }
     }
     return found;

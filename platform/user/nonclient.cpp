@@ -5,6 +5,7 @@
 
 #include "platform/utf8.h"
 #include "platform/gdi/device_context.h"
+#include "platform/user/controls/controls.h"
 #include "platform/user/internal.h"
 
 namespace platform {
@@ -231,19 +232,16 @@ LRESULT EraseBackground(HWND handle, WPARAM wParam) {
     return 1;
 }
 
-// Scroll bars have a grey shaft; everything else is black on white.
+// Scroll bars have the scroll bar colour's shaft; everything else is window
+// text on the window colour. System colour brushes, so a change of the
+// system colours shows at the next paint.
 LRESULT DefaultColors(WPARAM wParam, LPARAM lParam) {
     HDC dc{wParam};
     SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
     SetBkColor(dc, GetSysColor(COLOR_WINDOW));
     constexpr WORD kScrollBarColors = 5;
-    if (HIWORD(static_cast<DWORD>(lParam)) == kScrollBarColors) return HandleValue(GetStockBrush(LTGRAY_BRUSH));
-    return HandleValue(GetStockBrush(WHITE_BRUSH));
-}
-
-POINT PointOf(LPARAM lParam) {
-    return POINT{static_cast<int16_t>(LOWORD(static_cast<DWORD>(lParam))),
-                 static_cast<int16_t>(HIWORD(static_cast<DWORD>(lParam)))};
+    if (HIWORD(static_cast<DWORD>(lParam)) == kScrollBarColors) return COLOR_SCROLLBAR + 1;
+    return COLOR_WINDOW + 1;
 }
 
 LRESULT SystemCommand(HWND handle, WPARAM command, LPARAM lParam) {

@@ -2,6 +2,7 @@
 // areas that become WM_PAINT, the frames that become WM_NCPAINT, and the
 // presentation of dirty surfaces before the program waits.
 #include "platform/gdi/device_context.h"
+#include "platform/gdi/system_colors.h"
 #include "platform/user/internal.h"
 
 namespace platform {
@@ -243,4 +244,19 @@ BOOL WriteWindowPng(HWND handle, const char* path) {
     Surface* surface = SurfaceOf(handle);
     if (window == nullptr || surface == nullptr || path == nullptr) return FALSE;
     return WriteSurfacePng(*surface, WindowInSurface(*window), path) ? TRUE : FALSE;
+}
+
+void SetSysColors(int count, const int* indexes, const COLORREF* colors) {
+    if (count <= 0 || indexes == nullptr || colors == nullptr) return;
+    bool changed = false;
+    for (int i = 0; i < count; ++i) changed = StoreSysColor(indexes[i], colors[i]) || changed;
+    if (!changed) return;
+    // The list is taken first: a window's answer may create or destroy windows.
+    HWND windows[kMaxWindows];
+    int windowCount = TopLevelCount();
+    for (int i = 0; i < windowCount; ++i) windows[i] = TopLevelAt(i);
+    for (int i = 0; i < windowCount; ++i)
+        if (IsWindow(windows[i])) SendMessage(windows[i], WM_SYSCOLORCHANGE, 0, 0);
+    for (int i = 0; i < windowCount; ++i)
+        if (IsWindow(windows[i])) InvalidateWhole(windows[i]);
 }

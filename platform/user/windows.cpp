@@ -8,6 +8,7 @@
 
 #include "platform/gdi/device_context.h"
 #include "platform/system/log.h"
+#include "platform/user/dialog_state.h"
 #include "platform/user/internal.h"
 #include "platform/utf8.h"
 
@@ -400,7 +401,7 @@ BOOL EnableWindow(HWND handle, BOOL enable) {
     if (enabled) window->style &= ~WS_DISABLED;
     else window->style |= WS_DISABLED;
     if (!enabled) {
-        if (Input().focus == handle || IsChild(handle, Input().focus)) SetFocus(HWND{});
+        if (Input().focus == handle || IsChild(handle, Input().focus)) MoveFocusFromDisabled(handle);
         if (Input().capture == handle) ReleaseCapture();
     }
     SendMessage(handle, WM_ENABLE, enabled ? TRUE : FALSE, 0);

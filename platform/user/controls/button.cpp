@@ -6,7 +6,6 @@
 #include "platform/user/controls/controls.h"
 #include "platform/gdi/device_context.h"
 #include "platform/user/controls/press_tracker.h"
-#include "platform/user/window_table.h"
 
 namespace platform {
 namespace {
@@ -21,15 +20,9 @@ struct ButtonState {
     bool highlighted = false;  // drawn pushed in
 };
 
-ButtonState states[kMaxWindows + 1];
+ControlStates<ButtonState> states;
 
-ButtonState* StateOf(HWND button) {
-    int slot = SlotOf(button);
-    if (slot == 0 || states[slot].owner != button) return nullptr;
-    return &states[slot];
-}
-
-DWORD ButtonType(HWND button) { return static_cast<DWORD>(GetWindowLong(button, GWL_STYLE)) & BS_TYPEMASK; }
+DWORD ButtonType(HWND button) { return StyleOf(button) & BS_TYPEMASK; }
 
 bool IsPushButton(DWORD type) { return type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON; }
 bool IsRadioButton(DWORD type) { return type == BS_RADIOBUTTON || type == BS_AUTORADIOBUTTON; }
@@ -47,14 +40,14 @@ int PartAtPoint(HWND button, POINT point) {
 }
 
 void SetHighlight(HWND button, bool highlighted) {
-    ButtonState* state = StateOf(button);
+    ButtonState* state = StateOf(states, button);
     if (state == nullptr || state->highlighted == highlighted) return;
     state->highlighted = highlighted;
     InvalidateRect(button, nullptr, FALSE);
 }
 
 void SetCheck(HWND button, UINT check) {
-    ButtonState* state = StateOf(button);
+    ButtonState* state = StateOf(states, button);
     if (state == nullptr || state->check == check) return;
     state->check = check;
     InvalidateRect(button, nullptr, FALSE);
@@ -64,20 +57,20 @@ void SetCheck(HWND button, UINT check) {
 // between the WS_GROUP marks around it) are cleared.
 void ClearRadioGroup(HWND button) {
     HWND first = button;
-    while (!(GetWindowLong(first, GWL_STYLE) & WS_GROUP)) {
+    while (!(StyleOf(first) & WS_GROUP)) {
         HWND previous = GetWindow(first, GW_HWNDPREV);
         if (previous == HWND{}) break;
         first = previous;
     }
     for (HWND sibling = first; sibling != HWND{}; sibling = GetWindow(sibling, GW_HWNDNEXT)) {
-        if (sibling != first && (GetWindowLong(sibling, GWL_STYLE) & WS_GROUP)) break;
-        if (sibling != button && StateOf(sibling) != nullptr && ButtonType(sibling) == BS_AUTORADIOBUTTON)
+        if (sibling != first && (StyleOf(sibling) & WS_GROUP)) break;
+        if (sibling != button && StateOf(states, sibling) != nullptr && ButtonType(sibling) == BS_AUTORADIOBUTTON)
             SetCheck(sibling, BST_UNCHECKED);
     }
 }
 
 void AdvanceAutomaticState(HWND button) {
-    ButtonState* state = StateOf(button);
+    ButtonState* state = StateOf(states, button);
     if (state == nullptr) return;
     switch (ButtonType(button)) {
         case BS_AUTOCHECKBOX: SetCheck(button, state->check == BST_CHECKED ? BST_UNCHECKED : BST_CHECKED); break;
@@ -139,7 +132,7 @@ void DrawLabel(HWND button, HDC dc, RECT area, UINT format, bool focused) {
 // default button; inside it a raised grey face, or a sunken one when pushed.
 void PaintPushButton(HWND button, HDC dc, const ButtonState& state, bool isDefault, bool focused) {
     HBRUSH brush = ControlColors(button, dc, CTLCOLOR_BTN);
-    if (StateOf(button) == nullptr) return;
+    if (StateOf(states, button) == nullptr) return;
     RECT client;
     GetClientRect(button, &client);
     FillRect(dc, &client, brush);
@@ -215,7 +208,7 @@ void DrawRadioCircle(HDC dc, RECT box, UINT check, bool pushed) {
 
 void PaintCheckButton(HWND button, HDC dc, const ButtonState& state, DWORD type, bool focused) {
     HBRUSH brush = ControlColors(button, dc, CTLCOLOR_STATIC);
-    if (StateOf(button) == nullptr) return;
+    if (StateOf(states, button) == nullptr) return;
     RECT client;
     GetClientRect(button, &client);
     FillRect(dc, &client, brush);
@@ -232,7 +225,7 @@ void PaintCheckButton(HWND button, HDC dc, const ButtonState& state, DWORD type,
 // A frame with the text over its top edge.
 void PaintGroupBox(HWND button, HDC dc) {
     ControlColors(button, dc, CTLCOLOR_STATIC);
-    if (StateOf(button) == nullptr) return;
+    if (StateOf(states, button) == nullptr) return;
     RECT client;
     GetClientRect(button, &client);
     SelectObject(dc, ControlFont(button));
@@ -253,7 +246,7 @@ void PaintGroupBox(HWND button, HDC dc) {
 void PaintButton(HWND button) {
     PAINTSTRUCT paint;
     HDC dc = BeginPaint(button, &paint);
-    ButtonState* found = StateOf(button);
+    ButtonState* found = StateOf(states, button);
     if (dc == HDC{} || found == nullptr) {
         EndPaint(button, &paint);
         return;
@@ -273,7 +266,7 @@ void OnMouse(HWND button, UINT message, LPARAM lParam) {
     if (!CanBePressed(ButtonType(button))) return;
     if (message == WM_LBUTTONDOWN || message == WM_LBUTTONDBLCLK) {
         if (GetFocus() != button) SetFocus(button);
-        if (StateOf(button) == nullptr) return;  // losing the focus elsewhere may have destroyed it
+        if (StateOf(states, button) == nullptr) return;  // losing the focus elsewhere may have destroyed it
     }
     switch (TrackMousePress(button, message, lParam, PartAtPoint)) {
         case PressStep::Began:
@@ -313,7 +306,7 @@ LRESULT OnSetCheck(HWND button, WPARAM check) {
 }
 
 LRESULT OnGetState(HWND button) {
-    ButtonState* state = StateOf(button);
+    ButtonState* state = StateOf(states, button);
     if (state == nullptr) return 0;
     UINT result = state->check;
     if (state->highlighted) result |= BST_PUSHED;
@@ -324,7 +317,7 @@ LRESULT OnGetState(HWND button) {
 // Only push buttons change style, between plain and default; that is how
 // the dialog manager moves the default button.
 LRESULT OnSetStyle(HWND button, WPARAM style) {
-    DWORD current = static_cast<DWORD>(GetWindowLong(button, GWL_STYLE));
+    DWORD current = StyleOf(button);
     if (!IsPushButton(current & BS_TYPEMASK) || !IsPushButton(style) || (current & BS_TYPEMASK) == style) return 0;
     SetWindowLong(button, GWL_STYLE, static_cast<LONG>((current & ~BS_TYPEMASK) | style));
     InvalidateRect(button, nullptr, FALSE);
@@ -346,7 +339,7 @@ LRESULT DialogCode(HWND button) {
 }
 
 LRESULT OnButtonMessage(HWND button, UINT message, WPARAM wParam) {
-    ButtonState* state = StateOf(button);
+    ButtonState* state = StateOf(states, button);
     if (state == nullptr) return 0;
     switch (message) {
         case BM_GETCHECK: return state->check;
@@ -364,11 +357,11 @@ void Repaint(HWND button) { InvalidateRect(button, nullptr, FALSE); }
 LRESULT ButtonProc(HWND button, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_NCCREATE:
-            if (int slot = SlotOf(button)) states[slot] = ButtonState{button};
+            ClaimState(states, button);
             ResetPress(button);
             return DefWindowProc(button, message, wParam, lParam);
         case WM_NCDESTROY:
-            if (int slot = SlotOf(button)) states[slot] = ButtonState{};
+            ReleaseState(states, button);
             ResetPress(button);
             return 0;
         case WM_PAINT: PaintButton(button); return 0;
@@ -399,10 +392,7 @@ LRESULT ButtonProc(HWND button, UINT message, WPARAM wParam, LPARAM lParam) {
             SetControlFont(button, HFONT{wParam});
             if (LOWORD(static_cast<DWORD>(lParam)) != 0) Repaint(button);
             return 0;
-        case WM_GETFONT: {
-            Window* window = Lookup(button);
-            return window != nullptr ? HandleValue(window->font) : 0;
-        }
+        case WM_GETFONT: return FontAnswer(button);
         case WM_GETDLGCODE: return DialogCode(button);
         case BM_GETCHECK:
         case BM_SETCHECK:

@@ -3,12 +3,12 @@
 // (id 1000) children: the CB_ messages go on to them, what they report comes
 // back here and reaches the combo box's parent only as the combo box's own
 // CBN_ notifications. Picking an item copies it into the edit field; the
-// arrows in the edit field walk the list.
+// arrows in the edit field walk the list; typing selects the first item that
+// begins with the typed text.
 #include <algorithm>
 #include <string>
 
 #include "platform/user/controls/controls.h"
-#include "platform/user/internal.h"
 
 namespace platform {
 namespace {
@@ -18,20 +18,14 @@ constexpr UINT kEditId = 1001;
 constexpr int kEditPadding = 4;  // pixels the edit field is taller than its font's line, borders included
 
 struct ComboState {
+    HWND owner{};
     HWND edit{};
     HWND list{};
     bool quiet = false;  // the combo box is setting the edit text itself: no CBN_EDITCHANGE
     bool focused = false;  // the focus is on one of the children
 };
 
-ComboState states[kMaxWindows + 1];
-
-ComboState* StateOf(HWND combo) {
-    int slot = SlotOf(combo);
-    return slot != 0 ? &states[slot] : nullptr;
-}
-
-DWORD StyleOf(HWND window) { return static_cast<DWORD>(GetWindowLong(window, GWL_STYLE)); }
+ControlStates<ComboState> states;
 
 int LineHeight(HWND combo) {
     HDC dc = GetDC(combo);
@@ -55,12 +49,14 @@ void Layout(HWND combo, const ComboState& state) {
 LRESULT OnCreate(HWND combo) {
     DWORD style = StyleOf(combo);
     DWORD editStyle = WS_CHILD | WS_VISIBLE | WS_BORDER | ((style & CBS_AUTOHSCROLL) ? ES_AUTOHSCROLL : 0);
-    DWORD listStyle = WS_CHILD | WS_VISIBLE | WS_BORDER | LBS_NOTIFY | ((style & CBS_SORT) ? LBS_SORT : 0) |
-                      (style & WS_VSCROLL);
+    // The list fills the rest of the combo box as laid out: cut to whole
+    // rows it would leave a strip that nothing paints.
+    DWORD listStyle = WS_CHILD | WS_VISIBLE | WS_BORDER | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT |
+                      ((style & CBS_SORT) ? LBS_SORT : 0) | (style & WS_VSCROLL);
     HINSTANCE instance{GetWindowWord(combo, GWW_HINSTANCE)};
     HWND edit = CreateWindow(kEditClass, "", editStyle, 0, 0, 0, 0, combo, kEditId, instance, 0);
     HWND list = CreateWindow(kListBoxClass, "", listStyle, 0, 0, 0, 0, combo, kListId, instance, 0);
-    ComboState* again = StateOf(combo);
+    ComboState* again = StateOf(states, combo);
     if (again == nullptr || edit == HWND{} || list == HWND{}) return -1;
     again->edit = edit;
     again->list = list;
@@ -70,11 +66,11 @@ LRESULT OnCreate(HWND combo) {
 
 // Sets the edit text without the combo box's parent hearing of an edit change.
 void SetEditText(HWND combo, const char* text) {
-    ComboState* state = StateOf(combo);
+    ComboState* state = StateOf(states, combo);
     if (state == nullptr) return;
     state->quiet = true;
     SendMessage(state->edit, WM_SETTEXT, 0, MakeFarPointer(text));
-    if ((state = StateOf(combo)) != nullptr) state->quiet = false;
+    if ((state = StateOf(states, combo)) != nullptr) state->quiet = false;
 }
 
 // Copies the list's selected item into the edit field and selects it there.
@@ -87,6 +83,17 @@ void CopySelectionToEdit(HWND combo, const ComboState& state) {
         SendMessage(state.list, LB_GETTEXT, static_cast<WPARAM>(index), MakeFarPointer(text.data()));
     SetEditText(combo, text.c_str());
     SendMessage(edit, EM_SETSEL, 0, MAKELONG(0, 0xFFFF));
+}
+
+// The user's typing selects the first item that begins with the text, in any
+// case, or none when none does (nor for an empty field); the text stays as
+// typed.
+void SelectTypedItem(const ComboState& state) {
+    LRESULT length = SendMessage(state.edit, WM_GETTEXTLENGTH, 0, 0);
+    std::string text(static_cast<size_t>(std::max<LRESULT>(length, 0)) + 1, '\0');
+    SendMessage(state.edit, WM_GETTEXT, static_cast<WPARAM>(text.size()), MakeFarPointer(text.data()));
+    LRESULT index = text[0] != '\0' ? SendMessage(state.list, LB_FINDSTRING, 0xFFFF, MakeFarPointer(text.c_str())) : LB_ERR;
+    SendMessage(state.list, LB_SETCURSEL, index >= 0 ? static_cast<WPARAM>(index) : 0xFFFF, 0);
 }
 
 bool FocusInside(HWND combo) {
@@ -105,7 +112,9 @@ void LoseFocus(HWND combo, ComboState& state) {
 void OnEditNotice(HWND combo, ComboState& state, WORD code) {
     switch (code) {
         case EN_CHANGE:
-            if (!state.quiet) NotifyParent(combo, CBN_EDITCHANGE);
+            if (state.quiet) return;
+            SelectTypedItem(state);
+            if (IsWindow(combo)) NotifyParent(combo, CBN_EDITCHANGE);
             return;
         case EN_SETFOCUS:
             if (state.focused) return;
@@ -150,7 +159,7 @@ LRESULT SetCurrentSelection(HWND combo, const ComboState& state, WPARAM wParam) 
     bool cleared = wParam == 0xFFFF;
     if (result != CB_ERR || cleared) {
         if (cleared) SetEditText(combo, "");
-        else if (ComboState* again = StateOf(combo)) CopySelectionToEdit(combo, *again);
+        else if (ComboState* again = StateOf(states, combo)) CopySelectionToEdit(combo, *again);
     }
     return result;
 }
@@ -165,13 +174,8 @@ LRESULT OnSetFont(HWND combo, const ComboState& state, WPARAM wParam, LPARAM lPa
     SetControlFont(combo, HFONT{wParam});
     SendMessage(state.edit, WM_SETFONT, wParam, lParam);
     SendMessage(state.list, WM_SETFONT, wParam, lParam);
-    if (ComboState* again = StateOf(combo)) Layout(combo, *again);
+    if (ComboState* again = StateOf(states, combo)) Layout(combo, *again);
     return 0;
-}
-
-LRESULT OnGetFont(HWND combo) {
-    Window* window = Lookup(combo);
-    return window != nullptr ? HandleValue(window->font) : 0;
 }
 
 // The arrows and paging keys of the edit field walk the list.
@@ -210,12 +214,15 @@ LRESULT ComboMessage(HWND combo, ComboState& state, UINT message, WPARAM wParam,
 }
 
 LRESULT ComboBoxProc(HWND combo, UINT message, WPARAM wParam, LPARAM lParam) {
-    ComboState* state = StateOf(combo);
+    if (message == WM_NCCREATE) {
+        ClaimState(states, combo);
+        return DefWindowProc(combo, message, wParam, lParam);
+    }
+    ComboState* state = StateOf(states, combo);
     if (state == nullptr) return DefWindowProc(combo, message, wParam, lParam);
     switch (message) {
-        case WM_NCCREATE: *state = ComboState{}; return DefWindowProc(combo, message, wParam, lParam);
         case WM_CREATE: return OnCreate(combo);
-        case WM_NCDESTROY: *state = ComboState{}; return 0;
+        case WM_NCDESTROY: ReleaseState(states, combo); return 0;
         case WM_SIZE: Layout(combo, *state); return 0;
         case WM_ERASEBKGND: return 1;  // the children cover the whole combo box
         case WM_COMMAND: return OnCommand(combo, *state, wParam, lParam);
@@ -224,7 +231,7 @@ LRESULT ComboBoxProc(HWND combo, UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_GETTEXT:
         case WM_GETTEXTLENGTH: return SendMessage(state->edit, message, wParam, lParam);
         case WM_SETFONT: return OnSetFont(combo, *state, wParam, lParam);
-        case WM_GETFONT: return OnGetFont(combo);
+        case WM_GETFONT: return FontAnswer(combo);
         case WM_SETFOCUS: OnSetFocus(*state); return 0;
         case WM_ENABLE: OnEnable(*state, wParam); return 0;
         case WM_KEYDOWN: OnKey(*state, wParam, lParam); return 0;

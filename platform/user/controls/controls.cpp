@@ -1,5 +1,5 @@
-// What every control shares: registration of the classes, notifications,
-// colours and fonts.
+// What every control shares: registration of the classes, the records of
+// their state, notifications, colours and fonts.
 #include "platform/user/controls/controls.h"
 
 #include "platform/user/window_table.h"
@@ -18,6 +18,10 @@ void RegisterControlClasses() {
     RegisterScrollBarClass();
 }
 
+int ControlSlot(HWND control) { return SlotOf(control); }
+
+DWORD StyleOf(HWND control) { return static_cast<DWORD>(GetWindowLong(control, GWL_STYLE)); }
+
 void NotifyParent(HWND control, WORD notification) {
     HWND parent = GetParent(control);
     if (parent == HWND{}) return;
@@ -33,7 +37,7 @@ HBRUSH ControlColors(HWND control, HDC dc, WORD kind) {
                                                     MAKELPARAM(HandleValue(control), kind))
                                       : 0;
     HBRUSH brush{static_cast<uint16_t>(answer)};
-    return brush != HBRUSH{} ? brush : GetStockBrush(WHITE_BRUSH);
+    return brush != HBRUSH{} ? brush : HBRUSH{COLOR_WINDOW + 1};
 }
 
 HFONT ControlFont(HWND control) {
@@ -44,6 +48,11 @@ HFONT ControlFont(HWND control) {
 
 void SetControlFont(HWND control, HFONT font) {
     if (Window* window = Lookup(control)) window->font = font;
+}
+
+LRESULT FontAnswer(HWND control) {
+    Window* window = Lookup(control);
+    return window != nullptr ? HandleValue(window->font) : 0;
 }
 
 }  // namespace platform

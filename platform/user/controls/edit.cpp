@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/display/display_driver.h"
 #include "platform/user/controls/controls.h"
-#include "platform/user/internal.h"
 #include "platform/utf8.h"
 
 namespace platform {
@@ -23,6 +23,7 @@ constexpr int kBorderMargin = 1;     // pixels between a bordered field's frame 
 constexpr size_t kMeasureChunk = 200;  // bytes measured at once: extents are 16-bit
 
 struct EditState {
+    HWND owner{};
     std::string text;
     size_t limit = kDefaultLimit;
     size_t anchor = 0;  // the end of the selection that stays put
@@ -33,14 +34,7 @@ struct EditState {
     bool dragging = false;
 };
 
-EditState states[kMaxWindows + 1];
-
-EditState* StateOf(HWND edit) {
-    int slot = SlotOf(edit);
-    return slot != 0 ? &states[slot] : nullptr;
-}
-
-DWORD StyleOf(HWND edit) { return static_cast<DWORD>(GetWindowLong(edit, GWL_STYLE)); }
+ControlStates<EditState> states;
 
 bool KeyDown(int virtualKey) { return (GetKeyState(virtualKey) & 0x8000) != 0; }
 
@@ -358,7 +352,7 @@ size_t PositionAtPoint(HWND edit, const EditState& state, LPARAM lParam) {
 // Focus first: the parent hears EN_SETFOCUS and may do anything meanwhile.
 EditState* TakeFocus(HWND edit) {
     if (GetFocus() != edit) SetFocus(edit);
-    return StateOf(edit);
+    return StateOf(states, edit);
 }
 
 void OnButtonDown(HWND edit, LPARAM lParam) {
@@ -466,7 +460,7 @@ void PaintEdit(HWND edit) {
     HDC dc = BeginPaint(edit, &paint);
     if (dc == HDC{}) return;
     HBRUSH brush = ControlColors(edit, dc, CTLCOLOR_EDIT);
-    EditState* state = StateOf(edit);
+    EditState* state = StateOf(states, edit);
     if (state != nullptr) {
         RECT client{};
         GetClientRect(edit, &client);
@@ -540,11 +534,6 @@ LRESULT OnSetFont(HWND edit, EditState& state, WPARAM wParam, LPARAM lParam) {
     return 0;
 }
 
-LRESULT OnGetFont(HWND edit) {
-    Window* window = Lookup(edit);
-    return window != nullptr ? HandleValue(window->font) : 0;
-}
-
 LRESULT EditControlMessage(HWND edit, EditState& state, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case EM_GETSEL:
@@ -559,12 +548,15 @@ LRESULT EditControlMessage(HWND edit, EditState& state, UINT message, WPARAM wPa
 }
 
 LRESULT EditProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam) {
-    EditState* state = StateOf(edit);
+    if (message == WM_NCCREATE) {
+        ClaimState(states, edit);
+        return DefWindowProc(edit, message, wParam, lParam);
+    }
+    EditState* state = StateOf(states, edit);
     if (state == nullptr) return DefWindowProc(edit, message, wParam, lParam);
     switch (message) {
-        case WM_NCCREATE: *state = EditState{}; return DefWindowProc(edit, message, wParam, lParam);
         case WM_CREATE: return OnCreate(edit, *state);
-        case WM_NCDESTROY: *state = EditState{}; return 0;
+        case WM_NCDESTROY: ReleaseState(states, edit); return 0;
         case WM_PAINT: PaintEdit(edit); return 0;
         case WM_ERASEBKGND: return 1;  // WM_PAINT fills the whole field
         case WM_SETTEXT: return OnSetText(edit, *state, lParam);
@@ -575,7 +567,7 @@ LRESULT EditProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_ENABLE: InvalidateRect(edit, nullptr, FALSE); return 0;
         case WM_SIZE: KeepCaretVisible(edit, *state); return 0;
         case WM_SETFONT: return OnSetFont(edit, *state, wParam, lParam);
-        case WM_GETFONT: return OnGetFont(edit);
+        case WM_GETFONT: return FontAnswer(edit);
         case WM_GETDLGCODE: return DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
         case WM_KEYDOWN: OnKeyDown(edit, *state, wParam, lParam); return 0;
         case WM_CHAR: OnChar(edit, *state, wParam); return 0;

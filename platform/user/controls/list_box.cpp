@@ -1,10 +1,12 @@
 // The list box: a column of UTF-8 items with at most one selected, a row
 // per item in the font's line height, kept in order of insertion or, with
-// LBS_SORT, in case-insensitive text order. With WS_VSCROLL it draws a
-// scroll bar of its own along the right edge of its client area whenever
-// the items do not all fit. The user picks with the mouse, the arrows and
-// paging keys, a typed first letter and the wheel; the parent hears of the
-// user's picks (LBS_NOTIFY) but not of its own LB_SETCURSEL.
+// LBS_SORT, in case-insensitive text order. With WS_VSCROLL a scroll bar
+// control, a child of the list, stands along the right edge of its client
+// area whenever the items do not all fit, and tells the list what the user
+// asks of it. Unless LBS_NOINTEGRALHEIGHT, the height is cut down to whole
+// rows, so no row shows in part. The user picks with the mouse, the arrows
+// and paging keys, a typed first letter and the wheel; the parent hears of
+// the user's picks (LBS_NOTIFY) but not of its own LB_SETCURSEL.
 #include <algorithm>
 #include <cctype>
 #include <cstring>
@@ -12,17 +14,18 @@
 #include <vector>
 
 #include "platform/user/controls/controls.h"
-#include "platform/user/internal.h"
 
 namespace platform {
 namespace {
 
 constexpr int kTextIndent = 2;   // pixels between a row's left edge and its text
 constexpr int kBarWidth = 17;    // the scroll bar, its arrows and its square thumb
+constexpr UINT kBarId = 1;
 constexpr int kWheelStep = 120;  // one notch of the wheel
 constexpr int kRowsPerWheelStep = 3;
 
 struct ListState {
+    HWND owner{};
     std::vector<std::string> items;
     int selected = -1;
     int focusItem = 0;  // the row the dotted focus rectangle marks
@@ -30,18 +33,12 @@ struct ListState {
     int wheelRemainder = 0;
     bool focused = false;
     bool tracking = false;       // a press on the rows, followed until release
-    bool draggingThumb = false;
-    int thumbGrab = 0;           // the pointer's offset into the thumb it drags
+    HWND bar{};                  // the scroll bar child, with WS_VSCROLL
+    int givenHeight = 0;         // the window height asked for, before cutting to whole rows
+    bool fitting = false;        // the list is changing its own height
 };
 
-ListState states[kMaxWindows + 1];
-
-ListState* StateOf(HWND list) {
-    int slot = SlotOf(list);
-    return slot != 0 ? &states[slot] : nullptr;
-}
-
-DWORD StyleOf(HWND list) { return static_cast<DWORD>(GetWindowLong(list, GWL_STYLE)); }
+ControlStates<ListState> states;
 
 int Count(const ListState& state) { return static_cast<int>(state.items.size()); }
 
@@ -120,62 +117,25 @@ Geometry GeometryOf(HWND list, const ListState& state) {
     return geometry;
 }
 
-// The scroll bar: an arrow box at each end, the track between, and a square
-// thumb whose place in the track is the top row's place in the list.
-enum class BarPart { None, UpArrow, PageUp, Thumb, PageDown, DownArrow };
-
-struct BarLayout {
-    RECT up{};
-    RECT down{};
-    RECT track{};
-    RECT thumb{};
-    bool thumbShown = false;
-};
-
-BarLayout BarLayoutOf(const Geometry& geometry, int top) {
-    BarLayout bar;
-    int left = geometry.rowsRight;
-    int arrow = std::min(kBarWidth, geometry.height / 2);
-    bar.up = MakeRect(left, 0, geometry.width, arrow);
-    bar.down = MakeRect(left, geometry.height - arrow, geometry.width, geometry.height);
-    bar.track = MakeRect(left, arrow, geometry.width, geometry.height - arrow);
-    int trackLength = bar.track.bottom - bar.track.top;
-    bar.thumbShown = trackLength >= kBarWidth && geometry.maxTop > 0;
-    if (bar.thumbShown) {
-        int thumbTop = bar.track.top + (trackLength - kBarWidth) * std::clamp(top, 0, geometry.maxTop) / geometry.maxTop;
-        bar.thumb = MakeRect(left, thumbTop, geometry.width, thumbTop + kBarWidth);
-    }
-    return bar;
-}
-
-bool Inside(const RECT& rect, POINT point) {
-    return point.x >= rect.left && point.x < rect.right && point.y >= rect.top && point.y < rect.bottom;
-}
-
-BarPart BarPartAt(const BarLayout& bar, POINT point) {
-    if (Inside(bar.up, point)) return BarPart::UpArrow;
-    if (Inside(bar.down, point)) return BarPart::DownArrow;
-    if (bar.thumbShown && Inside(bar.thumb, point)) return BarPart::Thumb;
-    if (!Inside(bar.track, point)) return BarPart::None;
-    if (!bar.thumbShown) return BarPart::None;
-    return point.y < bar.thumb.top ? BarPart::PageUp : BarPart::PageDown;
-}
-
-// The top row a thumb dragged to a track position stands for.
-int TopForThumb(const Geometry& geometry, const BarLayout& bar, int thumbTop) {
-    int travel = bar.track.bottom - bar.track.top - kBarWidth;
-    if (travel <= 0) return 0;
-    int offset = std::clamp(thumbTop - bar.track.top, 0, travel);
-    return (offset * geometry.maxTop + travel / 2) / travel;
-}
-
 // Changing what is shown ----------------------------------------------------
+
+// The bar shows where the top row stands, and only while the items do not
+// all fit.
+void SyncBar(HWND list, const ListState& state) {
+    if (!IsWindow(state.bar)) return;
+    Geometry geometry = GeometryOf(list, state);
+    MoveWindow(state.bar, geometry.rowsRight, 0, geometry.width - geometry.rowsRight, geometry.height, FALSE);
+    SetScrollRange(state.bar, SB_CTL, 0, geometry.maxTop, FALSE);
+    SetScrollPos(state.bar, SB_CTL, state.top, TRUE);
+    ShowWindow(state.bar, geometry.scrollBar ? SW_SHOWNA : SW_HIDE);
+}
 
 void SetTop(HWND list, ListState& state, int top) {
     top = std::clamp(top, 0, GeometryOf(list, state).maxTop);
     if (top == state.top) return;
     state.top = top;
     InvalidateRect(list, nullptr, FALSE);
+    SyncBar(list, state);
 }
 
 void ScrollIntoView(HWND list, ListState& state, int index) {
@@ -190,6 +150,36 @@ void Refit(HWND list, ListState& state) {
     state.top = std::clamp(state.top, 0, GeometryOf(list, state).maxTop);
     state.focusItem = std::clamp(state.focusItem, 0, std::max(0, Count(state) - 1));
     InvalidateRect(list, nullptr, FALSE);
+    SyncBar(list, state);
+}
+
+// The height cut to whole rows, from the height the list was given, so
+// that a change of font fits again from the same height.
+void FitWholeRows(HWND list, ListState& state) {
+    if (StyleOf(list) & LBS_NOINTEGRALHEIGHT) return;
+    RECT window{};
+    RECT client{};
+    GetWindowRect(list, &window);
+    GetClientRect(list, &client);
+    int frame = (window.bottom - window.top) - client.bottom;
+    int givenClient = state.givenHeight - frame;
+    int rowHeight = RowHeight(list);
+    if (givenClient < rowHeight) return;
+    int height = frame + givenClient / rowHeight * rowHeight;
+    if (height == window.bottom - window.top) return;
+    state.fitting = true;
+    SetWindowPos(list, HWND{}, 0, 0, window.right - window.left, height, SWP_NOMOVE | SWP_NOZORDER);
+    if (ListState* again = StateOf(states, list)) again->fitting = false;
+}
+
+void OnSize(HWND list, ListState& state) {
+    if (!state.fitting) {
+        RECT window{};
+        GetWindowRect(list, &window);
+        state.givenHeight = window.bottom - window.top;
+        FitWholeRows(list, state);
+    }
+    if (ListState* again = StateOf(states, list)) Refit(list, *again);
 }
 
 bool SetSelection(HWND list, ListState& state, int index) {
@@ -213,44 +203,6 @@ void SelectByUser(HWND list, ListState& state, int index) {
 
 void FillSolid(HDC dc, const RECT& rect, int colorIndex) {
     FillRect(dc, &rect, HBRUSH{static_cast<uint16_t>(colorIndex + 1)});
-}
-
-// A raised button face: black outline, white upper-left edge, grey lower-right.
-void DrawRaisedBox(HDC dc, const RECT& rect) {
-    FillSolid(dc, rect, COLOR_BTNFACE);
-    FrameRect(dc, &rect, HBRUSH{COLOR_WINDOWFRAME + 1});
-    RECT light = MakeRect(rect.left + 1, rect.top + 1, rect.right - 2, rect.top + 2);
-    FillSolid(dc, light, COLOR_BTNHIGHLIGHT);
-    light = MakeRect(rect.left + 1, rect.top + 1, rect.left + 2, rect.bottom - 2);
-    FillSolid(dc, light, COLOR_BTNHIGHLIGHT);
-    RECT shade = MakeRect(rect.left + 1, rect.bottom - 2, rect.right - 1, rect.bottom - 1);
-    FillSolid(dc, shade, COLOR_BTNSHADOW);
-    shade = MakeRect(rect.right - 2, rect.top + 1, rect.right - 1, rect.bottom - 1);
-    FillSolid(dc, shade, COLOR_BTNSHADOW);
-}
-
-// A small black triangle pointing up or down, centred in the box.
-void DrawArrow(HDC dc, const RECT& box, bool up) {
-    int centreX = (box.left + box.right) / 2;
-    int centreY = (box.top + box.bottom) / 2;
-    constexpr int kRows = 4;
-    for (int row = 0; row < kRows; ++row) {
-        int y = up ? centreY - kRows / 2 + row : centreY + kRows / 2 - 1 - row;
-        RECT line = MakeRect(centreX - row, y, centreX + row + 1, y + 1);
-        FillSolid(dc, line, COLOR_WINDOWTEXT);
-    }
-}
-
-void DrawScrollBar(HDC dc, const Geometry& geometry, int top) {
-    BarLayout bar = BarLayoutOf(geometry, top);
-    FillSolid(dc, bar.track, COLOR_SCROLLBAR);
-    RECT edge = MakeRect(bar.track.left, bar.track.top, bar.track.left + 1, bar.track.bottom);
-    FillSolid(dc, edge, COLOR_WINDOWFRAME);
-    DrawRaisedBox(dc, bar.up);
-    DrawArrow(dc, bar.up, true);
-    DrawRaisedBox(dc, bar.down);
-    DrawArrow(dc, bar.down, false);
-    if (bar.thumbShown) DrawRaisedBox(dc, bar.thumb);
 }
 
 void DrawRow(HWND list, HDC dc, const ListState& state, int index, const RECT& row, COLORREF textColor) {
@@ -283,23 +235,17 @@ void PaintList(HWND list) {
     HDC dc = BeginPaint(list, &paint);
     if (dc == HDC{}) return;
     HBRUSH brush = ControlColors(list, dc, CTLCOLOR_LISTBOX);
-    ListState* state = StateOf(list);
+    ListState* state = StateOf(states, list);
     if (state != nullptr) {
         Geometry geometry = GeometryOf(list, *state);
         RECT client = MakeRect(0, 0, geometry.width, geometry.height);
         FillRect(dc, &client, brush);
         DrawRows(list, dc, *state, geometry);
-        if (geometry.scrollBar) DrawScrollBar(dc, geometry, state->top);
     }
     EndPaint(list, &paint);
 }
 
 // The mouse ---------------------------------------------------------------
-
-POINT PointOf(LPARAM lParam) {
-    return POINT{static_cast<int16_t>(LOWORD(static_cast<DWORD>(lParam))),
-                 static_cast<int16_t>(HIWORD(static_cast<DWORD>(lParam)))};
-}
 
 // The row under a point, or -1 past the last item.
 int RowAt(const ListState& state, const Geometry& geometry, POINT point) {
@@ -308,26 +254,10 @@ int RowAt(const ListState& state, const Geometry& geometry, POINT point) {
     return IsIndex(state, index) ? index : -1;
 }
 
-void PressScrollBar(HWND list, ListState& state, const Geometry& geometry, POINT point) {
-    BarLayout bar = BarLayoutOf(geometry, state.top);
-    switch (BarPartAt(bar, point)) {
-        case BarPart::UpArrow: SetTop(list, state, state.top - 1); return;
-        case BarPart::DownArrow: SetTop(list, state, state.top + 1); return;
-        case BarPart::PageUp: SetTop(list, state, state.top - geometry.fullRows); return;
-        case BarPart::PageDown: SetTop(list, state, state.top + geometry.fullRows); return;
-        case BarPart::Thumb:
-            state.draggingThumb = true;
-            state.thumbGrab = point.y - bar.thumb.top;
-            SetCapture(list);
-            return;
-        case BarPart::None: return;
-    }
-}
-
 // The focus first: the parent hears LBN_SETFOCUS and may do anything meanwhile.
 ListState* TakeFocus(HWND list) {
     if (GetFocus() != list) SetFocus(list);
-    return StateOf(list);
+    return StateOf(states, list);
 }
 
 // Answers the row pressed, or -1 when the press was not on a row.
@@ -336,10 +266,7 @@ int Press(HWND list, LPARAM lParam) {
     if (state == nullptr) return -1;
     Geometry geometry = GeometryOf(list, *state);
     POINT point = PointOf(lParam);
-    if (geometry.scrollBar && point.x >= geometry.rowsRight) {
-        PressScrollBar(list, *state, geometry, point);
-        return -1;
-    }
+    if (point.x >= geometry.rowsRight) return -1;
     int index = RowAt(*state, geometry, point);
     if (index < 0) return -1;
     state->tracking = true;
@@ -349,13 +276,13 @@ int Press(HWND list, LPARAM lParam) {
 
 void OnButtonDown(HWND list, LPARAM lParam) {
     int index = Press(list, lParam);
-    if (ListState* state = StateOf(list); state != nullptr && index >= 0) SelectByUser(list, *state, index);
+    if (ListState* state = StateOf(states, list); state != nullptr && index >= 0) SelectByUser(list, *state, index);
 }
 
 // A double click on a row picks it, then tells the parent.
 void OnDoubleClick(HWND list, LPARAM lParam) {
     int index = Press(list, lParam);
-    ListState* state = StateOf(list);
+    ListState* state = StateOf(states, list);
     if (state == nullptr || index < 0) return;
     SelectByUser(list, *state, index);
     if (IsWindow(list) && (StyleOf(list) & LBS_NOTIFY)) NotifyParent(list, LBN_DBLCLK);
@@ -364,10 +291,6 @@ void OnDoubleClick(HWND list, LPARAM lParam) {
 void OnMouseMove(HWND list, ListState& state, LPARAM lParam) {
     POINT point = PointOf(lParam);
     Geometry geometry = GeometryOf(list, state);
-    if (state.draggingThumb) {
-        SetTop(list, state, TopForThumb(geometry, BarLayoutOf(geometry, state.top), point.y - state.thumbGrab));
-        return;
-    }
     if (!state.tracking || Count(state) == 0) return;
     // Past the top or the bottom the selection walks on, scrolling the list.
     int index = point.y < 0 ? state.top - 1 : state.top + point.y / geometry.rowHeight;
@@ -375,10 +298,29 @@ void OnMouseMove(HWND list, ListState& state, LPARAM lParam) {
 }
 
 void EndPress(HWND list, ListState& state) {
-    bool pressed = state.tracking || state.draggingThumb;
+    bool pressed = state.tracking;
     state.tracking = false;
-    state.draggingThumb = false;
     if (pressed && GetCapture() == list) ReleaseCapture();
+}
+
+// What the user asks of the bar; using it brings the focus to the list, as
+// a press on the rows does.
+void OnScroll(HWND list, WPARAM code, LPARAM lParam) {
+    ListState* state = StateOf(states, list);
+    if (state == nullptr || HWND{HIWORD(static_cast<DWORD>(lParam))} != state->bar || code == SB_ENDSCROLL) return;
+    if ((state = TakeFocus(list)) == nullptr) return;
+    int page = GeometryOf(list, *state).fullRows;
+    switch (code) {
+        case SB_LINEUP: SetTop(list, *state, state->top - 1); return;
+        case SB_LINEDOWN: SetTop(list, *state, state->top + 1); return;
+        case SB_PAGEUP: SetTop(list, *state, state->top - page); return;
+        case SB_PAGEDOWN: SetTop(list, *state, state->top + page); return;
+        case SB_THUMBTRACK:
+        case SB_THUMBPOSITION: SetTop(list, *state, static_cast<int16_t>(LOWORD(static_cast<DWORD>(lParam)))); return;
+        case SB_TOP: SetTop(list, *state, 0); return;
+        case SB_BOTTOM: SetTop(list, *state, Count(*state)); return;
+        default: return;
+    }
 }
 
 void OnWheel(HWND list, ListState& state, WPARAM wParam) {
@@ -459,6 +401,7 @@ void ResetContent(HWND list, ListState& state) {
     state.focusItem = 0;
     state.top = 0;
     InvalidateRect(list, nullptr, FALSE);
+    SyncBar(list, state);
 }
 
 // The whole item and its NUL go to the caller's buffer, as callers size it
@@ -523,32 +466,44 @@ LRESULT ListMessage(HWND list, ListState& state, UINT message, WPARAM wParam, LP
     }
 }
 
+LRESULT OnCreate(HWND list) {
+    if (StyleOf(list) & WS_VSCROLL) {
+        HINSTANCE instance{GetWindowWord(list, GWW_HINSTANCE)};
+        HWND bar = CreateWindow(kScrollBarClass, "", WS_CHILD | SBS_VERT, 0, 0, 0, 0, list, kBarId, instance, 0);
+        if (bar == HWND{}) return -1;
+        if (ListState* state = StateOf(states, list)) state->bar = bar;
+    }
+    if (ListState* state = StateOf(states, list)) OnSize(list, *state);
+    return 0;
+}
+
 LRESULT OnSetFont(HWND list, ListState& state, WPARAM wParam, LPARAM lParam) {
     SetControlFont(list, HFONT{wParam});
+    FitWholeRows(list, state);
     state.top = std::clamp(state.top, 0, GeometryOf(list, state).maxTop);
+    SyncBar(list, state);
     if (LOWORD(static_cast<DWORD>(lParam)) != 0) InvalidateRect(list, nullptr, FALSE);
     return 0;
 }
 
-LRESULT OnGetFont(HWND list) {
-    Window* window = Lookup(list);
-    return window != nullptr ? HandleValue(window->font) : 0;
-}
-
 LRESULT ListBoxProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam) {
-    ListState* state = StateOf(list);
+    if (message == WM_NCCREATE) {
+        ClaimState(states, list);
+        return DefWindowProc(list, message, wParam, lParam);
+    }
+    ListState* state = StateOf(states, list);
     if (state == nullptr) return DefWindowProc(list, message, wParam, lParam);
     switch (message) {
-        case WM_NCCREATE: *state = ListState{}; return DefWindowProc(list, message, wParam, lParam);
-        case WM_NCDESTROY: *state = ListState{}; return 0;
+        case WM_NCDESTROY: ReleaseState(states, list); return 0;
         case WM_PAINT: PaintList(list); return 0;
         case WM_ERASEBKGND: return 1;  // WM_PAINT fills the whole list
         case WM_SETFOCUS: OnFocus(list, *state, true); return 0;
         case WM_KILLFOCUS: OnFocus(list, *state, false); return 0;
         case WM_ENABLE: InvalidateRect(list, nullptr, FALSE); return 0;
-        case WM_SIZE: Refit(list, *state); return 0;
+        case WM_CREATE: return OnCreate(list);
+        case WM_SIZE: OnSize(list, *state); return 0;
         case WM_SETFONT: return OnSetFont(list, *state, wParam, lParam);
-        case WM_GETFONT: return OnGetFont(list);
+        case WM_GETFONT: return FontAnswer(list);
         case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
         case WM_KEYDOWN: OnKeyDown(list, *state, wParam); return 0;
         case WM_CHAR: OnChar(list, *state, wParam); return 0;
@@ -557,6 +512,7 @@ LRESULT ListBoxProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_MOUSEMOVE: OnMouseMove(list, *state, lParam); return 0;
         case WM_LBUTTONUP: EndPress(list, *state); return 0;
         case WM_MOUSEWHEEL: OnWheel(list, *state, wParam); return 0;
+        case WM_VSCROLL: OnScroll(list, wParam, lParam); return 0;
         default: return ListMessage(list, *state, message, wParam, lParam);
     }
 }

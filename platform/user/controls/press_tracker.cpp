@@ -1,7 +1,7 @@
 // The shared press of buttons and scroll bars: capture, hover and release.
 #include "platform/user/controls/press_tracker.h"
 
-#include "platform/user/window_table.h"
+#include "platform/user/controls/controls.h"
 
 namespace platform {
 namespace {
@@ -11,19 +11,13 @@ struct PressRecord {
     Press press;
 };
 
-PressRecord records[kMaxWindows + 1];
+ControlStates<PressRecord> records;
 
-PressRecord* RecordOf(HWND control) {
-    int slot = SlotOf(control);
-    if (slot == 0 || records[slot].owner != control) return nullptr;
-    return &records[slot];
-}
+PressRecord* RecordOf(HWND control) { return StateOf(records, control); }
 
 PressRecord* ClaimRecord(HWND control) {
-    int slot = SlotOf(control);
-    if (slot == 0) return nullptr;
-    if (records[slot].owner != control) records[slot] = PressRecord{control, Press{}};
-    return &records[slot];
+    PressRecord* record = StateOf(records, control);
+    return record != nullptr ? record : ClaimState(records, control);
 }
 
 PressStep Follow(PressRecord& record, bool inside) {
@@ -51,10 +45,7 @@ PressStep EndMousePress(PressRecord& record, HWND control, POINT point, PartAt p
 
 }  // namespace
 
-void ResetPress(HWND control) {
-    int slot = SlotOf(control);
-    if (slot != 0) records[slot] = PressRecord{control, Press{}};
-}
+void ResetPress(HWND control) { ClaimState(records, control); }
 
 Press CurrentPress(HWND control) {
     PressRecord* record = RecordOf(control);
@@ -67,7 +58,7 @@ bool IsPressedDown(HWND control) {
 }
 
 PressStep TrackMousePress(HWND control, UINT message, LPARAM lParam, PartAt partAt) {
-    POINT point = PointOfMouse(lParam);
+    POINT point = PointOf(lParam);
     if (message == WM_LBUTTONDOWN || message == WM_LBUTTONDBLCLK) return BeginMousePress(control, point, partAt);
     PressRecord* record = RecordOf(control);
     if (record == nullptr || record->press.source != PressSource::Mouse) return PressStep::Nothing;
@@ -109,11 +100,6 @@ bool CancelPress(HWND control) {
     record->press = Press{};
     if (mouse && GetCapture() == control) ReleaseCapture();
     return true;
-}
-
-POINT PointOfMouse(LPARAM lParam) {
-    DWORD value = static_cast<DWORD>(lParam);
-    return POINT{static_cast<int16_t>(LOWORD(value)), static_cast<int16_t>(HIWORD(value))};
 }
 
 }  // namespace platform

@@ -55,7 +55,4 @@ bool FinishKeyPress(HWND control);
 // whether there was one. Releases the capture a mouse press held.
 bool CancelPress(HWND control);
 
-// The signed client point of a mouse message's lParam.
-POINT PointOfMouse(LPARAM lParam);
-
 }  // namespace platform

@@ -7,7 +7,6 @@
 #include "platform/user/controls/controls.h"
 #include "platform/gdi/device_context.h"
 #include "platform/user/controls/press_tracker.h"
-#include "platform/user/window_table.h"
 
 namespace platform {
 namespace {
@@ -30,15 +29,9 @@ struct ScrollState {
     int trackPosition = 0;  // the position the dragged thumb stands for
 };
 
-ScrollState states[kMaxWindows + 1];
+ControlStates<ScrollState> states;
 
-ScrollState* StateOf(HWND bar) {
-    int slot = SlotOf(bar);
-    if (slot == 0 || states[slot].owner != bar) return nullptr;
-    return &states[slot];
-}
-
-bool IsVertical(HWND bar) { return (static_cast<DWORD>(GetWindowLong(bar, GWL_STYLE)) & SBS_VERT) != 0; }
+bool IsVertical(HWND bar) { return (StyleOf(bar) & SBS_VERT) != 0; }
 
 // Measures along the bar: square arrows as thick as the bar (or half its
 // length when it is too short), and a square thumb between them, its edges
@@ -84,7 +77,7 @@ Geometry Measure(HWND bar, const ScrollState& state) {
 }
 
 int PartAtPoint(HWND bar, POINT point) {
-    ScrollState* state = StateOf(bar);
+    ScrollState* state = StateOf(states, bar);
     RECT client;
     GetClientRect(bar, &client);
     if (state == nullptr || !PtInRect(&client, point)) return kNoPart;
@@ -112,7 +105,7 @@ bool Scroll(HWND bar, WPARAM code, int position) {
     UINT message = IsVertical(bar) ? WM_VSCROLL : WM_HSCROLL;
     SendMessage(GetParent(bar), message, code,
                 MAKELPARAM(static_cast<WORD>(position), HandleValue(bar)));
-    return StateOf(bar) != nullptr;
+    return StateOf(states, bar) != nullptr;
 }
 
 void Repaint(HWND bar) { InvalidateRect(bar, nullptr, FALSE); }
@@ -193,9 +186,9 @@ void DrawShaft(HWND bar, HDC dc, const Geometry& geometry, HBRUSH brush) {
 void PaintScrollBar(HWND bar) {
     PAINTSTRUCT paint;
     HDC dc = BeginPaint(bar, &paint);
-    if (dc != HDC{} && StateOf(bar) != nullptr) {
+    if (dc != HDC{} && StateOf(states, bar) != nullptr) {
         HBRUSH brush = ControlColors(bar, dc, CTLCOLOR_SCROLLBAR);
-        if (ScrollState* state = StateOf(bar)) {
+        if (ScrollState* state = StateOf(states, bar)) {
             Geometry geometry = Measure(bar, *state);
             DrawShaft(bar, dc, geometry, brush);
             DrawArrows(bar, dc, geometry);
@@ -207,7 +200,7 @@ void PaintScrollBar(HWND bar) {
 // The thumb follows the pointer during a drag; the parent hears each new
 // position it stands for.
 void DragThumb(HWND bar, POINT point) {
-    ScrollState* state = StateOf(bar);
+    ScrollState* state = StateOf(states, bar);
     if (state == nullptr) return;
     Geometry geometry = Measure(bar, *state);
     int along = (geometry.vertical ? point.y : point.x) - state->dragOffset;
@@ -223,7 +216,7 @@ void DragThumb(HWND bar, POINT point) {
 }
 
 void BeginPress(HWND bar, const Press& press) {
-    ScrollState* state = StateOf(bar);
+    ScrollState* state = StateOf(states, bar);
     if (state == nullptr) return;
     Repaint(bar);
     if (press.part == kThumb) {
@@ -240,7 +233,7 @@ void BeginPress(HWND bar, const Press& press) {
 void EndPress(HWND bar, int part) {
     KillTimer(bar, kRepeatTimer);
     Repaint(bar);
-    ScrollState* state = StateOf(bar);
+    ScrollState* state = StateOf(states, bar);
     if (state == nullptr) return;
     if (part == kThumb && !Scroll(bar, SB_THUMBPOSITION, state->trackPosition)) return;
     Scroll(bar, SB_ENDSCROLL, 0);
@@ -248,9 +241,9 @@ void EndPress(HWND bar, int part) {
 
 void OnMouse(HWND bar, UINT message, LPARAM lParam) {
     if ((message == WM_LBUTTONDOWN || message == WM_LBUTTONDBLCLK) && GetFocus() != bar &&
-        (GetWindowLong(bar, GWL_STYLE) & WS_TABSTOP)) {
+        (StyleOf(bar) & WS_TABSTOP)) {
         SetFocus(bar);
-        if (StateOf(bar) == nullptr) return;
+        if (StateOf(states, bar) == nullptr) return;
     }
     int part = CurrentPress(bar).part;
     switch (TrackMousePress(bar, message, lParam, PartAtPoint)) {
@@ -258,7 +251,7 @@ void OnMouse(HWND bar, UINT message, LPARAM lParam) {
         case PressStep::Entered:
         case PressStep::Left:
         case PressStep::Moved:
-            if (part == kThumb) DragThumb(bar, PointOfMouse(lParam));
+            if (part == kThumb) DragThumb(bar, PointOf(lParam));
             else Repaint(bar);
             break;
         case PressStep::Clicked:
@@ -304,11 +297,11 @@ void OnKey(HWND bar, WPARAM key, bool down) {
 LRESULT ScrollBarProc(HWND bar, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_NCCREATE:
-            if (int slot = SlotOf(bar)) states[slot] = ScrollState{bar};
+            ClaimState(states, bar);
             ResetPress(bar);
             return DefWindowProc(bar, message, wParam, lParam);
         case WM_NCDESTROY:
-            if (int slot = SlotOf(bar)) states[slot] = ScrollState{};
+            ReleaseState(states, bar);
             ResetPress(bar);
             return 0;
         case WM_PAINT: PaintScrollBar(bar); return 0;
@@ -333,15 +326,12 @@ LRESULT ScrollBarProc(HWND bar, UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_KILLFOCUS: Repaint(bar); return 0;
         case WM_GETDLGCODE: return DLGC_WANTARROWS;
         case WM_SETFONT: SetControlFont(bar, HFONT{wParam}); return 0;
-        case WM_GETFONT: {
-            Window* window = Lookup(bar);
-            return window != nullptr ? HandleValue(window->font) : 0;
-        }
+        case WM_GETFONT: return FontAnswer(bar);
         default: return DefWindowProc(bar, message, wParam, lParam);
     }
 }
 
-ScrollState* ControlState(HWND window, int bar) { return bar == SB_CTL ? StateOf(window) : nullptr; }
+ScrollState* ControlState(HWND window, int bar) { return bar == SB_CTL ? StateOf(states, window) : nullptr; }
 
 int Clamp(int value, int minimum, int maximum) { return value < minimum ? minimum : value > maximum ? maximum : value; }
 

@@ -1,15 +1,13 @@
 // The static control: a label (left, centred or right, word-wrapped, with
 // & mnemonics underlined), a filled rectangle, a frame or an icon. It shows
-// and takes no input: clicks do nothing and it never takes the focus.
+// and takes no input: the mouse passes through it to the window beneath and
+// it never takes the focus.
 #include "platform/user/controls/controls.h"
-#include "platform/user/window_table.h"
 
 namespace platform {
 namespace {
 
 constexpr DWORD kStaticTypeMask = 0x0F;
-
-DWORD StaticStyle(HWND control) { return static_cast<DWORD>(GetWindowLong(control, GWL_STYLE)); }
 
 UINT TextFormat(DWORD style) {
     UINT format = DT_WORDBREAK | DT_EXPANDTABS;
@@ -59,7 +57,7 @@ void PaintStatic(HWND control) {
     PAINTSTRUCT paint;
     HDC dc = BeginPaint(control, &paint);
     if (dc == HDC{}) return;
-    DWORD style = StaticStyle(control);
+    DWORD style = StyleOf(control);
     DWORD type = style & kStaticTypeMask;
     if (type <= SS_ICON) PaintLabel(control, dc, style);
     else PaintShape(control, dc, type);
@@ -80,11 +78,9 @@ LRESULT StaticProc(HWND control, UINT message, WPARAM wParam, LPARAM lParam) {
             SetControlFont(control, HFONT{wParam});
             if (LOWORD(static_cast<DWORD>(lParam)) != 0) InvalidateRect(control, nullptr, FALSE);
             return 0;
-        case WM_GETFONT: {
-            Window* window = Lookup(control);
-            return window != nullptr ? HandleValue(window->font) : 0;
-        }
+        case WM_GETFONT: return FontAnswer(control);
         case WM_GETDLGCODE: return DLGC_STATIC;
+        case WM_NCHITTEST: return HTTRANSPARENT;  // the mouse goes to what lies beneath
         default: return DefWindowProc(control, message, wParam, lParam);
     }
 }

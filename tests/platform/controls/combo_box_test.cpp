@@ -2,6 +2,7 @@
 // field's limit, picking by mouse and by the arrows in the edit field, what
 // the parent hears (the combo box's own notices only), and the messages the
 // holidays dialog relies on.
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -163,6 +164,40 @@ TEST_F(ComboBoxTest, PickingAnEntryCopiesItIntoTheEditField) {
     EXPECT_EQ(Count(WM_COMMAND, CBN_SETFOCUS), 1);
     EXPECT_EQ(Count(WM_COMMAND, CBN_KILLFOCUS), 0);
     ExpectOnlyComboNotices();
+}
+
+// Typing selects the first entry that begins with the text, letters in any
+// case, or none; the text stays as typed and no selection change is told.
+TEST_F(ComboBoxTest, TypingSelectsTheFirstEntryThatBeginsWithTheText) {
+    Add(combo, {"25", "3", "12", "1", "banana", "Bandit", "Cherry"});  // 1 12 25 3 banana Bandit Cherry
+    struct Case {
+        const char* typed;
+        LRESULT selected;
+    };
+    const Case cases[] = {{"1", 0}, {"12", 1}, {"2", 2}, {"BAN", 4}, {"band", 5}, {"c", 6}, {"x", CB_ERR}, {"", CB_ERR}};
+    for (const Case& c : cases) {
+        SendMessage(combo, CB_SETCURSEL, 3, 0);
+        SetFocus(edit);
+        SendMessage(edit, EM_SETSEL, 0, MAKELONG(0, 0xFFFF));
+        headless::TypeText(c.typed[0] != '\0' ? c.typed : "z");
+        if (c.typed[0] == '\0') headless::TapKey(VK_BACK);
+        Run();
+        EXPECT_EQ(SendMessage(combo, CB_GETCURSEL, 0, 0), c.selected) << c.typed;
+        EXPECT_EQ(TextOf(combo), c.typed);
+    }
+    EXPECT_EQ(Count(WM_COMMAND, CBN_SELCHANGE), 0);
+}
+
+// A long entry reaches a buffer sized by CB_GETLBTEXTLEN whole, and no byte
+// past it (ASan builds watch it).
+TEST_F(ComboBoxTest, ALongEntryFitsABufferSizedByItsLength) {
+    const std::string longEntry(300, '7');
+    Add(combo, {longEntry.c_str()});
+    LRESULT length = SendMessage(combo, CB_GETLBTEXTLEN, 0, 0);
+    ASSERT_EQ(length, 300);
+    auto buffer = std::make_unique<char[]>(static_cast<size_t>(length) + 1);
+    EXPECT_EQ(SendMessage(combo, CB_GETLBTEXT, 0, MakeFarPointer(buffer.get())), length);
+    EXPECT_EQ(std::string(buffer.get()), longEntry);
 }
 
 TEST_F(ComboBoxTest, ResetContentAlsoClearsTheEditAndSetCurSelCopiesQuietly) {

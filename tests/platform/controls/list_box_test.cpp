@@ -2,6 +2,7 @@
 // mouse and keys and what the parent hears of them, bad indexes, sorted and
 // positional insertion as the name and format dialogs use it, scrolling by
 // bar, wheel and keys, the default tab stop, and the look.
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -209,6 +210,57 @@ TEST_F(ListBoxTest, ReplacingAnItemAsTheNamesDialogDoes) {
     EXPECT_TRUE(notices.empty());
 }
 
+// A caller with a small buffer asks the length first: the copy fills a
+// buffer of exactly that size and no byte more (ASan builds watch it).
+TEST_F(ListBoxTest, ALongItemFitsABufferSizedByItsLength) {
+    MakeList(0);
+    const std::string longItem(300, 'x');
+    Add(list, {"short", longItem.c_str()});
+    for (int index : {0, 1}) {
+        LRESULT length = SendMessage(list, LB_GETTEXTLEN, static_cast<WPARAM>(index), 0);
+        ASSERT_GT(length, 0);
+        auto buffer = std::make_unique<char[]>(static_cast<size_t>(length) + 1);
+        EXPECT_EQ(SendMessage(list, LB_GETTEXT, static_cast<WPARAM>(index), MakeFarPointer(buffer.get())), length);
+        EXPECT_EQ(std::string(buffer.get()), index == 0 ? "short" : longItem);
+    }
+}
+
+// Without LBS_NOINTEGRALHEIGHT the height is cut to whole rows from the
+// height given, again when the font or the size changes; a list lower than
+// one row, or one that asks to keep its height, keeps it.
+TEST_F(ListBoxTest, TheHeightIsCutToWholeRows) {
+    auto clientHeight = [](HWND window) {
+        RECT client;
+        GetClientRect(window, &client);
+        return static_cast<int>(client.bottom);
+    };
+    struct Case {
+        DWORD style;
+        int height;
+        bool cut;
+    };
+    for (Case c : {Case{0, 200, true}, Case{LBS_NOINTEGRALHEIGHT, 200, false}, Case{0, 7, false}}) {
+        MakeList(c.style, c.height);
+        int client = clientHeight(list);
+        if (c.cut) {
+            EXPECT_EQ(client % rowHeight, 0) << c.height;
+            EXPECT_GT(client, c.height - 2 - rowHeight) << c.height;
+        } else {
+            EXPECT_EQ(client, c.height - 2) << c.height;
+        }
+        DestroyWindow(list);
+    }
+    MakeList(0, 200);
+    SendMessage(list, WM_SETFONT, HandleValue(GetStockFont(ANSI_VAR_FONT)), FALSE);
+    int smallRow = MetricsOf(list).height;
+    ASSERT_NE(smallRow, rowHeight);
+    EXPECT_EQ(clientHeight(list) % smallRow, 0);
+    EXPECT_GT(clientHeight(list), 198 - smallRow);  // from the 200 given, not from the first cut
+    MoveWindow(list, 10, 10, 150, 120, TRUE);
+    EXPECT_EQ(clientHeight(list) % smallRow, 0);
+    EXPECT_GT(clientHeight(list), 118 - smallRow);
+}
+
 TEST_F(ListBoxTest, TheBarTheWheelAndTheKeysScroll) {
     MakeList(LBS_NOTIFY | WS_VSCROLL, 0);
     MoveWindow(list, 10, 10, 150, 5 * rowHeight + 2, TRUE);  // five whole rows
@@ -257,6 +309,25 @@ TEST_F(ListBoxTest, TheBarTheWheelAndTheKeysScroll) {
     EXPECT_EQ(top(), 0);
     SendMessage(list, LB_SETCURSEL, 12, 0);  // brings its row into view
     EXPECT_EQ(top(), 8);
+}
+
+// The bar is the scroll bar control: a held arrow repeats, and using the
+// bar brings the focus to the list.
+TEST_F(ListBoxTest, AHeldArrowOfTheBarRepeats) {
+    MakeList(WS_VSCROLL, 0);
+    MoveWindow(list, 10, 10, 150, 5 * rowHeight + 2, TRUE);
+    for (int i = 0; i < 40; ++i) Add(list, {("item " + std::to_string(i)).c_str()});
+    constexpr int kBarX = 111 + 148 - 8;
+    int downArrow = 111 + 5 * rowHeight - 3;
+    headless::PressButton(kBarX, downArrow);
+    headless::Wait(1000);
+    headless::ReleaseButton(kBarX, downArrow);
+    Run();
+    LRESULT top = SendMessage(list, LB_GETTOPINDEX, 0, 0);
+    EXPECT_GT(top, 5);
+    EXPECT_LT(top, 35);
+    EXPECT_EQ(GetFocus(), list);
+    EXPECT_EQ(GetCapture(), HWND{});
 }
 
 TEST_F(ListBoxTest, ATabStopRowDrawsItsDescriptionAtTheDefaultTabPosition) {
