@@ -100,17 +100,18 @@ TEST_F(AlarmDialogTest, TypedTimeIsStoredUnsavedAndShownAtTheNextOpeningAndCance
 // The frame around both fields lies over the minute field; the click goes
 // through it to the field.
 TEST_F(AlarmDialogTest, AClickOnTheMinuteFieldGivesItTheFocus) {
-    GTEST_SKIP() << "needs static controls transparent to the mouse in the dialog manager";
-    static HWND focus;
+    static HWND focus, minuteField;
     RunStages({
         [this] { Open(kAlarmDialog, AlarmDlgProc); },
         [] { ClickAt(CenterOf(Item(kCaption, kAlarmMinuteField))); },
         [] {
             focus = GetFocus();
+            minuteField = Item(kCaption, kAlarmMinuteField);
             headless::TapKey(VK_ESCAPE);
         },
     });
-    EXPECT_EQ(focus, Item(kCaption, kAlarmMinuteField));
+    EXPECT_NE(minuteField, HWND{});
+    EXPECT_EQ(focus, minuteField);
 }
 
 TEST_F(AlarmDialogTest, OkTakesTheFieldsUncheckedAndAnythingButANumberAsZero) {
