@@ -12,10 +12,9 @@ namespace {
 // The picker hangs below its parent, left edges flush, wherever that puts it:
 // it is not pulled back onto the screen.
 void PlaceUnderParent(HWND dialog) {
-    RECT own;
-    RECT parent;
-    GetWindowRect(dialog, &own);
-    GetWindowRect(GetParent(dialog), &parent);
+    RECT own{};
+    RECT parent{};
+    if (!GetWindowRect(dialog, &own) || !GetWindowRect(GetParent(dialog), &parent)) return;
     MoveWindow(dialog, parent.left, parent.bottom, own.right - own.left, own.bottom - own.top, FALSE);
 }
 
