@@ -60,8 +60,6 @@ protected:
     // scripted user's earlier actions done; after the last one the clock is
     // closed (if a step has not ended the program first).
     static int RunClock(std::vector<std::function<void()>> steps) {
-        static std::vector<std::function<void()>> pending;
-        static size_t next;
         pending = std::move(steps);
         next = 0;
         headless::SetIdleStep([] {
@@ -77,6 +75,9 @@ protected:
         headless::SetIdleStep(nullptr);
         return result;
     }
+
+    // Called by a step: the same step runs again at the next wait.
+    static void Repeat() { --next; }
 
     std::string File() const { return folder.Read("devezar.ini"); }
     bool FileHas(const std::string& line) const { return ("\n" + File()).find("\n" + line + "\n") != std::string::npos; }
@@ -156,6 +157,8 @@ protected:
     }
 
     TempFolder folder;
+    static inline std::vector<std::function<void()>> pending;
+    static inline size_t next = 0;
 };
 
 }  // namespace testing_support

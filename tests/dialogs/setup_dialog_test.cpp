@@ -293,4 +293,72 @@ TEST_F(SetupDialogTest, ExitUnderTheAlarmBoxEndsTheProgramCleanly) {
     EXPECT_EQ(platform::WarningCount(), warnings);
 }
 
+// The alarm's box can open inside the previews' fill (each preview is an
+// expansion) with the setup dialog usable under it: its commands wait for
+// the fill, so a nested refill cannot add the rows twice.
+TEST_F(SetupDialogTest, CommandsUnderTheAlarmBoxWaitForTheFill) {
+    WriteSettings("Format7=6\nBeep=0\nTop=1\nAlarm Hour=9\nAlarm Min=6\n");
+    platform::SetVirtualLocalTime(1996, 4, 22, 9, 5, 50);
+    static bool boxInFill, buttonClear, editorOpened;
+    static size_t rows;
+    boxInFill = buttonClear = editorOpened = false;
+    RunClock({
+        [] { OpenSetupByDoubleClick(); },
+        [] {
+            // Ticks in the alarm minute count towards the 30th ring.
+            if (app.alarmCounter < 24) {
+                headless::Wait(1000);
+                return Repeat();
+            }
+            ClickItem(SetupBox(), kSetupFormatsButton);
+        },
+        [] { ClickItem(Formats(), IDCANCEL); },  // the refill rings the alarm
+        [] {
+            HWND box = headless::FindWindowByTitle("KEZ Time");
+            boxInFill = box != HWND{} && app.setupFilling;
+            RECT boxRect{};
+            GetWindowRect(box, &boxRect);
+            POINT button = CenterOf(GetDlgItem(SetupBox(), kSetupFormatsButton));
+            buttonClear = button.x < boxRect.left || button.x >= boxRect.right || button.y < boxRect.top ||
+                          button.y >= boxRect.bottom;
+            ClickItem(SetupBox(), kSetupFormatsButton);
+        },
+        [] {
+            editorOpened = Formats() != HWND{};
+            if (editorOpened) ClickItem(Formats(), IDCANCEL);
+            headless::Wait(600);
+            headless::RequestClose(headless::FindWindowByTitle("KEZ Time"));  // it lies under the dialog now
+        },
+        [] {
+            rows = Rows(SetupBox(), kSetupFormatList).size();
+            ClickItem(SetupBox(), IDCANCEL);
+        },
+    });
+    EXPECT_TRUE(boxInFill);
+    EXPECT_TRUE(buttonClear);
+    EXPECT_FALSE(editorOpened);
+    EXPECT_EQ(rows, 9u);
+}
+
+// A dialog that cannot be created is not confirmed: nothing is saved, and
+// the clock still fits itself to its text.
+TEST_F(SetupDialogTest, ADialogThatCannotBeCreatedSavesNothingButResizes) {
+    static platform::ResourceTable noDialogs;
+    noDialogs = {ProgramResources().icons, ProgramResources().iconCount, nullptr, 0};
+    static int widthBefore, widthAfter;
+    RunClock({
+        [] {
+            widthBefore = ClockRect().right - ClockRect().left;
+            platform::SetResourceTable(&noDialogs);
+            std::strcpy(app.currentFormat, "$h2");
+            app.beepCount = 2;  // would reach the file with a save
+            OpenSetupByDoubleClick();
+        },
+        [] { widthAfter = ClockRect().right - ClockRect().left; },
+    });
+    InstallProgramResources();
+    EXPECT_LT(widthAfter, widthBefore);
+    EXPECT_TRUE(FileHas("Beep=1"));
+}
+
 }  // namespace
