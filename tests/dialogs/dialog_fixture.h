@@ -48,10 +48,12 @@ protected:
         platform::SetFreeMemoryForTesting(platform::kRealFigure);
     }
 
-    // The main section's keys given, the clock at 0,0 (the dialogs open clear of it, below and to its right) and the nine
-    // formats a first run writes.
+    // The main section's keys given and the nine formats a first run writes.
+    // The clock stands at 0,0 unless the keys place it: the dialogs then
+    // open clear of it, below and to its right.
     void WriteSettings(const std::string& mainKeys, int formats = kDefaultFormatCount) {
-        std::string text = "[KEZ-Time]\nPosition=0 0\n" + mainKeys + "[Format7]\n";
+        std::string position = mainKeys.find("Position=") == std::string::npos ? "Position=0 0\n" : "";
+        std::string text = "[KEZ-Time]\n" + position + mainKeys + "[Format7]\n";
         for (int i = 0; i < formats; ++i) text += std::to_string(i + 1) + "=" + DefaultFormats[i] + "\n";
         folder.Write("devezar.ini", text);
     }

@@ -309,6 +309,25 @@ TEST_F(FormatsDialogTest, ThePickersTokenReplacesTheSelectedText) {
     ExpectState(inserted, "[$DB:drv]", -1, true, false);
 }
 
+// The picker hangs under the editor even where that is off the screen.
+TEST_F(FormatsDialogTest, ThePickerIsNotPulledBackOntoTheScreen) {
+    WriteSettings("Position=0 700\nFormat7=3\nBeep=0\n");
+    static RECT editor, picker;
+    RunClock(Then(OpenEditor(), {
+                                    [] { ClickItem(Formats(), kFormatsVariablesButton); },
+                                    [] {
+                                        GetWindowRect(Formats(), &editor);
+                                        GetWindowRect(Front("Variables"), &picker);
+                                        headless::TapKey(VK_ESCAPE);
+                                    },
+                                    [] { ClickItem(Formats(), IDCANCEL); },
+                                    [] { ClickItem(SetupBox(), IDCANCEL); },
+                                }));
+    EXPECT_EQ(picker.left, editor.left);
+    EXPECT_EQ(picker.top, editor.bottom);
+    EXPECT_GT(picker.bottom, headless::kDefaultScreenHeight);
+}
+
 TEST_F(FormatsDialogTest, CancellingThePickerLeavesTheTextAlone) {
     static std::string text;
     RunClock(Then(OpenEditor(), {
