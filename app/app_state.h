@@ -62,6 +62,12 @@ struct AppState {
     uint8_t holidayFlags[kCalendarCells] = {};
     int16_t holidaysMonth = 0;
     HWND hwndHolidayList{};
+    // The formats editor's number of the selected format: it follows the
+    // format through deletions and reaches formatNumber only at OK.
+    int16_t formatsNumber = -1;
+    // Set while the setup dialog fills its previews: an expansion may open
+    // the alarm's box, under which the dialog's commands wait for the fill.
+    bool setupFilling = false;
 };
 
 extern AppState app;

@@ -7,8 +7,10 @@
 #include <cstring>
 
 #include "app/app_state.h"
+#include "dialogs/dialogs.h"
 #include "format/expand_format.h"
 #include "platform/dialogs.h"
+#include "resources/kezdlg.h"
 #include "settings/settings.h"
 
 namespace {
@@ -35,11 +37,13 @@ void PaintClock(HWND window, bool full) {
     }
 }
 
-// FIXME: the setup dialog's procedure comes with the setup dialog; until
-// then the command silences the alarm and re-sizes, as after a Cancel.
+// The setup dialog's Exit destroys the clock: then nothing more is done with
+// it. A dialog that could not be created (-1) counts as not confirmed.
 void OpenSetupDialog(HWND window) {
     app.alarmCounter = 0;
+    int result = DialogBox(app.hInstance, kSetupDialog, window, SetupDlgProc);
     if (!IsWindow(window)) return;
+    if (result == IDOK) SaveSettings();
     ResizeToText(window, app.displayText);
 }
 

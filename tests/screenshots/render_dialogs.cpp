@@ -12,6 +12,7 @@
 
 #include "app/app_state.h"
 #include "dialogs/dialogs.h"
+#include "format/expand_format.h"
 #include "platform/dialogs.h"
 #include "platform/display/headless.h"
 #include "platform/profile.h"
@@ -41,12 +42,19 @@ void PrepareAlarm() {
     app.alarmMinute = 30;
 }
 
+// The name editors select today's month and weekday, taken from the latest
+// expansion.
+void ExpandOnce() {
+    char text[kFormatSize];
+    ExpandFormat(app.currentFormat, text);
+}
+
 constexpr Rendering kRenderings[] = {
-    {103, nullptr, 0, nullptr},
-    {201, nullptr, 0, nullptr},
-    {303, nullptr, 0, nullptr},
-    {106, nullptr, 0, nullptr},
-    {110, nullptr, 0, nullptr},
+    {103, SetupDlgProc, 0, nullptr},
+    {201, FormatsDlgProc, 0, nullptr},
+    {303, VariablesDlgProc, 0, nullptr},
+    {106, NamesDlgProc, kMonthCount, ExpandOnce},
+    {110, NamesDlgProc, kDayCount, ExpandOnce},
     {500, ColorsDlgProc, 0, PrepareColors},
     {1001, AlarmDlgProc, 0, PrepareAlarm},
     {300, nullptr, 0, nullptr},
