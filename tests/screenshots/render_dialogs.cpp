@@ -11,6 +11,7 @@
 #include <string>
 
 #include "app/app_state.h"
+#include "calendar/calendar.h"
 #include "platform/dialogs.h"
 #include "platform/display/headless.h"
 #include "platform/profile.h"
@@ -29,6 +30,13 @@ struct Rendering {
     void (*prepare)();
 };
 
+// April 1996 with holidays on the 1st and the 25th; the holidays editor
+// opens on the clock's month, which the last expansion left in app.now.
+void StoreAprilHolidays() {
+    WritePrivateProfileString("Holidays", "4", ".1.25.", "devezar.ini");
+    app.now = ReadLocalTime();
+}
+
 constexpr Rendering kRenderings[] = {
     {103, nullptr, 0, nullptr},
     {201, nullptr, 0, nullptr},
@@ -37,8 +45,8 @@ constexpr Rendering kRenderings[] = {
     {110, nullptr, 0, nullptr},
     {500, nullptr, 0, nullptr},
     {1001, nullptr, 0, nullptr},
-    {300, nullptr, 0, nullptr},
-    {400, nullptr, 0, nullptr},
+    {300, CalendarDlgProc, 0, StoreAprilHolidays},
+    {400, HolidaysDlgProc, 0, StoreAprilHolidays},
 };
 
 constexpr UINT kShown = WM_USER + 100;
