@@ -71,7 +71,7 @@ TEST_F(HolidaysTest, AddTakesTheDaysOfTheMonthAndBeepsAtTheRest) {
     static const AddCase* current;
     static std::string entries, textAfter;
     static int beeps;
-    static HWND focus, combo;
+    static bool focusInCombo;
     for (const AddCase& each : cases) {
         current = &each;
         SetDate(1996, each.month, 10);
@@ -83,16 +83,14 @@ TEST_F(HolidaysTest, AddTakesTheDaysOfTheMonthAndBeepsAtTheRest) {
             GetWindowText(Combo(dialog), text, sizeof text);
             textAfter = text;
             beeps = platform::BeepCount();
-            focus = GetFocus();
-            combo = Combo(dialog);
-            if (focus != combo && IsWindow(focus)) focus = GetParent(focus) == combo ? combo : focus;
+            focusInCombo = GetFocus() == Combo(dialog) || IsChild(Combo(dialog), GetFocus());  // or its edit field
         }});
         SCOPED_TRACE(std::string("month ") + std::to_string(each.month) + " typed '" + each.typed + "'");
         EXPECT_EQ(entries, each.entries);
         EXPECT_EQ(beeps, each.accepted ? 0 : 1);
         EXPECT_EQ(textAfter, each.accepted ? "" : each.typed);
         if (each.accepted) {
-            EXPECT_EQ(focus, combo);  // the box or its edit field
+            EXPECT_TRUE(focusInCombo);
         } else {
             EXPECT_EQ(platform::BeepAt(0)->type, MB_ICONEXCLAMATION);
         }
