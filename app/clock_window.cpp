@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "app/app_state.h"
+#include "calendar/calendar.h"
 #include "dialogs/dialogs.h"
 #include "format/expand_format.h"
 #include "platform/dialogs.h"
@@ -47,8 +48,12 @@ void OpenSetupDialog(HWND window) {
     ResizeToText(window, app.displayText);
 }
 
-// FIXME: the calendar's procedure comes with the calendar.
-void OpenCalendar() { app.alarmCounter = 0; }
+// The calendar changes nothing of the clock: its result is ignored, and
+// nothing is re-sized or saved.
+void OpenCalendar(HWND window) {
+    app.alarmCounter = 0;
+    DialogBox(app.hInstance, kCalendarDialog, window, CalendarDlgProc);
+}
 
 LRESULT OnCreate(HWND window) {
     ResizeToText(window, app.displayText);
@@ -99,7 +104,7 @@ LRESULT ClockWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
             app.alarmCounter = 0;
             return DefWindowProc(window, message, wParam, lParam);
         case WM_NCLBUTTONDBLCLK: OpenSetupDialog(window); return 0;
-        case WM_NCRBUTTONUP: OpenCalendar(); return 0;
+        case WM_NCRBUTTONUP: OpenCalendar(window); return 0;
         case WM_KEYDOWN: return OnKeyDown(window, wParam);
         default: return DefWindowProc(window, message, wParam, lParam);
     }

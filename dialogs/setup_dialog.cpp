@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "app/app_state.h"
+#include "calendar/calendar.h"
 #include "dialogs/dialogs.h"
 #include "format/expand_format.h"
 #include "platform/profile.h"
@@ -109,12 +110,9 @@ void SetupOnFormats(HWND dialog) {
     SelectFormatRow(dialog);
 }
 
-// FIXME: the calendar and the holidays editor come in their own branch;
-// until they are wired here their buttons beep.
-void SetupOnCalendar() { MessageBeep(MB_ICONEXCLAMATION); }
-void SetupOnHolidays() { MessageBeep(MB_ICONEXCLAMATION); }
-
 // Each button opens the dialog of its own number; the result is not looked at.
+void SetupOnCalendar(HWND dialog) { DialogBox(app.hInstance, kCalendarDialog, dialog, CalendarDlgProc); }
+void SetupOnHolidays(HWND dialog) { DialogBox(app.hInstance, kHolidaysDialog, dialog, HolidaysDlgProc); }
 void SetupOnColors(HWND dialog) { DialogBox(app.hInstance, kColorsDialog, dialog, ColorsDlgProc); }
 void SetupOnAlarm(HWND dialog) { DialogBox(app.hInstance, kAlarmDialog, dialog, AlarmDlgProc); }
 
@@ -131,8 +129,8 @@ void SetupOnCommand(HWND dialog, WPARAM id) {
         case IDOK: SetupOnOk(dialog); break;
         case IDCANCEL: EndDialog(dialog, IDCANCEL); break;
         case kSetupFormatsButton: SetupOnFormats(dialog); break;
-        case kSetupCalendarButton: SetupOnCalendar(); break;
-        case kSetupHolidaysButton: SetupOnHolidays(); break;
+        case kSetupCalendarButton: SetupOnCalendar(dialog); break;
+        case kSetupHolidaysButton: SetupOnHolidays(dialog); break;
         case kSetupColorsButton: SetupOnColors(dialog); break;
         case kSetupAlarmButton: SetupOnAlarm(dialog); break;
         case kSetupExitButton: SetupOnExit(dialog); break;
