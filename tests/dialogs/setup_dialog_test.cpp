@@ -362,3 +362,45 @@ TEST_F(SetupDialogTest, ADialogThatCannotBeCreatedSavesNothingButResizes) {
 }
 
 }  // namespace
+
+namespace {
+
+// Each of the four buttons opens the dialog of its own number, owned by the
+// setup dialog, which stays open under it.
+TEST_F(SetupDialogTest, TheCalendarHolidaysColoursAndAlarmButtonsOpenTheirDialogs) {
+    struct Case {
+        int button;
+        const char* title;
+    };
+    static const Case kCases[] = {
+        {kSetupCalendarButton, "Calendar"},
+        {kSetupHolidaysButton, "Holidays"},
+        {kSetupColorsButton, "Colors"},
+        {kSetupAlarmButton, "Alarm"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.title);
+        ResetAppState();
+        platform::DiscardProfiles();
+        static const Case* current;
+        static HWND opened, owner, setupBehind;
+        current = &c;
+        opened = owner = setupBehind = HWND{};
+        RunClock({
+            [] { OpenSetupByDoubleClick(); },
+            [] { ClickItem(SetupBox(), current->button); },
+            [] {
+                opened = Front(current->title);
+                owner = GetParent(opened);
+                setupBehind = SetupBox();
+                headless::TapKey(VK_ESCAPE);
+            },
+            [] { headless::TapKey(VK_ESCAPE); },
+            [] { DestroyWindow(app.hwndClock); },
+        });
+        EXPECT_NE(opened, HWND{});
+        EXPECT_EQ(owner, setupBehind);
+    }
+}
+
+}  // namespace
