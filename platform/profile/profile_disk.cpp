@@ -3,6 +3,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -210,6 +211,19 @@ DiskResult ResolveTarget(const std::string& path, std::string& target) {
     if (stat(resolved.c_str(), &named) == 0 && named.st_uid != geteuid()) return foreign;
     target = std::move(resolved);
     return {};
+}
+
+std::string DefaultProfileFolder() {
+    const char* configHome = std::getenv("XDG_CONFIG_HOME");
+    // Relative values are meaningless to the XDG layout and are ignored.
+    if (configHome != nullptr && configHome[0] == '/') return std::string(configHome) + "/devezar";
+    const char* home = std::getenv("HOME");
+    if (home == nullptr || home[0] == '\0') {
+        const passwd* entry = getpwuid(getuid());
+        home = entry != nullptr ? entry->pw_dir : nullptr;
+    }
+    if (home == nullptr || home[0] == '\0') return {};
+    return std::string(home) + "/.config/devezar";
 }
 
 std::string FolderOf(const std::string& path) {

@@ -4,8 +4,6 @@
 // when to call these; nothing here parses a profile.
 #pragma once
 
-#include <sys/types.h>
-
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -17,9 +15,9 @@ namespace platform {
 // changes its size or its modification time.
 struct FileIdentity {
     bool exists = false;
-    dev_t device = 0;
-    ino_t inode = 0;
-    off_t size = 0;
+    uint64_t device = 0;
+    uint64_t inode = 0;
+    int64_t size = 0;
     int64_t modifiedSeconds = 0;
     int64_t modifiedNanoseconds = 0;
 
@@ -79,6 +77,11 @@ private:
 // are gone (killed in the middle of a save) are removed first. `written`
 // receives the identity of the new file.
 DiskResult ReplaceFile(const std::string& target, std::string_view bytes, FileIdentity& written);
+
+// The folder of bare profile names when none is set: $XDG_CONFIG_HOME/devezar,
+// else ~/.config/devezar; on Windows %APPDATA%\devezar. Empty when the
+// environment names no home.
+std::string DefaultProfileFolder();
 
 // The folder part of a path: "/" for a file at the root.
 std::string FolderOf(const std::string& path);

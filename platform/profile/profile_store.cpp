@@ -2,7 +2,6 @@
 // changes and the sync that takes them to the disk.
 #include "platform/profile/profile_store.h"
 
-#include <pwd.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -34,22 +33,9 @@ Registry& Profiles() {
     return registry;
 }
 
-std::string DefaultFolder() {
-    const char* configHome = std::getenv("XDG_CONFIG_HOME");
-    // Relative values are meaningless to the XDG layout and are ignored.
-    if (configHome != nullptr && configHome[0] == '/') return std::string(configHome) + "/devezar";
-    const char* home = std::getenv("HOME");
-    if (home == nullptr || home[0] == '\0') {
-        const passwd* entry = getpwuid(getuid());
-        home = entry != nullptr ? entry->pw_dir : nullptr;
-    }
-    if (home == nullptr || home[0] == '\0') return {};
-    return std::string(home) + "/.config/devezar";
-}
-
 std::string CurrentFolder() {
     Registry& registry = Profiles();
-    return registry.folderOverride.empty() ? DefaultFolder() : registry.folderOverride;
+    return registry.folderOverride.empty() ? DefaultProfileFolder() : registry.folderOverride;
 }
 
 // Only bare names: nothing that could reach outside the folder.

@@ -1,9 +1,9 @@
 #include "platform/system/log.h"
 
-#include <errno.h>
-
 #include <cstdarg>
 #include <cstdio>
+
+#include "platform/system/machine.h"
 
 namespace platform {
 namespace {
@@ -16,7 +16,7 @@ void Warn(const char* format, ...) {
     if (quiet) return;
     std::va_list arguments;
     va_start(arguments, format);
-    std::fprintf(stderr, "%s: ", program_invocation_short_name);
+    std::fprintf(stderr, "%s: ", machine::ProgramName());
     std::vfprintf(stderr, format, arguments);
     std::fputc('\n', stderr);
     va_end(arguments);

@@ -1,15 +1,8 @@
 // The machine figures behind the classic system queries: version, free
 // memory, free disk space and free resources. Each query is cheap enough to be
 // asked once a second and allocates nothing.
-#include <fcntl.h>
-#include <sys/statvfs.h>
-#include <sys/sysinfo.h>
-#include <unistd.h>
-
-#include <cstdlib>
-#include <cstring>
-
 #include "platform/system.h"
+#include "platform/system/machine.h"
 
 namespace platform {
 namespace {
@@ -42,41 +35,9 @@ DWORD GetVersion() {
     return platform::reportedVersion != 0 ? platform::reportedVersion : platform::kVersion310;
 }
 
-namespace {
-
-// /proc/meminfo stays open: reading it again from offset 0 is much cheaper
-// than opening it for every expansion.
-int meminfoFile = -2;
-
-int64_t MemAvailableFromProc() {
-    if (meminfoFile == -2) meminfoFile = open("/proc/meminfo", O_RDONLY | O_CLOEXEC);
-    if (meminfoFile < 0) return -1;
-    char text[4096];
-    ssize_t length = pread(meminfoFile, text, sizeof text - 1, 0);
-    if (length <= 0) return -1;
-    text[length] = '\0';
-    const char* line = std::strstr(text, "MemAvailable:");
-    if (line == nullptr) return -1;
-    line += std::strlen("MemAvailable:");
-    while (*line == ' ' || *line == '\t') ++line;
-    if (*line < '0' || *line > '9') return -1;
-    int64_t kilobytes = 0;
-    for (; *line >= '0' && *line <= '9'; ++line) kilobytes = kilobytes * 10 + (*line - '0');
-    return kilobytes * 1024;
-}
-
-int64_t FreeRamFromSysinfo() {
-    struct sysinfo info {};
-    if (sysinfo(&info) != 0) return -1;
-    return static_cast<int64_t>(info.freeram) * info.mem_unit;
-}
-
-}  // namespace
-
 int64_t GetFreeSpace(UINT /*flag*/) {
     if (platform::fixedFreeMemory != platform::kRealFigure) return platform::fixedFreeMemory;
-    int64_t bytes = MemAvailableFromProc();
-    return bytes >= 0 ? bytes : FreeRamFromSysinfo();
+    return platform::machine::FreeMemoryBytes();
 }
 
 UINT GetFreeSystemResources(UINT kind) {
@@ -89,30 +50,14 @@ UINT GetFreeSystemResources(UINT kind) {
     }
 }
 
-namespace {
-
-// The folder that stands for a drive, or null for a drive that does not exist.
-const char* DriveFolder(uint16_t drive) {
-    if (drive == 0) return ".";
-    if (drive > 26) return nullptr;
-    char variable[] = "DEVEZAR_DRIVE_X";
-    variable[sizeof variable - 2] = static_cast<char>('A' + drive - 1);
-    const char* mapped = std::getenv(variable);
-    if (mapped != nullptr && mapped[0] != '\0') return mapped;
-    return drive == 3 ? "/" : nullptr;
-}
-
-}  // namespace
-
 BOOL GetDiskFreeSpace(uint16_t drive, DiskFreeSpace* space) {
     if (platform::diskQuery != nullptr) return platform::diskQuery(drive, space);
-    const char* folder = DriveFolder(drive);
-    if (folder == nullptr || space == nullptr) return FALSE;
-    struct statvfs figures {};
-    if (statvfs(folder, &figures) != 0) return FALSE;
+    if (space == nullptr) return FALSE;
+    uint64_t unit = 0, free = 0, total = 0;
+    if (!platform::machine::DiskSpace(drive, unit, free, total)) return FALSE;
     space->sectorsPerCluster = 1;
-    space->bytesPerSector = figures.f_frsize;
-    space->freeClusters = figures.f_bavail;
-    space->totalClusters = figures.f_blocks;
+    space->bytesPerSector = unit;
+    space->freeClusters = free;
+    space->totalClusters = total;
     return TRUE;
 }

@@ -1,10 +1,10 @@
 // The one time source of the platform and the local-time reading built on it.
 // Timers, double-click timing and the format engine all read this clock, so a
 // test that switches to virtual time controls every notion of "now" at once.
-#include <cerrno>
 #include <ctime>
 
 #include "platform/system.h"
+#include "platform/system/machine.h"
 
 namespace platform {
 namespace {
@@ -12,15 +12,9 @@ namespace {
 bool virtualTime = false;
 int64_t virtualMilliseconds = 0;
 
-int64_t RealMilliseconds() {
-    timespec now{};
-    clock_gettime(CLOCK_REALTIME, &now);
-    return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-}
-
 }  // namespace
 
-int64_t NowMilliseconds() { return virtualTime ? virtualMilliseconds : RealMilliseconds(); }
+int64_t NowMilliseconds() { return virtualTime ? virtualMilliseconds : machine::RealMilliseconds(); }
 
 void UseRealTime() { virtualTime = false; }
 
@@ -51,14 +45,7 @@ bool WaitUntil(int64_t deadlineMilliseconds) {
         if (deadlineMilliseconds > virtualMilliseconds) virtualMilliseconds = deadlineMilliseconds;
         return true;
     }
-    timespec deadline{};
-    deadline.tv_sec = static_cast<time_t>(deadlineMilliseconds / 1000);
-    deadline.tv_nsec = static_cast<long>(deadlineMilliseconds % 1000) * 1000000;
-    // Absolute on the real-time clock: a wait that a signal other than a stop
-    // interrupted goes on to the same deadline.
-    while (clock_nanosleep(CLOCK_REALTIME, TIMER_ABSTIME, &deadline, nullptr) == EINTR)
-        if (StopRequested()) return false;
-    return !StopRequested();
+    return machine::SleepUntil(deadlineMilliseconds);
 }
 
 }  // namespace platform
@@ -78,9 +65,8 @@ int64_t FloorDivide(int64_t value, int64_t divisor) {
 }
 
 void Convert(int64_t second) {
-    std::time_t calendarTime = static_cast<std::time_t>(second);
     std::tm local{};
-    localtime_r(&calendarTime, &local);
+    platform::machine::LocalTime(second, local);
     lastConverted = TimeFields{
         static_cast<int16_t>(local.tm_sec),  static_cast<int16_t>(local.tm_min),
         static_cast<int16_t>(local.tm_hour), static_cast<int16_t>(local.tm_mday),

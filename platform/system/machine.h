@@ -1,0 +1,34 @@
+// What the system services ask of the machine underneath: the real clock and
+// a wait on it, local time, free memory, free disk space and the program's
+// name. One file answers for each kind of machine (machine_posix.cpp,
+// machine_win32.cpp), chosen by the build; this header names no type of
+// either, so that the native headers stay inside their own file.
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+
+namespace platform::machine {
+
+// Milliseconds since the epoch on the real-time clock.
+int64_t RealMilliseconds();
+
+// Sleeps until the real-time clock reads the deadline, in one wait that a
+// step of the clock moves with it. False as soon as a stop is asked for.
+bool SleepUntil(int64_t deadlineMilliseconds);
+
+// The local time of a second since the epoch, in the process's time zone.
+void LocalTime(int64_t second, std::tm& local);
+
+// Free memory in bytes; -1 when it cannot be read.
+int64_t FreeMemoryBytes();
+
+// The figures of a drive (0 the current one, 1 A:, 3 C:, up to 26), in
+// units of `unitBytes`. False for a drive that does not exist or cannot be
+// queried.
+bool DiskSpace(unsigned drive, uint64_t& unitBytes, uint64_t& freeUnits, uint64_t& totalUnits);
+
+// The name the program was started as, without its folder, for warnings.
+const char* ProgramName();
+
+}  // namespace platform::machine

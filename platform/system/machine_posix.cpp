@@ -1,0 +1,102 @@
+// The machine figures on Linux and other POSIX systems.
+#include "platform/system/machine.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/statvfs.h>
+#include <sys/sysinfo.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+
+namespace platform {
+bool StopRequested();
+}
+
+namespace platform::machine {
+namespace {
+
+// /proc/meminfo stays open: reading it again from offset 0 is much cheaper
+// than opening it for every expansion.
+int meminfoFile = -2;
+
+int64_t MemAvailableFromProc() {
+    if (meminfoFile == -2) meminfoFile = open("/proc/meminfo", O_RDONLY | O_CLOEXEC);
+    if (meminfoFile < 0) return -1;
+    char text[4096];
+    ssize_t length = pread(meminfoFile, text, sizeof text - 1, 0);
+    if (length <= 0) return -1;
+    text[length] = '\0';
+    const char* line = std::strstr(text, "MemAvailable:");
+    if (line == nullptr) return -1;
+    line += std::strlen("MemAvailable:");
+    while (*line == ' ' || *line == '\t') ++line;
+    if (*line < '0' || *line > '9') return -1;
+    int64_t kilobytes = 0;
+    for (; *line >= '0' && *line <= '9'; ++line) kilobytes = kilobytes * 10 + (*line - '0');
+    return kilobytes * 1024;
+}
+
+int64_t FreeRamFromSysinfo() {
+    struct sysinfo info {};
+    if (sysinfo(&info) != 0) return -1;
+    return static_cast<int64_t>(info.freeram) * info.mem_unit;
+}
+
+// The folder that stands for a drive, or null for a drive that does not
+// exist: @ is the current folder, C the root, any letter X the folder that
+// DEVEZAR_DRIVE_X names.
+const char* DriveFolder(unsigned drive) {
+    if (drive == 0) return ".";
+    if (drive > 26) return nullptr;
+    char variable[] = "DEVEZAR_DRIVE_X";
+    variable[sizeof variable - 2] = static_cast<char>('A' + drive - 1);
+    const char* mapped = std::getenv(variable);
+    if (mapped != nullptr && mapped[0] != '\0') return mapped;
+    return drive == 3 ? "/" : nullptr;
+}
+
+}  // namespace
+
+int64_t RealMilliseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+bool SleepUntil(int64_t deadlineMilliseconds) {
+    timespec deadline{};
+    deadline.tv_sec = static_cast<time_t>(deadlineMilliseconds / 1000);
+    deadline.tv_nsec = static_cast<long>(deadlineMilliseconds % 1000) * 1000000;
+    // Absolute on the real-time clock: a wait that a signal other than a stop
+    // interrupted goes on to the same deadline.
+    while (clock_nanosleep(CLOCK_REALTIME, TIMER_ABSTIME, &deadline, nullptr) == EINTR)
+        if (StopRequested()) return false;
+    return !StopRequested();
+}
+
+void LocalTime(int64_t second, std::tm& local) {
+    std::time_t calendarTime = static_cast<std::time_t>(second);
+    localtime_r(&calendarTime, &local);
+}
+
+int64_t FreeMemoryBytes() {
+    int64_t bytes = MemAvailableFromProc();
+    return bytes >= 0 ? bytes : FreeRamFromSysinfo();
+}
+
+bool DiskSpace(unsigned drive, uint64_t& unitBytes, uint64_t& freeUnits, uint64_t& totalUnits) {
+    const char* folder = DriveFolder(drive);
+    if (folder == nullptr) return false;
+    struct statvfs figures {};
+    if (statvfs(folder, &figures) != 0) return false;
+    unitBytes = figures.f_frsize;
+    freeUnits = figures.f_bavail;
+    totalUnits = figures.f_blocks;
+    return true;
+}
+
+const char* ProgramName() { return program_invocation_short_name; }
+
+}  // namespace platform::machine
