@@ -51,7 +51,8 @@ DiskResult CreateFolders(const std::string& folder);
 DiskResult ResolveTarget(const std::string& path, std::string& target);
 
 // An exclusive flock on the folder that holds a profile, for as long as it
-// lives; the lock leaves no file behind. The profile itself is never locked:
+// lives; the lock leaves no file behind (on Windows a byte-range lock on a
+// file in the folder that is deleted when it is closed). The profile itself is never locked:
 // it is replaced by rename, so a lock on it would stay on the old inode.
 // Taking it never waits: a lock another process holds is kBusy.
 class FolderLock {
@@ -66,7 +67,11 @@ public:
     State Taken() const { return state_; }
 
 private:
+#ifdef _WIN32
+    void* handle_ = nullptr;  // the lock file's handle
+#else
     int descriptor_ = -1;
+#endif
     State state_ = State::kUnavailable;
 };
 

@@ -14,6 +14,7 @@
 
 #include "platform/profile.h"
 #include "platform/system.h"
+#include "platform/system/machine.h"
 
 namespace platform {
 namespace {
@@ -210,7 +211,7 @@ void CachedProfile::ReportOnce(const DiskResult& failure) {
     }
     if (message == reportedFailure_) return;
     reportedFailure_ = message;
-    std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, message.c_str());
+    std::fprintf(stderr, "%s: %s\n", machine::ProgramName(), message.c_str());
 }
 
 CachedProfile* FindProfile(const char* fileName) {

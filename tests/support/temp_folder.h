@@ -2,6 +2,9 @@
 #pragma once
 
 #include <cstdlib>
+#ifdef _WIN32
+#include <process.h>
+#endif
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -12,8 +15,19 @@ namespace testing_support {
 class TempFolder {
 public:
     TempFolder() {
+#ifdef _WIN32
+        // No mkdtemp here: a name of our own, tried until one is free.
+        static unsigned counter = 0;
+        std::error_code error;
+        do {
+            path_ = (std::filesystem::temp_directory_path() /
+                     ("devezar-test-" + std::to_string(_getpid()) + "-" + std::to_string(++counter)))
+                        .string();
+        } while (!std::filesystem::create_directory(path_, error) && counter < 10000);
+#else
         std::string pattern = (std::filesystem::temp_directory_path() / "devezar-test-XXXXXX").string();
         path_ = mkdtemp(pattern.data());
+#endif
     }
     ~TempFolder() {
         std::error_code ignored;
