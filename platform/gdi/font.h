@@ -1,5 +1,7 @@
-// Fonts as GDI draws them: a face found through fontconfig, rendered by
-// FreeType into antialiased grey glyphs that are cached per font. A font
+// Fonts as GDI draws them: a face found through fontconfig (and, for the
+// characters it lacks, the faces fontconfig ranks after it), rendered by
+// FreeType into antialiased grey glyphs, or colour ones from a colour face,
+// that are cached per font and character. A font
 // object of the table names a request; the realized font behind it is made
 // at first use and shared by every object that asks for the same thing, so a
 // dialog that creates its font each time it opens finds the glyphs ready.
@@ -35,10 +37,11 @@ struct Glyph {
     uint16_t width = 0;
     uint16_t rows = 0;
     bool scratch = false;  // its coverage lies in the scratch buffer, not the arena
+    bool color = false;    // four bytes a pixel, premultiplied blue, green, red, alpha
     uint32_t offset = 0;   // of its coverage bytes in the font's arena
 };
 
-struct FontFace;  // the FreeType side, private to font.cpp
+class FontFaces;  // the FreeType side, private to the GDI layer
 
 class RealizedFont {
 public:
@@ -49,7 +52,9 @@ public:
 
     const FontRequest& Request() const { return request_; }
     const TEXTMETRIC& Metrics() const { return metrics_; }
-    bool HasFace() const { return face_ != nullptr; }
+    bool HasFace() const { return faces_ != nullptr; }
+    // The family of the face matched for the request; empty without one.
+    const char* FamilyName() const;
     // The glyph of a code point, rendered on its first use. The reference
     // stays valid until the next call.
     const Glyph& GlyphFor(char32_t codePoint);
@@ -66,15 +71,14 @@ private:
     };
 
     void SetUpMetrics();
+    void MeasureInk(int* above, int* below);
     void SetUpBox();
     Glyph Render(char32_t codePoint, bool intoScratch);
     Glyph MakeBox();
-    bool Load(char32_t codePoint);
-    void Store(Glyph& glyph, std::vector<uint8_t>& buffer);
     Glyph& OtherSlot(char32_t codePoint);
 
     FontRequest request_;
-    std::unique_ptr<FontFace> face_;
+    std::unique_ptr<FontFaces> faces_;
     TEXTMETRIC metrics_{};
     bool hasReplacement_ = false;
     Glyph box_;

@@ -66,6 +66,23 @@ int MeasureRun(RealizedFont& font, const char* text, int count, const RunOptions
 
 namespace {
 
+// A colour glyph brings its own colours, premultiplied by their alpha.
+Pixel OverPixel(Pixel under, const uint8_t* bgra) {
+    unsigned inverse = 255 - bgra[3];
+    unsigned blue = bgra[0] + ((under & 0xFF) * inverse + 127) / 255;
+    unsigned green = bgra[1] + (((under >> 8) & 0xFF) * inverse + 127) / 255;
+    unsigned red = bgra[2] + (((under >> 16) & 0xFF) * inverse + 127) / 255;
+    return 0xFF000000u | (std::min(red, 255u) << 16) | (std::min(green, 255u) << 8) | std::min(blue, 255u);
+}
+
+void BlendColorGlyph(Surface& surface, const Glyph& glyph, const uint8_t* pixels, const Box& box, const Box& visible) {
+    for (int y = visible.top; y < visible.bottom; ++y) {
+        const uint8_t* source = pixels + (static_cast<size_t>(y - box.top) * glyph.width + (visible.left - box.left)) * 4;
+        Pixel* row = surface.Row(y);
+        for (int x = visible.left; x < visible.right; ++x, source += 4) row[x] = OverPixel(row[x], source);
+    }
+}
+
 void BlendGlyph(Surface& surface, const RealizedFont& font, const Glyph& glyph, int penX, int baseline,
                 Pixel color, const Box& clip) {
     Box box{penX + glyph.left, baseline - glyph.top, penX + glyph.left + glyph.width,
@@ -73,6 +90,10 @@ void BlendGlyph(Surface& surface, const RealizedFont& font, const Glyph& glyph, 
     Box visible = Intersect(box, clip);
     if (visible.Empty()) return;
     const uint8_t* coverage = font.Coverage(glyph);
+    if (glyph.color) {
+        BlendColorGlyph(surface, glyph, coverage, box, visible);
+        return;
+    }
     for (int y = visible.top; y < visible.bottom; ++y) {
         const uint8_t* source = coverage + static_cast<size_t>(y - box.top) * glyph.width;
         Pixel* row = surface.Row(y);
