@@ -88,6 +88,32 @@ FT_Face FindFace(const FontRequest& request) {
     return OpenFace(second, 0, false);
 }
 
+// The characters that Unicode shows as emoji by default (its
+// Emoji_Presentation property): the pictographic planes and the symbols of
+// the first plane that carry it.
+bool IsEmoji(char32_t codePoint) {
+    static constexpr char32_t kRanges[][2] = {
+        {0x231A, 0x231B},   {0x23E9, 0x23EC},   {0x23F0, 0x23F0},   {0x23F3, 0x23F3},   {0x25FD, 0x25FE},
+        {0x2614, 0x2615},   {0x2648, 0x2653},   {0x267F, 0x267F},   {0x2693, 0x2693},   {0x26A1, 0x26A1},
+        {0x26AA, 0x26AB},   {0x26BD, 0x26BE},   {0x26C4, 0x26C5},   {0x26CE, 0x26CE},   {0x26D4, 0x26D4},
+        {0x26EA, 0x26EA},   {0x26F2, 0x26F3},   {0x26F5, 0x26F5},   {0x26FA, 0x26FA},   {0x26FD, 0x26FD},
+        {0x2705, 0x2705},   {0x270A, 0x270B},   {0x2728, 0x2728},   {0x274C, 0x274C},   {0x274E, 0x274E},
+        {0x2753, 0x2755},   {0x2757, 0x2757},   {0x2795, 0x2797},   {0x27B0, 0x27B0},   {0x27BF, 0x27BF},
+        {0x2B1B, 0x2B1C},   {0x2B50, 0x2B50},   {0x2B55, 0x2B55},   {0x1F004, 0x1F004}, {0x1F0CF, 0x1F0CF},
+        {0x1F18E, 0x1F18E}, {0x1F191, 0x1F19A}, {0x1F1E6, 0x1F1FF}, {0x1F300, 0x1F320}, {0x1F32D, 0x1F335},
+        {0x1F337, 0x1F37C}, {0x1F37E, 0x1F393}, {0x1F3A0, 0x1F3CA}, {0x1F3CF, 0x1F3D3}, {0x1F3E0, 0x1F3F0},
+        {0x1F3F4, 0x1F3F4}, {0x1F3F8, 0x1F43E}, {0x1F440, 0x1F440}, {0x1F442, 0x1F4FC}, {0x1F4FF, 0x1F53D},
+        {0x1F54B, 0x1F54E}, {0x1F550, 0x1F567}, {0x1F57A, 0x1F57A}, {0x1F595, 0x1F596}, {0x1F5A4, 0x1F5A4},
+        {0x1F5FB, 0x1F64F}, {0x1F680, 0x1F6C5}, {0x1F6CC, 0x1F6CC}, {0x1F6D0, 0x1F6D2}, {0x1F6D5, 0x1F6D7},
+        {0x1F6DC, 0x1F6DF}, {0x1F6EB, 0x1F6EC}, {0x1F6F4, 0x1F6FC}, {0x1F7E0, 0x1F7EB}, {0x1F7F0, 0x1F7F0},
+        {0x1F90C, 0x1F93A}, {0x1F93C, 0x1F945}, {0x1F947, 0x1F9FF}, {0x1FA70, 0x1FAFF},
+    };
+    if (codePoint < kRanges[0][0]) return false;
+    for (const auto& range : kRanges)
+        if (codePoint >= range[0] && codePoint <= range[1]) return true;
+    return false;
+}
+
 // The face's line in design units: hhea ascender and descender, or its box.
 double DesignLine(FT_Face face) {
     int line = face->ascender - face->descender;
@@ -193,8 +219,9 @@ int FontFaces::OpenFallback(int sortedIndex) {
     return count_++;
 }
 
-int FontFaces::FaceFor(char32_t codePoint) {
-    if (FT_Get_Char_Index(faces_[0].face, codePoint) != 0) return 0;
+// The first face of the sorted list that has the character (a colour face
+// when `colorOnly`); -1 when there is none.
+int FontFaces::FirstFaceWith(char32_t codePoint, bool colorOnly) {
     FcFontSet* sorted = Sorted();
     if (sorted == nullptr) return -1;
     for (int i = 0; i < sorted->nfont; ++i) {
@@ -202,10 +229,24 @@ int FontFaces::FaceFor(char32_t codePoint) {
         if (FcPatternGetCharSet(sorted->fonts[i], FC_CHARSET, 0, &charset) != FcResultMatch ||
             !FcCharSetHasChar(charset, codePoint))
             continue;
+        FcBool color = FcFalse;
+        if (colorOnly && (FcPatternGetBool(sorted->fonts[i], FC_COLOR, 0, &color) != FcResultMatch || !color))
+            continue;
         int face = OpenFallback(i);
         if (face > 0 && FT_Get_Char_Index(faces_[face].face, codePoint) != 0) return face;
     }
     return -1;
+}
+
+// Emoji that are shown as pictures by default come from a colour face when
+// one is installed, though the text face may have a plain glyph for them.
+int FontFaces::FaceFor(char32_t codePoint) {
+    if (IsEmoji(codePoint) && !faces_[0].color) {
+        int face = FirstFaceWith(codePoint, true);
+        if (face > 0) return face;
+    }
+    if (FT_Get_Char_Index(faces_[0].face, codePoint) != 0) return 0;
+    return FirstFaceWith(codePoint, false);
 }
 
 bool FontFaces::Load(int faceIndex, char32_t codePoint) {

@@ -40,7 +40,8 @@ public:
     // smaller where their own line would not fit in `lineHeight`.
     void SetSize(int em64, int lineHeight);
     // The face that draws a code point: the matched face when it has it,
-    // else the first fallback that does; -1 when none has it.
+    // else the first fallback that does (for an emoji, the first colour face
+    // that has it comes first); -1 when none has it.
     int FaceFor(char32_t codePoint);
     // Loads and renders a code point's glyph into the face's slot.
     bool Load(int faceIndex, char32_t codePoint);
@@ -48,6 +49,7 @@ public:
 private:
     FontFaces(const FontRequest& request, FT_Face primary);
     FcFontSet* Sorted();
+    int FirstFaceWith(char32_t codePoint, bool colorOnly);
     int OpenFallback(int sortedIndex);
     void SizeFallback(FaceEntry& entry);
 

@@ -93,6 +93,29 @@ TEST_F(Text, CharactersTheFaceLacksComeFromAFaceThatHasThem) {
     EXPECT_GT(first, Width(dc, "n"));  // a Han character is about an em wide
 }
 
+// An emoji from the colour face is drawn in its own colours, scaled to the
+// line, whatever the text colour.
+TEST_F(Text, EmojiDrawInColourWithinTheCell) {
+    const char* smile = "\xF0\x9F\x98\x80";  // U+1F600
+    SetTextColor(dc, RGB(0, 0, 0));
+    DWORD extent = GetTextExtent(dc, smile, 4);
+    int width = LOWORD(extent);
+    int height = HIWORD(extent);
+    EXPECT_GT(width, height / 2);
+    EXPECT_LE(width, 2 * height);
+    ASSERT_TRUE(TextOut(dc, 0, 0, smile, 4));
+    int yellow = 0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            COLORREF color = At(x, y);
+            yellow += GetRValue(color) > 200 && GetGValue(color) > 140 && GetBValue(color) < 100;
+        }
+    EXPECT_GT(yellow, width * height / 4);
+    RECT ink = InkBounds(RECT{0, 0, kWidth, kHeight}, kWhite);
+    EXPECT_LE(ink.bottom, height);
+    EXPECT_LE(ink.right, width + 1);
+}
+
 TEST_F(Text, SystemFontIsBolderThanTheDialogFontAtTheSameText) {
     int systemWidth = Width(dc, "Monday");
     SelectObject(dc, GetStockFont(ANSI_VAR_FONT));
