@@ -1,6 +1,7 @@
 #include "platform/gdi/font.h"
 
 #include "platform/gdi/font_face.h"
+#include "platform/gdi/internal.h"
 
 #include <algorithm>
 #include <cassert>
@@ -264,6 +265,46 @@ Glyph RealizedFont::Render(char32_t codePoint, bool intoScratch) {
         default: break;  // other bitmaps keep their advance and draw nothing
     }
     return glyph;
+}
+
+int RealizedFont::FinishedColors(uint32_t text, uint32_t background) {
+    int chosen = 0;
+    for (int i = 0; i < kFinishedColors; ++i) {
+        const FinishedStore& store = finished_[i];
+        if (store.used && store.text == text && store.background == background) {
+            chosen = i;
+            break;
+        }
+        if (!store.used || store.lastUse < finished_[chosen].lastUse) chosen = i;
+        if (!store.used) break;
+    }
+    FinishedStore& store = finished_[chosen];
+    if (!store.used || store.text != text || store.background != background) {
+        // The store keeps its capacity, so colours that take turns allocate nothing.
+        store.pixels.clear();
+        for (Glyph& glyph : latin_) glyph.finished[chosen] = 0;
+        for (OtherGlyph& other : others_) other.glyph.finished[chosen] = 0;
+        store.used = true;
+        store.text = text;
+        store.background = background;
+    }
+    store.lastUse = ++finishedUses_;
+    return chosen;
+}
+
+const uint32_t* RealizedFont::FinishedPixels(const Glyph& glyph, int colors) {
+    if (glyph.color || glyph.scratch || &glyph == &box_ || colors < 0 || colors >= kFinishedColors) return nullptr;
+    FinishedStore& store = finished_[colors];
+    if (glyph.finished[colors] == 0) {
+        size_t count = static_cast<size_t>(glyph.width) * glyph.rows;
+        size_t offset = store.pixels.size();
+        store.pixels.resize(offset + count);
+        const uint8_t* coverage = Coverage(glyph);
+        for (size_t i = 0; i < count; ++i)
+            store.pixels[offset + i] = BlendPixel(store.background, store.text, coverage[i]);
+        glyph.finished[colors] = static_cast<uint32_t>(offset + 1);
+    }
+    return store.pixels.data() + glyph.finished[colors] - 1;
 }
 
 namespace {

@@ -19,6 +19,7 @@ constexpr int kMaxRealizedFonts = 16;
 constexpr char32_t kLatinGlyphs = 0x250;  // code points below this live in a plain table
 constexpr int kOtherGlyphs = 256;          // open hash for the rest
 constexpr char32_t kReplacementCharacter = 0xFFFD;
+constexpr int kFinishedColors = 4;  // colour pairs a font keeps finished glyph pixels for
 
 struct FontRequest {
     char pattern[40] = "sans";  // a fontconfig pattern such as "sans:bold"
@@ -39,6 +40,9 @@ struct Glyph {
     bool scratch = false;  // its coverage lies in the scratch buffer, not the arena
     bool color = false;    // four bytes a pixel, premultiplied blue, green, red, alpha
     uint32_t offset = 0;   // of its coverage bytes in the font's arena
+    // Per colour pair of the font: 1 + the offset of the glyph's finished
+    // pixels in that pair's store, 0 while they are not made.
+    mutable uint32_t finished[kFinishedColors] = {};
 };
 
 class FontFaces;  // the FreeType side, private to the GDI layer
@@ -62,9 +66,24 @@ public:
         return (glyph.scratch ? scratch_.data() : arena_.data()) + glyph.offset;
     }
 
+    // The colour pair (0xAARRGGBB pixels) whose finished glyphs a line in
+    // those colours uses; the least recently used pair gives way to a new one.
+    int FinishedColors(uint32_t text, uint32_t background);
+    // A grey glyph's box as it looks blended onto the pair's background, made
+    // on first use (width * rows pixels); null for a glyph not kept so.
+    const uint32_t* FinishedPixels(const Glyph& glyph, int colors);
+
     int useCount = 0;
 
 private:
+    struct FinishedStore {
+        bool used = false;
+        uint32_t text = 0;
+        uint32_t background = 0;
+        uint64_t lastUse = 0;
+        std::vector<uint32_t> pixels;
+    };
+
     struct OtherGlyph {
         char32_t codePoint = 0;  // 0: empty
         Glyph glyph;
@@ -87,6 +106,8 @@ private:
     Glyph overflow_;  // a code point that found the open hash full
     std::vector<uint8_t> arena_;
     std::vector<uint8_t> scratch_;
+    FinishedStore finished_[kFinishedColors];
+    uint64_t finishedUses_ = 0;
 };
 
 // The index of the realized font for a request, shared and counted; -1 when

@@ -16,6 +16,11 @@ constexpr const char* kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrs
 
 using Text = GdiFixture;
 
+struct Colors {
+    COLORREF text;
+    COLORREF background;
+};
+
 int Width(HDC dc, const char* text) { return LOWORD(GetTextExtent(dc, text, static_cast<int>(std::strlen(text)))); }
 
 // The system font's em is that of a 16-pixel line; the cell grows by what
@@ -204,6 +209,40 @@ TEST_F(Text, OpaqueTextFillsItsCellWithTheBackground) {
     std::vector<platform::Pixel> first = surface.pixels;
     TextOut(dc, 10, 20, "12:34:56", 8);
     EXPECT_EQ(surface.pixels, first);
+}
+
+// Opaque text gives exactly the pixels of its cell filled with the
+// background and the glyphs blended onto it, whether a glyph's finished
+// pixels are made, taken from the font's store or the store gave way to other
+// colours; glyphs whose ink overlaps ("fj", "AV", an accent over a wide
+// letter) and a glyph from a fallback face included.
+TEST_F(Text, OpaqueTextIsItsBackgroundWithTheGlyphsBlendedOn) {
+    const Colors pairs[] = {{RGB(192, 192, 192), RGB(0, 0, 255)}, {RGB(0, 0, 0), RGB(255, 255, 255)},
+                            {RGB(255, 255, 85), RGB(0, 0, 170)},  {RGB(128, 128, 128), RGB(192, 192, 192)},
+                            {RGB(255, 255, 255), RGB(0, 0, 128)}, {RGB(170, 0, 0), RGB(85, 255, 85)}};
+    const char* texts[] = {"12:34:56 fjord AVATAR Tj", "\xC3\x81rp\xC3\xA1" "d \xC5\x90\xC5\xB1 W\xC3\x85", "\xE4\xBA\x8C\xE6\x9C\x88 //jj"};
+    HFONT dialog = GetStockFont(ANSI_VAR_FONT);
+    for (int round = 0; round < 2; ++round)
+        for (HFONT font : {GetStockFont(SYSTEM_FONT), dialog})
+            for (const Colors& colors : pairs)
+                for (const char* text : texts) {
+                    SelectObject(dc, font);
+                    SetTextColor(dc, colors.text);
+                    SetBkColor(dc, colors.background);
+                    int length = static_cast<int>(std::strlen(text));
+                    DWORD extent = GetTextExtent(dc, text, length);
+                    RECT cell{3, 2, static_cast<int16_t>(3 + LOWORD(extent)), static_cast<int16_t>(2 + HIWORD(extent))};
+                    Fill(RECT{0, 0, kWidth, kHeight}, kWhite);
+                    SetBkMode(dc, OPAQUE);
+                    TextOut(dc, 3, 2, text, length);
+                    std::vector<platform::Pixel> opaque = surface.pixels;
+                    Fill(RECT{0, 0, kWidth, kHeight}, kWhite);
+                    Fill(cell, colors.background);
+                    SetBkMode(dc, TRANSPARENT);
+                    TextOut(dc, 3, 2, text, length);
+                    EXPECT_EQ(opaque, surface.pixels) << text << " round " << round;
+                }
+    SelectObject(dc, GetStockFont(SYSTEM_FONT));
 }
 
 TEST_F(Text, TransparentTextKeepsWhatIsThere) {
