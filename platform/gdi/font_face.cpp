@@ -15,13 +15,34 @@ constexpr const char* kFallbackRegular = "/usr/share/fonts/truetype/dejavu/DejaV
 constexpr const char* kFallbackBold = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 
 FcConfig* fontConfig = nullptr;
-FcFontSet* sortedLists[kMaxRealizedFonts * 2];  // every sorted list made, destroyed at exit
-int sortedListCount = 0;
+// Where the live fonts keep their sorted lists: fontconfig is shut down at
+// exit before the fonts go, so it destroys the lists itself and clears them.
+// One more than the realized slots: a font is made before the one it
+// replaces in its slot is gone.
+FcFontSet** sortedListOwners[kMaxRealizedFonts + 1];
+
+void ForgetSortedList(FcFontSet** owner) {
+    for (FcFontSet**& slot : sortedListOwners)
+        if (slot == owner) slot = nullptr;
+}
+
+bool RememberSortedList(FcFontSet** owner) {
+    for (FcFontSet**& slot : sortedListOwners)
+        if (slot == nullptr) {
+            slot = owner;
+            return true;
+        }
+    return false;
+}
 
 // Leak checkers see fontconfig's caches as lost unless it is shut down.
 void FinishFontConfig() {
-    for (int i = 0; i < sortedListCount; ++i) FcFontSetDestroy(sortedLists[i]);
-    sortedListCount = 0;
+    for (FcFontSet**& owner : sortedListOwners)
+        if (owner != nullptr) {
+            FcFontSetDestroy(*owner);
+            *owner = nullptr;
+            owner = nullptr;
+        }
     FcConfigDestroy(fontConfig);
     fontConfig = nullptr;
     FcFini();
@@ -158,6 +179,10 @@ FontFaces::FontFaces(const FontRequest& request, FT_Face primary) : request_(req
 }
 
 FontFaces::~FontFaces() {
+    if (sorted_ != nullptr) {
+        ForgetSortedList(&sorted_);
+        FcFontSetDestroy(sorted_);
+    }
     for (int i = 0; i < count_; ++i) FT_Done_Face(faces_[i].face);
 }
 
@@ -191,13 +216,16 @@ FcFontSet* FontFaces::Sorted() {
     if (sortTried_) return sorted_;
     sortTried_ = true;
     FcConfig* config = FontConfig();
-    if (config == nullptr || sortedListCount == static_cast<int>(std::size(sortedLists))) return nullptr;
+    if (config == nullptr) return nullptr;
     FcPattern* pattern = RequestPattern(config, request_);
     if (pattern == nullptr) return nullptr;
     FcResult result = FcResultNoMatch;
     sorted_ = FcFontSort(config, pattern, FcTrue, nullptr, &result);
     FcPatternDestroy(pattern);
-    if (sorted_ != nullptr) sortedLists[sortedListCount++] = sorted_;
+    if (sorted_ != nullptr && !RememberSortedList(&sorted_)) {
+        FcFontSetDestroy(sorted_);
+        sorted_ = nullptr;
+    }
     return sorted_;
 }
 

@@ -121,6 +121,20 @@ TEST_F(Text, EmojiDrawInColourWithinTheCell) {
     EXPECT_LE(ink.right, width + 1);
 }
 
+// Fonts made and dropped one after another, more than the realized slots
+// hold, each still find the fallback face.
+TEST_F(Text, FallbackHoldsForFontsMadeAfterOthersWentAway) {
+    for (int points = 6; points < 46; ++points) {
+        HFONT font = platform::CreateFontForFace("MS Sans Serif", points, false);
+        SelectObject(dc, font);
+        int han = Width(dc, "\xE4\xBA\x8C");
+        int missing = Width(dc, "\xF4\x8F\xBF\xBD");
+        SelectObject(dc, GetStockFont(SYSTEM_FONT));
+        EXPECT_TRUE(DeleteObject(font));
+        EXPECT_NE(han, missing) << points;
+    }
+}
+
 TEST_F(Text, SystemFontIsBolderThanTheDialogFontAtTheSameText) {
     int systemWidth = Width(dc, "Monday");
     SelectObject(dc, GetStockFont(ANSI_VAR_FONT));
