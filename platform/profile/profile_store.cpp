@@ -76,6 +76,7 @@ CachedProfile::CachedProfile(std::string folder, std::string name)
     // until it can be read.
     ReadWholeFile(path_, bytes, diskIdentity_);
     text_ = ProfileText::Parse(bytes);
+    lastLook_ = NowMilliseconds();
 }
 
 bool CachedProfile::Set(std::string_view section, std::string_view key, std::string_view value) {
@@ -185,7 +186,12 @@ void CachedProfile::WaitForLock(std::optional<FolderLock>& lock, const std::stri
 
 int64_t CachedProfile::RetryDeadline() const { return pending_.empty() ? -1 : retryAt_; }
 
+// A time source set back (a test's virtual clock, the real one corrected)
+// looks at once.
 void CachedProfile::RefreshIfChanged() {
+    int64_t now = NowMilliseconds();
+    if (lastLook_ >= 0 && now >= lastLook_ && now - lastLook_ < kRefreshCheckMilliseconds) return;
+    lastLook_ = now;
     if (StatFile(path_) == diskIdentity_) return;
     std::string bytes;
     FileIdentity identity;
