@@ -24,7 +24,7 @@
 
 namespace platform::x11 {
 
-constexpr int kMaxNativeWindows = 64;
+constexpr int kMaxNativeWindows = 16;  // the clock, its nested dialogs and message boxes
 constexpr int kPendingEvents = 32;
 
 // The code of the latest X error since the last call (0: none); errors do
