@@ -7,12 +7,13 @@
 #   - with "instructions" as the third argument, user-space instructions
 #     per tick instead: each program under callgrind, a dump at 30 s (which
 #     also zeroes the counters) and one after 60 s, whose total divided by
-#     the 30 ticks between them is the figure.
+#     the 30 ticks between them is the figure, with the clock's costliest
+#     functions over those ticks.
 # The clock shows FORMAT (default: none, so a fresh settings folder and
 # default format 1).
 # Usage: bench/tick_x11.sh BUILD_DIR [FORMAT] [instructions] [SECONDS]
 set -eu
-build=${1:?usage: tick_x11.sh BUILD_DIR [FORMAT] [instructions] [SECONDS]}
+build=$(cd "${1:?usage: tick_x11.sh BUILD_DIR [FORMAT] [instructions] [SECONDS]}" && pwd)
 format=${2:-}
 mode=${3:-syscalls}
 seconds=${4:-30}
@@ -50,6 +51,11 @@ if [ "$mode" = instructions ]; then
     # Dumps are numbered from 1; the second holds the 30 s between the two.
     per_tick() { awk '/^(summary|totals):/ {print int($2 / 30); exit}' "$folder/$1.$2.2"; }
     echo "instructions per tick: devezar $(per_tick devezar $clock), xclock $(per_tick xclock $other)"
+    echo "devezar's costliest functions over those 30 s (exclusive):"
+    # Functions still running at the dump (main and the loop under it) show
+    # the whole total; they are left out.
+    callgrind_annotate --inclusive=no --threshold=100 --auto=no "$folder/devezar.$clock.2" 2>/dev/null |
+        sed -n '/file:function/,$p' | grep -v '(100.0%)' | sed -n '3,7p'
     exit 0
 fi
 
