@@ -3,7 +3,8 @@
 # `xclock -digital -update 1` in the same Xvfb, both started together:
 #   - system calls per tick: `strace -c -f` attached to each for SECONDS
 #     (default 30) once both have started, the total calls over the ticks;
-#   - peak resident memory (VmHWM) of each, read after those seconds;
+#   - peak resident memory (VmHWM) of each, read after those seconds, and
+#     how much of the clock's own data and bss is resident;
 #   - with "instructions" as the third argument, user-space instructions
 #     per tick instead: each program under callgrind, a dump at 30 s (which
 #     also zeroes the counters) and one after 60 s, whose total divided by
@@ -77,6 +78,18 @@ calls() { awk '$NF == "total" {print $4}' "$folder/$1.strace"; }
 per_tick() { awk -v calls="$(calls "$1")" -v ticks="$seconds" 'BEGIN {printf "%.2f", calls / ticks}'; }
 memory() { awk '/^VmHWM/ {print $2}' /proc/$1/status; }
 echo "system calls per tick over $seconds s: devezar $(per_tick devezar), xclock $(per_tick xclock)"
+# The executable's writable mapping (its data) and the anonymous one right
+# after it (its bss): what the fixed tables cost.
+own_data() {
+    awk -v program="$(readlink -f "$build/devezar")" '
+        /^[0-9a-f]+-/ { kind = ""
+                        if ($6 == program && $2 == "rw-p") kind = "data"
+                        else if ($6 == "" && last == "data") kind = "bss"
+                        last = kind }
+        /^Rss:/ && kind != "" { total += $2 }
+        END { print total }' /proc/$1/smaps
+}
 echo "peak resident memory (VmHWM): devezar $(memory $clock) kB, xclock $(memory $other) kB"
+echo "devezar's data and bss resident: $(own_data $clock) kB"
 echo "devezar's calls:"
 sed -n '/^% time/,$p' "$folder/devezar.strace"

@@ -249,7 +249,7 @@ constexpr UINT IDC_CROSS = 32515;
 // box and the alarm's box over them: about 90 windows.
 constexpr int kMaxWindows = 128;
 constexpr int kMaxClasses = 32;
-constexpr int kMaxTimers = 64;
+constexpr int kMaxTimers = 16;  // the clock's, a scroll bar's repeat, the dialogs' own: a few at once
 constexpr int kMaxPostedMessages = 256;
 constexpr int kMaxWindowText = 256;   // bytes a window's own title keeps, NUL included
 constexpr int kMaxExtraBytes = 32;
