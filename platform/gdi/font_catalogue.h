@@ -1,0 +1,44 @@
+// Which font files a request's characters come from: the file it matches and
+// the faces ranked after it, for the characters that file lacks. fontconfig
+// answers on Linux and other Unix desktops (font_catalogue_fontconfig.cpp),
+// the system's font folder on Windows (font_catalogue_win32.cpp); FreeType
+// opens and renders whatever file they name (font_face.cpp).
+#pragma once
+
+#include <cstddef>
+#include <memory>
+
+#include "platform/gdi/font.h"
+
+namespace platform {
+
+// The file (and the face index in it) for a request, written to `path`;
+// false when there is none, and the fallback files are tried then.
+bool MatchFontFile(const FontRequest& request, char* path, size_t size, int* index);
+
+// The faces ranked after the match for one request, best first, listed on
+// the first question and kept for the font's life.
+class RankedFaces {
+public:
+    explicit RankedFaces(const FontRequest& request);
+    ~RankedFaces();
+    RankedFaces(const RankedFaces&) = delete;
+    RankedFaces& operator=(const RankedFaces&) = delete;
+
+    int Count();
+    // Whether the face at `rank` has a code point (and is a colour face,
+    // when `colorOnly`).
+    bool Has(int rank, char32_t codePoint, bool colorOnly);
+    // Its file and face index; the path stays valid for the list's life.
+    bool File(int rank, const char** path, int* index);
+
+private:
+    struct List;  // each catalogue's own
+    List* Listed();
+
+    FontRequest request_;
+    std::unique_ptr<List> list_;
+    bool tried_ = false;
+};
+
+}  // namespace platform

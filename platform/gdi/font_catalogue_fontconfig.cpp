@@ -1,0 +1,153 @@
+// Font files through fontconfig: the request's pattern, bold added,
+// substituted and matched as every other program on the desktop matches it,
+// and fontconfig's sorted list for the characters the match lacks.
+#include <fontconfig/fontconfig.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/gdi/font_catalogue.h"
+
+namespace platform {
+
+struct RankedFaces::List {
+    FcFontSet* sorted = nullptr;
+};
+
+namespace {
+
+FcConfig* fontConfig = nullptr;
+// Where the live fonts keep their sorted lists: fontconfig is shut down at
+// exit before the fonts go, so it destroys the lists itself and clears them.
+// One more than the realized slots: a font is made before the one it
+// replaces in its slot is gone.
+FcFontSet** sortedListOwners[kMaxRealizedFonts + 1];
+
+void ForgetSortedList(FcFontSet** owner) {
+    for (FcFontSet**& slot : sortedListOwners)
+        if (slot == owner) slot = nullptr;
+}
+
+bool RememberSortedList(FcFontSet** owner) {
+    for (FcFontSet**& slot : sortedListOwners)
+        if (slot == nullptr) {
+            slot = owner;
+            return true;
+        }
+    return false;
+}
+
+// Leak checkers see fontconfig's caches as lost unless it is shut down.
+void FinishFontConfig() {
+    for (FcFontSet**& owner : sortedListOwners)
+        if (owner != nullptr) {
+            FcFontSetDestroy(*owner);
+            *owner = nullptr;
+            owner = nullptr;
+        }
+    FcConfigDestroy(fontConfig);
+    fontConfig = nullptr;
+    FcFini();
+}
+
+FcConfig* FontConfig() {
+    static bool tried = false;
+    if (!tried) {
+        tried = true;
+        fontConfig = FcInitLoadConfigAndFonts();
+        if (fontConfig != nullptr) std::atexit(FinishFontConfig);
+    }
+    return fontConfig;
+}
+
+// The request as fontconfig's pattern, substituted as for a match; null when
+// the pattern does not parse.
+FcPattern* RequestPattern(FcConfig* config, const FontRequest& request) {
+    char name[sizeof request.pattern + 8];
+    std::snprintf(name, sizeof name, "%s%s", request.pattern, request.bold ? ":bold" : "");
+    FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(name));
+    if (pattern == nullptr) return nullptr;
+    FcConfigSubstitute(config, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    return pattern;
+}
+
+bool PatternFile(FcPattern* pattern, const char** file, int* index) {
+    FcChar8* path = nullptr;
+    if (FcPatternGetString(pattern, FC_FILE, 0, &path) != FcResultMatch) return false;
+    *file = reinterpret_cast<const char*>(path);
+    if (FcPatternGetInteger(pattern, FC_INDEX, 0, index) != FcResultMatch) *index = 0;
+    return true;
+}
+
+}  // namespace
+
+// The file fontconfig chooses for a pattern; false when it has none.
+bool MatchFontFile(const FontRequest& request, char* path, size_t size, int* index) {
+    FcConfig* config = FontConfig();
+    if (config == nullptr) return false;
+    FcPattern* pattern = RequestPattern(config, request);
+    if (pattern == nullptr) return false;
+    FcResult result = FcResultNoMatch;
+    FcPattern* match = FcFontMatch(config, pattern, &result);
+    FcPatternDestroy(pattern);
+    if (match == nullptr) return false;
+    const char* file = nullptr;
+    bool found = PatternFile(match, &file, index);
+    if (found) std::snprintf(path, size, "%s", file);
+    FcPatternDestroy(match);
+    return found;
+}
+
+RankedFaces::RankedFaces(const FontRequest& request) : request_(request) {}
+
+RankedFaces::~RankedFaces() {
+    if (list_ != nullptr && list_->sorted != nullptr) {
+        ForgetSortedList(&list_->sorted);
+        FcFontSetDestroy(list_->sorted);
+    }
+}
+
+// fontconfig's faces for the request, best first, made on the first
+// character the matched face lacks.
+RankedFaces::List* RankedFaces::Listed() {
+    if (tried_) return list_.get();
+    tried_ = true;
+    FcConfig* config = FontConfig();
+    if (config == nullptr) return nullptr;
+    FcPattern* pattern = RequestPattern(config, request_);
+    if (pattern == nullptr) return nullptr;
+    FcResult result = FcResultNoMatch;
+    FcFontSet* sorted = FcFontSort(config, pattern, FcTrue, nullptr, &result);
+    FcPatternDestroy(pattern);
+    if (sorted == nullptr) return nullptr;
+    list_ = std::make_unique<List>();
+    list_->sorted = sorted;
+    if (!RememberSortedList(&list_->sorted)) {
+        FcFontSetDestroy(sorted);
+        list_.reset();
+    }
+    return list_.get();
+}
+
+int RankedFaces::Count() {
+    List* list = Listed();
+    return list != nullptr && list->sorted != nullptr ? list->sorted->nfont : 0;
+}
+
+bool RankedFaces::Has(int rank, char32_t codePoint, bool colorOnly) {
+    if (rank < 0 || rank >= Count()) return false;
+    FcPattern* face = list_->sorted->fonts[rank];
+    FcCharSet* charset = nullptr;
+    if (FcPatternGetCharSet(face, FC_CHARSET, 0, &charset) != FcResultMatch || !FcCharSetHasChar(charset, codePoint))
+        return false;
+    FcBool color = FcFalse;
+    return !colorOnly || (FcPatternGetBool(face, FC_COLOR, 0, &color) == FcResultMatch && color);
+}
+
+bool RankedFaces::File(int rank, const char** path, int* index) {
+    if (rank < 0 || rank >= Count()) return false;
+    return PatternFile(list_->sorted->fonts[rank], path, index);
+}
+
+}  // namespace platform
