@@ -16,6 +16,10 @@ if [ -z "${WINEPREFIX:-}" ]; then
     if [ ! -s "$record" ] || [ ! -d "$(cat "$record")" ]; then
         prefix=$(mktemp -d "${TMPDIR:-/tmp}/devezar-wine.XXXXXX")
         WINEPREFIX=$prefix wineboot -i >/dev/null 2>&1 || true
+        # The machine's fonts, installed in the prefix as on a Windows
+        # machine, so that text finds the faces it finds on this desktop.
+        find /usr/share/fonts \( -name '*.ttf' -o -name '*.ttc' -o -name '*.otf' \) \
+            -exec ln -sf {} "$prefix/drive_c/windows/Fonts/" \; 2>/dev/null || true
         echo "$prefix" >"$record"
     fi
     WINEPREFIX=$(cat "$record")

@@ -101,6 +101,11 @@ TEST_F(Text, CharactersTheFaceLacksComeFromAFaceThatHasThem) {
 // An emoji from the colour face is drawn in its own colours, scaled to the
 // line, whatever the text colour.
 TEST_F(Text, EmojiDrawInColourWithinTheCell) {
+#ifdef _WIN32
+    // Colour emoji faces keep their pictures as PNG inside the font, and the
+    // Windows build's FreeType is made without libpng.
+    GTEST_SKIP() << "FreeType without PNG: no colour bitmap glyphs";
+#endif
     const char* smile = "\xF0\x9F\x98\x80";  // U+1F600
     SetTextColor(dc, RGB(0, 0, 0));
     DWORD extent = GetTextExtent(dc, smile, 4);
