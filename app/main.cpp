@@ -56,7 +56,13 @@ int main(int argc, char** argv) {
     if (line.mode == CommandLine::Mode::Follow) return RunFollow(line.format, line.json);
     // The X convention: the display named on the command line wins over
     // $DISPLAY, for us and for anything we start.
-    if (line.displayName != nullptr) setenv("DISPLAY", line.displayName, 1);
+    if (line.displayName != nullptr) {
+#ifdef _WIN32
+        _putenv_s("DISPLAY", line.displayName);
+#else
+        setenv("DISPLAY", line.displayName, 1);
+#endif
+    }
     const char* driver = line.displayDriver;
     if (driver == nullptr && line.displayName != nullptr) driver = platform::DefaultDisplayDriver();
     if (line.mode != CommandLine::Mode::Error && driver != nullptr && !platform::SelectDisplayDriver(driver)) {

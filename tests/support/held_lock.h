@@ -2,11 +2,35 @@
 // in the middle of its own save would hold it.
 #pragma once
 
+#include <string>
+
+#ifdef _WIN32
+#include <optional>
+
+#include "platform/profile/profile_disk.h"
+
+namespace testing_support {
+
+// Windows locks a handle, not a process: the service's own lock, taken here
+// on a handle of the test's, keeps the clock's save out as another process's
+// would.
+class HeldLock {
+public:
+    explicit HeldLock(const std::string& folder) : lock_(std::in_place, folder) {
+        if (lock_->Taken() != platform::FolderLock::State::kHeld) lock_.reset();
+    }
+    bool Held() const { return lock_.has_value(); }
+    void Release() { lock_.reset(); }
+
+private:
+    std::optional<platform::FolderLock> lock_;
+};
+
+}  // namespace testing_support
+#else
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
-
-#include <string>
 
 namespace testing_support {
 
@@ -31,3 +55,4 @@ private:
 };
 
 }  // namespace testing_support
+#endif
