@@ -8,11 +8,14 @@
 //   make_icon_png --theme <folder>     <folder>/<N>x<N>/apps/devezar.png for
 //                                      16, 32, 48, 64 and 128, and
 //                                      <folder>/scalable/apps/devezar.svg
+//   make_icon_png --ico <file.ico>     the Windows icon: 16, 32, 48 and 64
+//                                      as 32-bit images with their masks
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform/gdi/surface.h"
 #include "platform/resources.h"
@@ -89,13 +92,79 @@ bool WriteTheme(const platform::IconResource& icon, const char* theme) {
     return WriteSvg(icon, ThemeFolder(theme, "scalable") + "/devezar.svg");
 }
 
+void PutLittleEndian(std::vector<unsigned char>& out, uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) out.push_back(static_cast<unsigned char>(value >> (8 * i)));
+}
+
+// One icon image as Windows keeps it: a BITMAPINFOHEADER of twice the height
+// (image and mask), the BGRA rows bottom up, then the AND mask, one bit a
+// pixel (set where transparent), each row padded to 32 bits.
+std::vector<unsigned char> IcoImage(const platform::Surface& image) {
+    std::vector<unsigned char> out;
+    int side = image.width;
+    PutLittleEndian(out, 40, 4);
+    PutLittleEndian(out, static_cast<uint32_t>(side), 4);
+    PutLittleEndian(out, static_cast<uint32_t>(side * 2), 4);
+    PutLittleEndian(out, 1, 2);   // planes
+    PutLittleEndian(out, 32, 2);  // bits a pixel
+    for (int i = 0; i < 6; ++i) PutLittleEndian(out, 0, 4);
+    for (int y = side - 1; y >= 0; --y)
+        for (int x = 0; x < side; ++x) PutLittleEndian(out, image.Row(y)[x], 4);  // 0xAARRGGBB is B, G, R, A
+    int maskRow = (side + 31) / 32 * 4;
+    for (int y = side - 1; y >= 0; --y) {
+        std::vector<unsigned char> row(static_cast<size_t>(maskRow), 0);
+        for (int x = 0; x < side; ++x)
+            if ((image.Row(y)[x] >> 24) == 0) row[static_cast<size_t>(x / 8)] |= static_cast<unsigned char>(0x80 >> (x % 8));
+        out.insert(out.end(), row.begin(), row.end());
+    }
+    return out;
+}
+
+bool WriteIco(const platform::IconResource& icon, const char* path) {
+    struct Size {
+        const platform::IconResource* drawing;
+        int scale;
+    };
+    const Size sizes[] = {{&kDevezarSmallIcon, 1}, {&icon, 1}, {&kDevezarSmallIcon, 3}, {&icon, 2}};
+    std::vector<std::vector<unsigned char>> images;
+    std::vector<int> sides;
+    for (const Size& size : sizes) {
+        images.push_back(IcoImage(EnlargedIcon(*size.drawing, size.scale)));
+        sides.push_back(size.drawing->width * size.scale);
+    }
+    std::vector<unsigned char> out;
+    PutLittleEndian(out, 0, 2);
+    PutLittleEndian(out, 1, 2);  // an icon, not a cursor
+    PutLittleEndian(out, static_cast<uint32_t>(images.size()), 2);
+    uint32_t offset = static_cast<uint32_t>(6 + 16 * images.size());
+    for (size_t i = 0; i < images.size(); ++i) {
+        out.push_back(static_cast<unsigned char>(sides[i]));
+        out.push_back(static_cast<unsigned char>(sides[i]));
+        out.push_back(0);  // no palette
+        out.push_back(0);
+        PutLittleEndian(out, 1, 2);
+        PutLittleEndian(out, 32, 2);
+        PutLittleEndian(out, static_cast<uint32_t>(images[i].size()), 4);
+        PutLittleEndian(out, offset, 4);
+        offset += static_cast<uint32_t>(images[i].size());
+    }
+    for (const auto& image : images) out.insert(out.end(), image.begin(), image.end());
+    std::FILE* file = std::fopen(path, "wb");
+    bool written = file != nullptr && std::fwrite(out.data(), 1, out.size(), file) == out.size();
+    if (file != nullptr) written = std::fclose(file) == 0 && written;
+    if (!written) std::fprintf(stderr, "make_icon_png: cannot write %s\n", path);
+    return written;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     bool theme = argc == 3 && std::strcmp(argv[1], "--theme") == 0;
-    int scale = argc == 3 && !theme ? std::atoi(argv[2]) : 1;
+    bool ico = argc == 3 && std::strcmp(argv[1], "--ico") == 0;
+    int scale = argc == 3 && !theme && !ico ? std::atoi(argv[2]) : 1;
     if (argc < 2 || argc > 3 || scale < 1 || scale > kMaxScale) {
-        std::fprintf(stderr, "usage: make_icon_png <file.png> [scale 1-%d] | --theme <folder>\n", kMaxScale);
+        std::fprintf(stderr, "usage: make_icon_png <file.png> [scale 1-%d] | --theme <folder> | --ico <file>\n",
+                     kMaxScale);
         return 2;
     }
     InstallProgramResources();
@@ -105,5 +174,6 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (theme) return WriteTheme(*icon, argv[2]) ? 0 : 1;
+    if (ico) return WriteIco(*icon, argv[2]) ? 0 : 1;
     return WritePng(*icon, scale, argv[1]) ? 0 : 1;
 }

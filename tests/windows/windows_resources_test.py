@@ -1,0 +1,94 @@
+#!/usr/bin/env python3
+"""The Windows resources: devezar.ico holds the icon at 16, 32, 48 and 64
+pixels with masks that match its transparency, and devezar.exe carries an
+icon, its group and the version information of the project."""
+import argparse
+import struct
+import sys
+
+
+def ico_images(data):
+    reserved, kind, count = struct.unpack_from("<HHH", data, 0)
+    assert (reserved, kind) == (0, 1), "not an icon file"
+    images = {}
+    for i in range(count):
+        width, height, _, _, planes, bits, size, offset = struct.unpack_from("<BBBBHHII", data, 6 + 16 * i)
+        side = width or 256
+        assert width == height and bits == 32 and planes == 1, "entry %d: %dx%d, %d bits" % (i, width, height, bits)
+        header = struct.unpack_from("<IiiHH", data, offset)
+        assert header == (40, side, 2 * side, 1, 32), "entry %d: header %r" % (i, header)
+        pixels = data[offset + 40: offset + 40 + side * side * 4]
+        mask_row = (side + 31) // 32 * 4
+        mask = data[offset + 40 + side * side * 4: offset + size]
+        assert len(mask) == mask_row * side, "entry %d: mask of %d bytes" % (i, len(mask))
+        images[side] = (pixels, mask, mask_row)
+    return images
+
+
+def pixel(image, side, x, y):
+    pixels = image[0]
+    at = ((side - 1 - y) * side + x) * 4  # rows bottom up
+    return pixels[at: at + 4]
+
+
+def check_icon(path):
+    with open(path, "rb") as file:
+        images = ico_images(file.read())
+    faults = []
+    if sorted(images) != [16, 32, 48, 64]:
+        faults.append("sizes %r" % sorted(images))
+        return faults
+    for side, image in images.items():
+        _, mask, mask_row = image
+        for y in range(side):
+            for x in range(side):
+                transparent = pixel(image, side, x, y)[3] == 0
+                masked = bool(mask[(side - 1 - y) * mask_row + x // 8] & (0x80 >> (x % 8)))
+                if transparent != masked:
+                    faults.append("%d: mask at %d,%d says %s" % (side, x, y, masked))
+                    break
+    # 48 is the 16-pixel drawing, each pixel a square of three; 64 the 32 one doubled.
+    for big, small, scale in ((48, 16, 3), (64, 32, 2)):
+        for y in range(big):
+            for x in range(big):
+                if pixel(images[big], big, x, y) != pixel(images[small], small, x // scale, y // scale):
+                    faults.append("%d is not %d enlarged at %d,%d" % (big, small, x, y))
+                    break
+    if all(pixel(images[32], 32, x, y)[3] == 0 for x in range(32) for y in range(32)):
+        faults.append("the 32-pixel image is empty")
+    return faults
+
+
+def check_program(path, version):
+    with open(path, "rb") as file:
+        data = file.read()
+    faults = []
+    if not data.startswith(b"MZ"):
+        faults.append("no MZ header")
+    for text in ("FileVersion", "ProductVersion"):
+        needle = (text + "\0").encode("utf-16-le")
+        at = data.find(needle)
+        if at < 0:
+            faults.append("no %s" % text)
+            continue
+        value = data[at + len(needle): at + len(needle) + 64].decode("utf-16-le", "replace")
+        if not value.lstrip("\0").startswith(version):
+            faults.append("%s is %r" % (text, value.split("\0")[0]))
+    return faults
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--ico", required=True)
+    parser.add_argument("--program", required=True)
+    parser.add_argument("--version", required=True)
+    arguments = parser.parse_args()
+    faults = check_icon(arguments.ico) + check_program(arguments.program, arguments.version)
+    for fault in faults:
+        print("FAIL " + fault)
+    print("%d faults" % len(faults))
+    return 1 if faults else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
