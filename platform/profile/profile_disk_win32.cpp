@@ -196,10 +196,15 @@ void SetProfileWriteFault(size_t bytes, int error) { writeFault = WriteFault{byt
 
 void ClearProfileWriteFault() { writeFault.reset(); }
 
+// The sync asks this of every cached file while the clock runs: the wide
+// path is made on the stack, and only a path too long for it on the heap.
 FileIdentity StatFile(const std::string& path) {
+    wchar_t shortPath[512];
+    int length = MultiByteToWideChar(CP_UTF8, 0, path.c_str(), -1, shortPath, 512);
+    std::wstring longPath = length > 0 ? std::wstring() : Wide(path);
     // No access asked for: the attributes and the index can be read even of
     // a file another process holds open for writing.
-    Handle file(CreateFileW(Wide(path).c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
+    Handle file(CreateFileW(length > 0 ? shortPath : longPath.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
                             FILE_FLAG_BACKUP_SEMANTICS, nullptr));
     BY_HANDLE_FILE_INFORMATION info{};
     if (!file.Valid() || !GetFileInformationByHandle(file.Get(), &info)) return {};
