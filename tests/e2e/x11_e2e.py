@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """End-to-end tests of the X11 display on a real X server.
 
-Starts Xvfb on a free display (from :90 up, no TCP), optionally openbox as
+Starts Xvfb on a free display of its own choosing (no TCP), optionally openbox as
 window manager, then the test window program, and works it as a user would
 with xdotool: real pointer and key events. Every process started here is
 killed at the end, and every wait is bounded. Screenshots (xwd, converted
@@ -12,6 +12,7 @@ Exit codes: 0 all passed, 1 a check failed, 77 Xvfb or xdotool missing.
 import argparse
 import os
 import queue
+import select
 import shutil
 import signal
 import struct
@@ -47,24 +48,61 @@ def wait_until(predicate, timeout, what):
 
 # --- screenshots -----------------------------------------------------------
 
-def read_xwd(path):
-    """Pixels of a 24/32-bit ZPixmap xwd file as rows of (r, g, b)."""
+def read_xwd(path, colormap_out=None):
+    """Pixels of a ZPixmap xwd file of any depth as rows of (r, g, b): by
+    the colour map for a mapped or DirectColor visual, by the masks for
+    TrueColor. The colours of the map go to colormap_out, if given."""
     with open(path, "rb") as file:
         data = file.read()
     fields = struct.unpack(">25I", data[:100])
     header_size, _, pixmap_format, _, width, height = fields[:6]
-    byte_order, bits_per_pixel, bytes_per_line = fields[7], fields[11], fields[12]
-    colors = fields[19]
-    if pixmap_format != 2 or bits_per_pixel != 32:
+    byte_order, bits_per_pixel, bytes_per_line, visual_class = fields[7], fields[11], fields[12], fields[13]
+    masks, colors = fields[14:17], fields[19]
+    if pixmap_format != 2 or bits_per_pixel not in (8, 16, 24, 32):
         raise Failure(f"unexpected xwd format {pixmap_format}, {bits_per_pixel} bits")
+    colormap = {}
+    entries = []  # in order: a DirectColor map's entry i holds cell i of each channel
+    for i in range(colors):
+        pixel, red, green, blue = struct.unpack(">IHHH", data[header_size + i * 12:header_size + i * 12 + 10])
+        colormap[pixel] = (red >> 8, green >> 8, blue >> 8)
+        entries.append(colormap[pixel])
+    if colormap_out is not None:
+        colormap_out.update(colormap)
     start = header_size + colors * 12
     order = "<" if byte_order == 0 else ">"
+    code = {8: "B", 16: "H", 24: "3s", 32: "I"}[bits_per_pixel]
+    decode = pixel_decoder(visual_class, masks, colormap, entries)
+    cache = {}
     rows = []
     for y in range(height):
-        line = data[start + y * bytes_per_line:start + y * bytes_per_line + width * 4]
-        words = struct.unpack(f"{order}{width}I", line)
-        rows.append([((w >> 16) & 255, (w >> 8) & 255, w & 255) for w in words])
+        line = data[start + y * bytes_per_line:start + y * bytes_per_line + width * bits_per_pixel // 8]
+        row = []
+        for word in struct.unpack(f"{order}{width}{code}" if code != "3s" else "3s" * width, line):
+            if code == "3s":
+                word = int.from_bytes(word, "little" if byte_order == 0 else "big")
+            if word not in cache:
+                cache[word] = decode(word)
+            row.append(cache[word])
+        rows.append(row)
     return rows
+
+
+def mask_shift(mask):
+    shift = 0
+    while mask and not mask & 1:
+        mask >>= 1
+        shift += 1
+    return shift, mask
+
+
+def pixel_decoder(visual_class, masks, colormap, entries):
+    channels = [mask_shift(mask) for mask in masks]
+    if visual_class == 4:  # TrueColor
+        return lambda word: tuple(((word >> shift) & top) * 255 // top for shift, top in channels)
+    if visual_class == 5:  # DirectColor: each channel through its own ramp
+        return lambda word: tuple(entries[(word >> shift) & top][i] if ((word >> shift) & top) < len(entries) else 0
+                                  for i, (shift, top) in enumerate(channels))
+    return lambda word: colormap.get(word, (0, 0, 0))
 
 
 def write_png(rows, path):
@@ -99,34 +137,36 @@ class Session:
         result = subprocess.run(command, env=self.environment, capture_output=True, text=True, timeout=timeout)
         return result.stdout
 
-    def start_server(self):
-        for number in range(90, 160):
-            if os.path.exists(f"/tmp/.X{number}-lock") or os.path.exists(f"/tmp/.X11-unix/X{number}"):
-                continue
-            read_end, write_end = os.pipe()
-            server = self.spawn(["Xvfb", f":{number}", "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-br",
-                                 "-displayfd", str(write_end)], pass_fds=(write_end,),
-                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            os.close(write_end)
-            ready = self._read_ready(read_end, server)
-            os.close(read_end)
-            if ready:
-                self.display = f":{number}"
-                self.environment["DISPLAY"] = self.display
-                return
-        raise Failure("no free display between :90 and :159")
+    def start_server(self, depth=24, options=()):
+        """Xvfb on a display it picks itself (-displayfd), so servers started
+        at once by other runs never race for a number; the number it writes
+        says it accepts connections."""
+        read_end, write_end = os.pipe()
+        server = self.spawn(["Xvfb", "-screen", "0", f"1024x768x{depth}", *options, "-nolisten", "tcp", "-br",
+                             "-displayfd", str(write_end)], pass_fds=(write_end,),
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        number = self._read_ready(read_end, server)
+        os.close(read_end)
+        if not number:
+            raise Failure(f"Xvfb at depth {depth} {' '.join(options)} did not start")
+        self.display = f":{number}"
+        self.environment["DISPLAY"] = self.display
 
     @staticmethod
     def _read_ready(read_end, server):
-        deadline = time.monotonic() + 10
-        while time.monotonic() < deadline:
+        deadline = time.monotonic() + 20
+        text = b""
+        while time.monotonic() < deadline and not text.endswith(b"\n"):
             if server.poll() is not None:
-                return False
-            import select
+                return None
             readable, _, _ = select.select([read_end], [], [], 0.1)
             if readable:
-                return os.read(read_end, 64).strip() != b""
-        return False
+                chunk = os.read(read_end, 64)
+                if not chunk:
+                    return None
+                text += chunk
+        return text.decode().strip() or None
 
     def start_window_manager(self):
         log = open(os.path.join(self.artifacts, "openbox.log"), "w")
@@ -161,10 +201,10 @@ class Session:
         time.sleep(0.5)  # a window manager that carries out the move has caught up with the pointer
         self.run("xdotool", "mouseup", "1")
 
-    def screenshot(self, name):
+    def screenshot(self, name, colormap_out=None):
         path = os.path.join(self.artifacts, name)
         self.run("xwd", "-root", "-silent", "-out", path + ".xwd", timeout=20)
-        rows = read_xwd(path + ".xwd")
+        rows = read_xwd(path + ".xwd", colormap_out)
         write_png(rows, path + ".png")
         os.remove(path + ".xwd")
         return rows

@@ -84,7 +84,7 @@ bool X11Driver::Open() {
     screen = DefaultScreen(display);
     root = RootWindow(display, screen);
     if (!FindVisual()) {
-        std::fprintf(stderr, "%s: display \"%s\" has no 24-bit TrueColor visual\n", program_invocation_short_name,
+        std::fprintf(stderr, "%s: display \"%s\" has no visual to draw on\n", program_invocation_short_name,
                      DisplayString(display));
         XCloseDisplay(display);
         display = nullptr;
@@ -100,19 +100,6 @@ bool X11Driver::Open() {
     if (keyboardBells) XkbSetDetectableAutoRepeat(display, True, nullptr);
     sharedMemory = XShmQueryExtension(display);
     if (sharedMemory) sharedCompletionEvent = XShmGetEventBase(display) + ShmCompletion;
-    return true;
-}
-
-// Our surfaces hold 0xAARRGGBB words: what a 24-bit TrueColor visual with
-// 32 bits per pixel takes as it is.
-bool X11Driver::FindVisual() {
-    XVisualInfo info;
-    if (!XMatchVisualInfo(display, screen, 24, TrueColor, &info)) return false;
-    if (info.red_mask != 0xFF0000 || info.green_mask != 0xFF00 || info.blue_mask != 0xFF) return false;
-    visual = info.visual;
-    depth = info.depth;
-    if (visual == DefaultVisual(display, screen)) colormap = DefaultColormap(display, screen);
-    else colormap = XCreateColormap(display, root, visual, AllocNone);
     return true;
 }
 

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // Ours before Xlib's, whose macros (None, Expose, ...) would clash.
 #include "platform/display/display_driver.h"
@@ -41,6 +42,23 @@ struct Atoms {
     Atom bellDefault, bellHand, bellQuestion, bellExclamation, bellInformation;
 };
 
+constexpr int kNearestCells = 32 * 32 * 32;
+
+// How a surface's pixel becomes one of the visual's (x11_visual.cpp).
+struct PixelFormat {
+    bool asIs = false;    // the surface's words are the visual's pixels
+    bool mapped = false;  // a colour map: `nearest` by 5 bits of each channel
+    int bitsPerPixel = 32;
+    unsigned long red[256] = {}, green[256] = {}, blue[256] = {};  // each channel's bits in place
+    unsigned long opaque = 0;  // bits of the depth outside the colour masks (alpha)
+    uint8_t nearest[kNearestCells] = {};
+
+    unsigned long Convert(Pixel pixel) const;
+};
+
+void ConvertArea(const PixelFormat& format, const Surface& surface, const RECT& area, XImage* image, int x, int y);
+bool HostIsLittleEndian();
+
 // A shared-memory image for a window's large presents.
 struct SharedImage {
     XShmSegmentInfo segment{};
@@ -66,6 +84,10 @@ struct NativeState {
     char title[kMaxWindowText] = {};
     int64_t lastRaise = 0;
     SharedImage shared;
+    // Where the visual needs other pixels than the surface's: a converted
+    // image the size of the shown part, made again only when that changes.
+    std::vector<char> converted;
+    XImage convertedImage{};
 };
 
 class X11Driver final : public DisplayDriver {
@@ -93,6 +115,7 @@ private:
     Visual* visual = nullptr;
     int depth = 0;
     Colormap colormap = 0;
+    PixelFormat pixelFormat;
     GC gc = nullptr;
     XIM inputMethod = nullptr;
     bool inputMethodTried = false;
@@ -117,7 +140,6 @@ private:
     int pendingCount = 0;
 
     // x11_driver.cpp: the connection and the wait.
-    bool FindVisual();
     void OpenInputMethod();
     void EnsureInputMethod();
     void InternAtoms();
@@ -144,7 +166,18 @@ private:
     void KeepAbove(NativeState& state);
     void SendToRoot(::Window about, Atom type, long a, long b, long c, long d, long e);
 
+    // x11_visual.cpp: the visual and its pixels.
+    bool FindVisual();
+    void UseVisual(const XVisualInfo& info);
+    void AllocateDirectRamps(const XVisualInfo& info);
+    void MakeDirectFormat(const XVisualInfo& info);
+    void MakeMappedFormat(const XVisualInfo& info);
+    int QueryAllCells(const XVisualInfo& info, XColor* cells);
+    void FillNearest(const XColor* colors, int count);
+
     // x11_present.cpp: pixels.
+    bool PutConverted(NativeState& state, const RECT& area);
+    XImage* ConvertedImage(NativeState& state);
     void PutSurface(NativeState& state, const RECT& part);
     bool PutShared(NativeState& state, const RECT& part);
     bool MakeShared(NativeState& state, int width, int height);
