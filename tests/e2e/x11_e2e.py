@@ -28,6 +28,7 @@ BOX_TITLE = "KEZ-Time Box"
 BACKGROUND = (0, 0, 170)
 TEXT = (255, 255, 85)
 WIDTH = 240
+CLIPBOARD_TEXT = "Zeit ü 09:05"
 VK_DELETE, VK_F1, VK_F2 = 0x2E, 0x70, 0x71
 
 
@@ -317,6 +318,41 @@ def check_drag(session, program, window):
     wait_until(lambda: session.geometry(window)[:2] == (x + 80, y + 60), 3, "the window at its new place")
 
 
+def check_made_up_configure(session, program, other_client, window):
+    """Any client may send a ConfigureNotify that claims anything."""
+    x, y, _, _ = session.geometry(window)
+    program.drain()
+    session.run(other_client, "configure", window, str(x + 300), str(y + 200))
+    time.sleep(1.0)
+    moved = [line for line in program.drain() if line.startswith("moved")]
+    if moved:
+        raise Failure(f"a made-up configure event moved the window: {moved}")
+    if session.geometry(window)[:2] != (x, y):
+        raise Failure(f"the window left {x},{y} for {session.geometry(window)[:2]}")
+
+
+def check_clipboard_refused(session, other_client, window, owning):
+    """A CLIPBOARD request sent straight to our windows is answered only
+    while we own the selection, and only for a time since we took it."""
+    answered = f"answered {CLIPBOARD_TEXT}"
+    if not owning:
+        result = session.run(other_client, "request", window).strip()
+        if result != "refused":
+            raise Failure(f"a request before it took the selection: {result!r}")
+        return
+    cases = [("now", (), answered), ("before we took it", ("1",), "refused")]
+    for name, time_argument, wanted in cases:
+        result = session.run(other_client, "request", window, *time_argument).strip()
+        if result != wanted:
+            raise Failure(f"a request {name}: {result!r}, not {wanted!r}")
+    if session.run(other_client, "own").strip() != "owned":
+        raise Failure("the other client could not take the selection")
+    time.sleep(0.3)
+    result = session.run(other_client, "request", window).strip()
+    if result != "refused":
+        raise Failure(f"a request after another client took the selection: {result!r}")
+
+
 def check_focus_and_keys(session, program, window):
     x, y, width, height = session.geometry(window)
     session.run("xdotool", "mousemove", str(x + width // 2), str(y + height // 2))
@@ -376,7 +412,7 @@ def check_clipboard(session, executable, program, window):
     reader_window = [w for w in session.run("xdotool", "search", "--name", f"^{TITLE}$").split() if w != window][0]
     click_caption(session, reader_window)
     session.run("xdotool", "key", "F5")
-    reader.expect_line("clipboard Zeit ü 09:05")
+    reader.expect_line(f"clipboard {CLIPBOARD_TEXT}")
     reader.process.terminate()
 
 
@@ -442,12 +478,18 @@ def scenario(arguments):
             ("screenshot shows its pixels", lambda: check_screenshot(session, window, "window")),
             ("above a normal window when topmost",
              lambda: check_topmost(session, arguments.window, window, with_manager)),
+            ("a made-up configure event moves nothing",
+             lambda: check_made_up_configure(session, program, arguments.other_client, window)),
             ("follows a drag of its caption", lambda: check_drag(session, program, window)),
             ("takes the focus on click and keys", lambda: check_focus_and_keys(session, program, window)),
             ("a message box is the window manager's dialog",
              lambda: check_message_box(session, program, window, with_manager)),
+            ("a clipboard request is refused before it owns the selection",
+             lambda: check_clipboard_refused(session, arguments.other_client, window, False)),
             ("the clipboard carries text between programs",
              lambda: check_clipboard(session, arguments.window, program, window)),
+            ("a clipboard request is answered only while it owns the selection",
+             lambda: check_clipboard_refused(session, arguments.other_client, window, True)),
             ("Delete ends it with exit code 0", lambda: check_delete_ends(session, program, window)),
         ]
         result = run_checks(checks)
@@ -463,6 +505,7 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--window", required=True, help="the test window program")
     parser.add_argument("--program", help="the clock program (for the no-display check)")
+    parser.add_argument("--other-client", help="the program that plays another client of the server")
     parser.add_argument("--window-manager", choices=["none", "openbox"], default="none")
     parser.add_argument("--artifacts", default="e2e-artifacts")
     parser.add_argument("--no-display", action="store_true", help="only check a start without a display")

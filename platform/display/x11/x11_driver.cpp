@@ -257,9 +257,7 @@ bool X11Driver::Translate(XEvent& xevent, InputEvent* event) {
         case FocusOut: return TranslateFocus(xevent.xfocus, event);
         case ClientMessage: return TranslateClientMessage(xevent.xclient, event);
         case SelectionRequest: AnswerSelectionRequest(xevent.xselectionrequest); return false;
-        case SelectionClear:
-            if (xevent.xselectionclear.selection == atoms.clipboard) clipboardText.clear();
-            return false;
+        case SelectionClear: LoseClipboard(xevent.xselectionclear); return false;
         case MappingNotify:
             if (xevent.xmapping.request != MappingPointer) XRefreshKeyboardMapping(&xevent.xmapping);
             return false;

@@ -134,6 +134,8 @@ private:
     HWND nativeMove{};    // a move the window manager carries out
     HWND fallbackMove{};  // a move our own loop carries out, under our grab
     std::string clipboardText;
+    bool clipboardOwned = false;
+    Time clipboardOwnedSince = CurrentTime;
     NativeState windows[kMaxNativeWindows];
     InputEvent pending[kPendingEvents];
     int pendingHead = 0;
@@ -206,6 +208,9 @@ private:
 
     // x11_clipboard.cpp: the CLIPBOARD selection.
     void AnswerSelectionRequest(const XSelectionRequestEvent& request);
+    void LoseClipboard(const XSelectionClearEvent& clear);
+    bool OwnsSelectionAt(const XSelectionRequestEvent& request) const;
+    Time ServerTime();
     bool AwaitHelperEvent(int type, XEvent* found);
     bool AwaitSelection(Atom target, XSelectionEvent* notify);
     bool ReadTransfer(std::string* text, Atom* type);

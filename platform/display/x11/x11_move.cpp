@@ -98,10 +98,9 @@ bool X11Driver::TranslateConfigure(XConfigureEvent& configure, InputEvent* event
     if (state == nullptr || fallbackMove == state->handle) return false;
     // A configure from before our latest move request tells nothing new.
     if (configure.serial < state->requestSerial) return false;
-    POINT at{static_cast<int16_t>(configure.x), static_cast<int16_t>(configure.y)};
-    // A window manager's synthetic configure is in root coordinates; a real
-    // one in its frame's.
-    if (!configure.send_event && state->parent != root) at = RootPosition(*state);
+    // Any client can send a configure event that claims anything: the
+    // position is asked of the server.
+    POINT at = RootPosition(*state);
     if (nativeMove == state->handle) {
         ::Window rootReturn = 0, childReturn = 0;
         int rootX = 0, rootY = 0, windowX = 0, windowY = 0;
