@@ -394,6 +394,103 @@ def check_message_box(session, program, window, with_manager):
                "the message box to close")
 
 
+ALARM_TITLE = "KEZ Time"
+DIALOG_CAPTION = (0, 0, 128)  # the window layer's active caption
+
+
+def open_alarm_box(session, window):
+    click_caption(session, window)
+    session.run("xdotool", "key", "F6")
+    return session.find_window(ALARM_TITLE)
+
+
+def text_width(text, pixels):
+    """The width of text in a bold sans face, as window managers draw titles."""
+    result = subprocess.run(["convert", "-font", "DejaVu-Sans-Bold", "-pointsize", str(pixels * 72 // 96 + 1),
+                             f"label:{text}", "-format", "%w", "info:"], capture_output=True, text=True, timeout=10)
+    return int(result.stdout)
+
+
+def check_box_frame_by_manager(session, box):
+    """The box asks for move and close only and gets no maximise; its
+    caption fits beside the frame's buttons: a 13-pixel bold title and
+    three buttons as tall as the title bar."""
+    def frame():
+        text = session.run("xprop", "-id", box, "_NET_WM_ALLOWED_ACTIONS", "_NET_FRAME_EXTENTS", "_MOTIF_WM_HINTS")
+        return text if "_NET_WM_ACTION_CLOSE" in text and "_NET_FRAME_EXTENTS(CARDINAL)" in text else None
+    text = wait_until(frame, 5, "the window manager's allowed actions and frame")
+    motif = [int(value, 0) for value in text.split("_MOTIF_WM_HINTS(_MOTIF_WM_HINTS) =")[1].split("\n")[0].split(",")]
+    minimise, maximise = 8, 16
+    if not motif[0] & 1 or motif[1] & (minimise | maximise):
+        raise Failure(f"the box's Motif hints allow minimise or maximise: {motif}")
+    if "_NET_WM_ACTION_MAXIMIZE" in text:
+        raise Failure(f"the window manager lets the box be maximised: {text}")
+    extents = [int(value) for value in text.split("_NET_FRAME_EXTENTS(CARDINAL) =")[1].split("\n")[0].split(",")[:4]]
+    width = session.geometry(box)[2] + extents[0] + extents[1]
+    needed = text_width(ALARM_TITLE, 13) + 3 * extents[2] + 16
+    if width < needed:
+        raise Failure(f"the box is {width} pixels wide with its frame; its caption and buttons need {needed}")
+
+
+def viewable(session, window):
+    return "IsViewable" in session.run("xwininfo", "-id", window)
+
+
+def check_minimised_box_comes_back(session, window, box):
+    """Minimised all the same (openbox heeds no hints there, and takes the
+    owner with it), the box and its owner are back at once, and a click on
+    the owner brings the box forward."""
+    session.run("xdotool", "windowminimize", box, timeout=10)
+    time.sleep(0.5)
+    wait_until(lambda: viewable(session, box) and viewable(session, window), 3,
+               "the minimised box and its owner to be shown again")
+    check_box_comes_forward(session, window, box)
+
+
+def check_box_frame_of_our_own(session, box):
+    """Without a window manager the box shows our frame and caption, and
+    its caption moves it."""
+    x, y, width, height = session.geometry(box)
+    rows = session.screenshot("box-own-frame")
+    caption = count_colour(rows, (x, y, x + width, y + 20), DIALOG_CAPTION)
+    if caption < width * 8:
+        raise Failure(f"only {caption} pixels of caption colour at the top of the box")
+    session.drag((x + width // 2, y + 10), 5, 10, 8)
+    wait_until(lambda: session.geometry(box)[:2] == (x + 50, y + 40), 3,
+               f"the box moved by its caption to {x + 50},{y + 40} (it is at {session.geometry(box)[:2]})")
+
+
+def check_box_comes_forward(session, window, box):
+    """A click on the window the box keeps disabled gives the box the
+    keyboard: Return then closes it."""
+    x, y, _, height = session.geometry(window)
+    session.run("xdotool", "mousemove", str(x + 10), str(y + height // 2))
+    time.sleep(0.6)
+    session.run("xdotool", "click", "1")
+    try:
+        wait_until(lambda: session.run("xdotool", "getwindowfocus").strip() == box, 3, "the focus on the box")
+    except Failure:
+        raise Failure(f"after a click on its owner the focus is on {session.run('xdotool', 'getwindowfocus').strip()}"
+                      f", not the box {box}")
+    session.run("xdotool", "key", "Return")
+    wait_until(lambda: not session.run("xdotool", "search", "--name", f"^{ALARM_TITLE}$").split(), 5,
+               "Return to close the box")
+
+
+def check_modal_box(session, window, with_manager):
+    box = open_alarm_box(session, window)
+    try:
+        if with_manager:
+            check_box_frame_by_manager(session, box)
+            check_minimised_box_comes_back(session, window, box)
+        else:
+            check_box_frame_of_our_own(session, box)
+            check_box_comes_forward(session, window, box)
+    finally:  # the later checks need the window enabled again
+        if session.run("xdotool", "search", "--name", f"^{ALARM_TITLE}$").split():
+            session.run("xdotool", "windowmap", box, "windowfocus", box, "key", "Return", timeout=10)
+
+
 def click_caption(session, window):
     x, y, width, height = session.geometry(window)
     session.run("xdotool", "mousemove", str(x + width // 2), str(y + height // 2))
@@ -484,6 +581,8 @@ def scenario(arguments):
             ("takes the focus on click and keys", lambda: check_focus_and_keys(session, program, window)),
             ("a message box is the window manager's dialog",
              lambda: check_message_box(session, program, window, with_manager)),
+            ("a modal box: framed, unminimisable, brought forward by a click on its owner",
+             lambda: check_modal_box(session, window, with_manager)),
             ("a clipboard request is refused before it owns the selection",
              lambda: check_clipboard_refused(session, arguments.other_client, window, False)),
             ("the clipboard carries text between programs",

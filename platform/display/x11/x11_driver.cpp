@@ -52,7 +52,8 @@ const char* const kAtomNames[] = {
     "WM_PROTOCOLS", "WM_DELETE_WINDOW", "WM_TAKE_FOCUS", "WM_STATE",
     "_NET_SUPPORTED", "_NET_WM_NAME", "_NET_WM_ICON_NAME", "_NET_WM_STATE", "_NET_WM_STATE_ABOVE",
     "_NET_WM_STATE_MODAL", "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_NORMAL", "_NET_WM_WINDOW_TYPE_DIALOG",
-    "_NET_WM_ICON", "_NET_WM_PID", "_NET_WM_MOVERESIZE", "_MOTIF_WM_HINTS",
+    "_NET_WM_ICON", "_NET_WM_PID", "_NET_WM_MOVERESIZE", "_MOTIF_WM_HINTS", "_NET_SUPPORTING_WM_CHECK",
+    "_NET_ACTIVE_WINDOW",
     "UTF8_STRING", "CLIPBOARD", "TARGETS", "TEXT", "INCR", "DEVEZAR_TRANSFER",
     "devezar-default", "devezar-hand", "devezar-question", "devezar-exclamation", "devezar-information",
 };
@@ -91,6 +92,9 @@ bool X11Driver::Open() {
         return false;
     }
     InternAtoms();
+    char selection[32];
+    std::snprintf(selection, sizeof selection, "WM_S%d", screen);
+    wmSelection = XInternAtom(display, selection, False);
     gc = XCreateGC(display, root, 0, nullptr);
     helper = XCreateSimpleWindow(display, root, -1, -1, 1, 1, 0, 0, 0);
     XSelectInput(display, helper, PropertyChangeMask);
@@ -138,6 +142,7 @@ void X11Driver::InternAtoms() {
 void X11Driver::ReadWindowManagerSupport() {
     wmMoveResize = false;
     wmAbove = false;
+    wmPresent = XGetSelectionOwner(display, wmSelection) != None || HasProperty(root, atoms.netSupportingWmCheck);
     Atom type = None;
     int format = 0;
     unsigned long count = 0, after = 0;
@@ -153,6 +158,18 @@ void X11Driver::ReadWindowManagerSupport() {
         }
     }
     if (data != nullptr) XFree(data);
+}
+
+bool X11Driver::HasProperty(::Window window, Atom property) {
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    bool found = XGetWindowProperty(display, window, property, 0, 1, False, AnyPropertyType, &type, &format, &count,
+                                    &after, &data) == Success &&
+                 type != None;
+    if (data != nullptr) XFree(data);
+    return found;
 }
 
 int X11Driver::ScreenWidth() const { return DisplayWidth(display, screen); }
@@ -246,6 +263,7 @@ bool X11Driver::Translate(XEvent& xevent, InputEvent* event) {
         }
         case Expose: Repaint(xevent.xexpose); return false;
         case ConfigureNotify: return TranslateConfigure(xevent.xconfigure, event);
+        case UnmapNotify: RestoreIfIconic(xevent.xunmap); return false;
         case ReparentNotify:
             if (NativeState* state = FindX(xevent.xreparent.window)) state->parent = xevent.xreparent.parent;
             return false;
@@ -265,6 +283,26 @@ bool X11Driver::Translate(XEvent& xevent, InputEvent* event) {
             if (xevent.type == sharedCompletionEvent) SharedDone(xevent);
             return false;
     }
+}
+
+// Our windows are never minimised: the clock has no task-bar entry to come
+// back from, and a modal dialog minimised with its owner (as some window
+// managers do, whatever the hints ask) would leave it disabled out of
+// sight. One that the window manager made iconic is mapped again, which
+// asks for the normal state.
+void X11Driver::RestoreIfIconic(const XUnmapEvent& unmap) {
+    NativeState* state = FindX(unmap.window);
+    if (state == nullptr || !state->mapped) return;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    bool iconic = XGetWindowProperty(display, state->xid, atoms.wmState, 0, 2, False, atoms.wmState, &type, &format,
+                                     &count, &after, &data) == Success &&
+                  type == atoms.wmState && format == 32 && count >= 1 &&
+                  reinterpret_cast<const long*>(data)[0] == IconicState;
+    if (data != nullptr) XFree(data);
+    if (iconic) XMapWindow(display, state->xid);
 }
 
 // Desktops that map bells to sounds play these names; a server without the

@@ -37,7 +37,7 @@ struct Atoms {
     Atom wmProtocols, wmDeleteWindow, wmTakeFocus, wmState;
     Atom netSupported, netWmName, netWmIconName, netWmState, netWmStateAbove, netWmStateModal;
     Atom netWmWindowType, netWmWindowTypeNormal, netWmWindowTypeDialog;
-    Atom netWmIcon, netWmPid, netWmMoveResize, motifWmHints;
+    Atom netWmIcon, netWmPid, netWmMoveResize, motifWmHints, netSupportingWmCheck, netActiveWindow;
     Atom utf8String, clipboard, targets, text, incr, transferProperty;
     Atom bellDefault, bellHand, bellQuestion, bellExclamation, bellInformation;
 };
@@ -126,6 +126,8 @@ private:
     bool keyboardBells = false;
     bool wmMoveResize = false;
     bool wmAbove = false;
+    bool wmPresent = false;  // a window manager runs: it frames dialogs
+    Atom wmSelection = 0;    // WM_S<screen>, which a window manager owns
     Time lastTime = CurrentTime;  // of the latest user input, for the conventions that want one
     uint32_t serverTimeBase = 0;
     int64_t localTimeBase = -1;
@@ -146,6 +148,8 @@ private:
     void EnsureInputMethod();
     void InternAtoms();
     void ReadWindowManagerSupport();
+    bool HasProperty(::Window window, Atom property);
+    void RestoreIfIconic(const XUnmapEvent& unmap);
     bool Translate(XEvent& xevent, InputEvent* event);
     bool TakePending(InputEvent* event);
     void Queue(const InputEvent& event);

@@ -30,20 +30,27 @@ constexpr int64_t kRaiseInterval = 250;  // two topmost windows must not raise e
 
 // The Motif hints: flags (which fields count), functions, decorations.
 // The clock asks for no decorations; a dialog for the window manager's
-// frame with only move and close, as it cannot be re-sized or minimised.
+// frame with only move and close, as it cannot be re-sized, minimised or
+// maximised, and for a frame without those buttons, for the window
+// managers that read only the decorations.
 constexpr long kMotifFunctionsFlag = 1;
 constexpr long kMotifDecorationsFlag = 2;
 constexpr long kMotifMove = 4;
 constexpr long kMotifClose = 32;
+constexpr long kMotifBorder = 2;
+constexpr long kMotifTitle = 8;
+constexpr long kMotifMenu = 16;
 
 int WidthOf(const RECT& rect) { return rect.right - rect.left; }
 int HeightOf(const RECT& rect) { return rect.bottom - rect.top; }
 
-// A decorated window shows its client area only; the window manager draws
-// the frame and caption around it.
-RECT ShownPart(const NativeWindow& window) {
+// A window the window manager frames shows its client area only; the
+// window manager draws the frame and caption around it. Without one, a
+// dialog shows the frame and caption the window layer draws, and is moved
+// by that caption.
+RECT ShownPart(const NativeWindow& window, bool framed) {
     RECT whole{0, 0, static_cast<int16_t>(WidthOf(window.rect)), static_cast<int16_t>(HeightOf(window.rect))};
-    if (!window.decorated) return whole;
+    if (!framed) return whole;
     const Window* ours = Lookup(window.window);
     if (ours == nullptr) return whole;
     RECT client = ClientRectInWindow(*ours);
@@ -102,9 +109,10 @@ void X11Driver::WindowCreated(const NativeWindow& window) {
     state->used = true;
     state->handle = window.window;
     state->surface = window.surface;
+    ReadWindowManagerSupport();
     state->rect = window.rect;
-    state->shown = ShownPart(window);
-    state->decorated = window.decorated;
+    state->decorated = window.decorated && wmPresent;
+    state->shown = ShownPart(window, state->decorated);
     state->modal = window.modal;
     state->topmost = window.topmost;
     state->requested = RootOrigin(state->rect, state->shown);
@@ -152,9 +160,18 @@ void X11Driver::WindowChanged(const NativeWindow& window) {
     else if (!window.visible && state->mapped) Unmap(*state);
 }
 
+// Raised by the user (a press, or one on a window a modal dialog keeps
+// disabled): the keyboard goes with it, asked of the window manager too,
+// which may have put its focus elsewhere.
 void X11Driver::WindowRaised(HWND window) {
     NativeState* state = Find(window);
-    if (state != nullptr && state->mapped) XRaiseWindow(display, state->xid);
+    if (state == nullptr || !state->mapped) return;
+    constexpr long kFromApplication = 1;
+    XRaiseWindow(display, state->xid);
+    if (wmPresent)
+        SendToRoot(state->xid, atoms.netActiveWindow, kFromApplication, static_cast<long>(lastTime), 0, 0, 0);
+    XSetInputFocus(display, state->xid, RevertToParent, lastTime);
+    XFlush(display);
 }
 
 void X11Driver::SetFixedProperties(NativeState& state, const NativeWindow& window) {
@@ -172,8 +189,9 @@ void X11Driver::SetFixedProperties(NativeState& state, const NativeWindow& windo
                     reinterpret_cast<unsigned char*>(&type), 1);
     long motif[5] = {kMotifDecorationsFlag, 0, 0, 0, 0};
     if (window.decorated) {
-        motif[0] = kMotifFunctionsFlag;
+        motif[0] = kMotifFunctionsFlag | kMotifDecorationsFlag;
         motif[1] = kMotifMove | kMotifClose;
+        motif[2] = kMotifBorder | kMotifTitle | kMotifMenu;
     }
     XChangeProperty(display, state.xid, atoms.motifWmHints, atoms.motifWmHints, 32, PropModeReplace,
                     reinterpret_cast<unsigned char*>(motif), 5);
@@ -261,7 +279,7 @@ void X11Driver::KeepAbove(NativeState& state) {
 }
 
 void X11Driver::ApplyGeometry(NativeState& state, const NativeWindow& window) {
-    RECT shown = ShownPart(window);
+    RECT shown = ShownPart(window, state.decorated);
     bool resized = WidthOf(shown) != WidthOf(state.shown) || HeightOf(shown) != HeightOf(state.shown);
     state.rect = window.rect;
     state.shown = shown;
