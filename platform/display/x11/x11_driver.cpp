@@ -263,6 +263,9 @@ bool X11Driver::Translate(XEvent& xevent, InputEvent* event) {
         }
         case Expose: Repaint(xevent.xexpose); return false;
         case ConfigureNotify: return TranslateConfigure(xevent.xconfigure, event);
+        case MapNotify:
+            if (NativeState* state = FindX(xevent.xmap.window)) state->viewable = true;
+            return false;
         case UnmapNotify: RestoreIfIconic(xevent.xunmap); return false;
         case ReparentNotify:
             if (NativeState* state = FindX(xevent.xreparent.window)) state->parent = xevent.xreparent.parent;
@@ -292,6 +295,7 @@ bool X11Driver::Translate(XEvent& xevent, InputEvent* event) {
 // asks for the normal state.
 void X11Driver::RestoreIfIconic(const XUnmapEvent& unmap) {
     NativeState* state = FindX(unmap.window);
+    if (state != nullptr) state->viewable = false;
     if (state == nullptr || !state->mapped) return;
     Atom type = None;
     int format = 0;

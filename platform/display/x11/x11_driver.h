@@ -47,7 +47,8 @@ constexpr int kNearestCells = 32 * 32 * 32;
 // How a surface's pixel becomes one of the visual's (x11_visual.cpp).
 struct PixelFormat {
     bool asIs = false;    // the surface's words are the visual's pixels
-    bool mapped = false;  // a colour map: `nearest` by 5 bits of each channel
+    bool mapped = false;    // we asked for it to be shown
+    bool viewable = false;  // the server has mapped it  // a colour map: `nearest` by 5 bits of each channel
     int bitsPerPixel = 32;
     unsigned long red[256] = {}, green[256] = {}, blue[256] = {};  // each channel's bits in place
     unsigned long opaque = 0;  // bits of the depth outside the colour masks (alpha)
@@ -77,7 +78,8 @@ struct NativeState {
     RECT shown{};  // the part of the surface the X window shows
     POINT requested{};  // the X window's root position we last asked for
     unsigned long requestSerial = 0;
-    bool mapped = false;
+    bool mapped = false;    // we asked for it to be shown
+    bool viewable = false;  // the server has mapped it
     bool topmost = false;
     bool decorated = false;
     bool modal = false;
@@ -203,7 +205,8 @@ private:
 
     // x11_move.cpp: the caption move and what the window manager moved.
     bool TranslateConfigure(XConfigureEvent& configure, InputEvent* event);
-    void FollowPendingMove(const XMotionEvent& motion);
+    void FollowPendingMove(int rootX, int rootY, unsigned int buttons, Time time);
+    void FollowPointerNow();
     void CancelNativeMove(NativeState& state);
     bool FinishNativeMove(NativeState& state, InputEvent* event);
     bool ReportPosition(NativeState& state, POINT rootPosition, InputEvent* event);

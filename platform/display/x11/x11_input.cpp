@@ -177,7 +177,7 @@ bool X11Driver::TranslateMotion(XMotionEvent& motion, InputEvent* event) {
         motion = next.xmotion;
     }
     if (FindX(motion.window) == nullptr) return false;
-    if (pendingMove != HWND{}) FollowPendingMove(motion);
+    if (pendingMove != HWND{}) FollowPendingMove(motion.x_root, motion.y_root, motion.state, motion.time);
     event->kind = InputEvent::Kind::MouseMove;
     event->x = motion.x_root;
     event->y = motion.y_root;
