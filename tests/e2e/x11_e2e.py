@@ -477,9 +477,19 @@ def check_box_comes_forward(session, window, box):
                "Return to close the box")
 
 
+def check_box_takes_focus(session, box):
+    """The box opens over the focused window it belongs to: it takes the
+    keyboard, whatever a window manager's focus-stealing rules would say."""
+    try:
+        wait_until(lambda: session.run("xdotool", "getwindowfocus").strip() == box, 3, "the focus on the new box")
+    except Failure:
+        raise Failure(f"the new box {box} has no focus; {session.run('xdotool', 'getwindowfocus').strip()} has it")
+
+
 def check_modal_box(session, window, with_manager):
     box = open_alarm_box(session, window)
     try:
+        check_box_takes_focus(session, box)
         if with_manager:
             check_box_frame_by_manager(session, box)
             check_minimised_box_comes_back(session, window, box)
@@ -581,7 +591,7 @@ def scenario(arguments):
             ("takes the focus on click and keys", lambda: check_focus_and_keys(session, program, window)),
             ("a message box is the window manager's dialog",
              lambda: check_message_box(session, program, window, with_manager)),
-            ("a modal box: framed, unminimisable, brought forward by a click on its owner",
+            ("a modal box: focused, framed, unminimisable, brought forward by a click on its owner",
              lambda: check_modal_box(session, window, with_manager)),
             ("a clipboard request is refused before it owns the selection",
              lambda: check_clipboard_refused(session, arguments.other_client, window, False)),

@@ -53,7 +53,7 @@ const char* const kAtomNames[] = {
     "_NET_SUPPORTED", "_NET_WM_NAME", "_NET_WM_ICON_NAME", "_NET_WM_STATE", "_NET_WM_STATE_ABOVE",
     "_NET_WM_STATE_MODAL", "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_NORMAL", "_NET_WM_WINDOW_TYPE_DIALOG",
     "_NET_WM_ICON", "_NET_WM_PID", "_NET_WM_MOVERESIZE", "_MOTIF_WM_HINTS", "_NET_SUPPORTING_WM_CHECK",
-    "_NET_ACTIVE_WINDOW",
+    "_NET_ACTIVE_WINDOW", "_NET_WM_STATE_DEMANDS_ATTENTION",
     "UTF8_STRING", "CLIPBOARD", "TARGETS", "TEXT", "INCR", "DEVEZAR_TRANSFER",
     "devezar-default", "devezar-hand", "devezar-question", "devezar-exclamation", "devezar-information",
 };
@@ -264,7 +264,7 @@ bool X11Driver::Translate(XEvent& xevent, InputEvent* event) {
         case Expose: Repaint(xevent.xexpose); return false;
         case ConfigureNotify: return TranslateConfigure(xevent.xconfigure, event);
         case MapNotify:
-            if (NativeState* state = FindX(xevent.xmap.window)) state->viewable = true;
+            if (NativeState* state = FindX(xevent.xmap.window)) Mapped(*state);
             return false;
         case UnmapNotify: RestoreIfIconic(xevent.xunmap); return false;
         case ReparentNotify:

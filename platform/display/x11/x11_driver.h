@@ -38,6 +38,7 @@ struct Atoms {
     Atom netSupported, netWmName, netWmIconName, netWmState, netWmStateAbove, netWmStateModal;
     Atom netWmWindowType, netWmWindowTypeNormal, netWmWindowTypeDialog;
     Atom netWmIcon, netWmPid, netWmMoveResize, motifWmHints, netSupportingWmCheck, netActiveWindow;
+    Atom netWmStateDemandsAttention;
     Atom utf8String, clipboard, targets, text, incr, transferProperty;
     Atom bellDefault, bellHand, bellQuestion, bellExclamation, bellInformation;
 };
@@ -48,7 +49,9 @@ constexpr int kNearestCells = 32 * 32 * 32;
 struct PixelFormat {
     bool asIs = false;    // the surface's words are the visual's pixels
     bool mapped = false;    // we asked for it to be shown
-    bool viewable = false;  // the server has mapped it  // a colour map: `nearest` by 5 bits of each channel
+    bool viewable = false;  // the server has mapped it
+    bool takeFocus = false;  // a modal window shown while we had the focus: it gets it once mapped
+    bool urgent = false;     // marked as needing attention until it has the focus  // a colour map: `nearest` by 5 bits of each channel
     int bitsPerPixel = 32;
     unsigned long red[256] = {}, green[256] = {}, blue[256] = {};  // each channel's bits in place
     unsigned long opaque = 0;  // bits of the depth outside the colour masks (alpha)
@@ -80,6 +83,8 @@ struct NativeState {
     unsigned long requestSerial = 0;
     bool mapped = false;    // we asked for it to be shown
     bool viewable = false;  // the server has mapped it
+    bool takeFocus = false;  // a modal window shown while we had the focus: it gets it once mapped
+    bool urgent = false;     // marked as needing attention until it has the focus
     bool topmost = false;
     bool decorated = false;
     bool modal = false;
@@ -167,6 +172,9 @@ private:
     void SetCursor(NativeState& state, UINT cursor);
     void SetSizeHints(NativeState& state);
     void SetInitialState(NativeState& state);
+    void SetUrgency(NativeState& state, bool urgent);
+    bool HaveFocus();
+    void Mapped(NativeState& state);
     void ChangeTopmost(NativeState& state, bool topmost);
     void ApplyGeometry(NativeState& state, const NativeWindow& window);
     void Map(NativeState& state);

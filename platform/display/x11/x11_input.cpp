@@ -192,6 +192,7 @@ bool X11Driver::TranslateFocus(XFocusChangeEvent& focus, InputEvent* event) {
     NativeState* state = FindX(focus.window);
     if (state == nullptr) return false;
     if (focus.type == FocusIn) EnsureInputMethod();
+    if (focus.type == FocusIn && state->urgent) SetUrgency(*state, false);
     if (state->inputContext != nullptr) {
         if (focus.type == FocusIn) XSetICFocus(state->inputContext);
         else XUnsetICFocus(state->inputContext);

@@ -250,10 +250,11 @@ void X11Driver::SetSizeHints(NativeState& state) {
 // Before mapping, the window's own _NET_WM_STATE says how it starts; once
 // mapped, the window manager owns that property and is asked instead.
 void X11Driver::SetInitialState(NativeState& state) {
-    Atom wanted[2];
+    Atom wanted[3];
     int count = 0;
     if (state.topmost) wanted[count++] = atoms.netWmStateAbove;
     if (state.modal) wanted[count++] = atoms.netWmStateModal;
+    if (state.urgent) wanted[count++] = atoms.netWmStateDemandsAttention;
     XChangeProperty(display, state.xid, atoms.netWmState, XA_ATOM, 32, PropModeReplace,
                     reinterpret_cast<unsigned char*>(wanted), count);
 }
@@ -295,13 +296,52 @@ void X11Driver::ApplyGeometry(NativeState& state, const NativeWindow& window) {
     }
 }
 
+// A modal window (an alarm's box) needs the user: it is marked as needing
+// attention, which window managers that keep new windows from the focus
+// show, and it takes the focus itself when one of ours had it.
 void X11Driver::Map(NativeState& state) {
     ReadWindowManagerSupport();
+    if (state.modal) {
+        state.takeFocus = HaveFocus();
+        SetUrgency(state, true);
+    }
     SetInitialState(state);
     SetSizeHints(state);
     XMapRaised(display, state.xid);
     XFlush(display);
     state.mapped = true;
+}
+
+void X11Driver::Mapped(NativeState& state) {
+    state.viewable = true;
+    if (!state.takeFocus) return;
+    state.takeFocus = false;
+    XSetInputFocus(display, state.xid, RevertToParent, lastTime);
+    if (wmPresent) {
+        constexpr long kFromApplication = 1;
+        SendToRoot(state.xid, atoms.netActiveWindow, kFromApplication, static_cast<long>(lastTime), 0, 0, 0);
+    }
+}
+
+bool X11Driver::HaveFocus() {
+    ::Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(display, &focus, &revert);
+    return FindX(focus) != nullptr;
+}
+
+void X11Driver::SetUrgency(NativeState& state, bool urgent) {
+    state.urgent = urgent;
+    XWMHints hints{};
+    hints.flags = InputHint | StateHint | (urgent ? XUrgencyHint : 0);
+    hints.input = True;
+    hints.initial_state = NormalState;
+    XSetWMHints(display, state.xid, &hints);
+    if (!urgent && state.mapped) {
+        constexpr long kRemove = 0, kFromApplication = 1;
+        SendToRoot(state.xid, atoms.netWmState, kRemove, static_cast<long>(atoms.netWmStateDemandsAttention), 0,
+                   kFromApplication, 0);
+    }
 }
 
 void X11Driver::Unmap(NativeState& state) {
