@@ -12,11 +12,13 @@ import os
 import shutil
 import subprocess
 import sys
+import queue
 import tempfile
+import threading
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from x11_e2e import SKIP, Failure, Session, count_colour, run_checks, wait_until  # noqa: E402
+from x11_e2e import SKIP, Failure, Program, Session, count_colour, run_checks, wait_until  # noqa: E402
 
 POSITION = (200, 150)
 RED = (255, 0, 0)
@@ -43,6 +45,16 @@ def check_where_stored(session, window):
         raise Failure(f"the clock is at {x},{y}, not at the stored {POSITION}")
     if width < 60 or height < 12:
         raise Failure(f"the clock is {width} x {height}, too small for its text")
+
+
+def check_created_in_place(session, window, creations):
+    """The X window is made at its place and size: a window manager that
+    takes the first position as the one asked for must see the stored one."""
+    x, y, width, height = session.geometry(window)
+    wanted = f"created {int(window):#x} {POSITION[0]} {POSITION[1]} {width} {height}"
+    made = [line for line in creations() if line.startswith(f"created {int(window):#x} ")]
+    if made != [wanted]:
+        raise Failure(f"the clock's window was made as {made}, not {wanted!r}")
 
 
 def check_colours(session, window):
@@ -92,12 +104,20 @@ def scenario(arguments):
         session.start_server()
         if arguments.window_manager == "openbox":
             session.start_window_manager()
+        watcher = Program.__new__(Program)  # a plain reader of the watcher's lines
+        watcher.process = session.spawn([arguments.other_client, "watch", "30"], stdout=subprocess.PIPE,
+                                        stderr=subprocess.DEVNULL, text=True)
+        watcher.lines, watcher.seen = queue.Queue(), []
+        threading.Thread(target=watcher._read, daemon=True).start()
+        watcher.expect_line("watching")
         process = session.spawn([arguments.program, "--display-driver", "x11", "--display", session.display,
                                  "--config-dir", folder], stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
         window = session.find_window("KEZ-Time")
         time.sleep(1.2)  # a tick or two
         checks = [
             ("the clock sits at the stored position", lambda: check_where_stored(session, window)),
+            ("its X window is made there, at its size",
+             lambda: check_created_in_place(session, window, watcher.drain)),
             ("its pixels are in the stored colours", lambda: check_colours(session, window)),
             ("a drag moves it and rewrites Position", lambda: check_drag_saves(session, window, folder)),
             ("Delete ends it with code 0, saving nothing", lambda: check_delete_ends(session, window, process, folder)),
@@ -111,6 +131,7 @@ def scenario(arguments):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--program", required=True, help="the devezar binary")
+    parser.add_argument("--other-client", required=True, help="the program that plays another client of the server")
     parser.add_argument("--window-manager", choices=["none", "openbox"], default="none")
     parser.add_argument("--artifacts", default="clock-e2e-artifacts")
     arguments = parser.parse_args()

@@ -7,6 +7,8 @@
 //                                             at server TIME (default: now); prints "refused" or
 //                                             "answered TEXT"
 //   x11_other_client own                      takes the CLIPBOARD and lets it go again by ending
+//   x11_other_client watch SECONDS            prints "created ID X Y WIDTH HEIGHT" for each top-level
+//                                             window created meanwhile
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
@@ -20,7 +22,7 @@
 namespace {
 
 int Usage() {
-    std::fprintf(stderr, "usage: x11_other_client configure WINDOW X Y | request WINDOW [TIME] | own\n");
+    std::fprintf(stderr, "usage: x11_other_client configure WINDOW X Y | request WINDOW [TIME] | own | watch SECONDS\n");
     return 2;
 }
 
@@ -116,6 +118,28 @@ int RequestFromAll(Display* display, Window target, Time time) {
     return 0;
 }
 
+int Watch(Display* display, int seconds) {
+    XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
+    XSync(display, False);
+    std::printf("watching\n");
+    std::fflush(stdout);
+    for (int waited = 0; waited < seconds * 1000;) {
+        while (XPending(display) > 0) {
+            XEvent event;
+            XNextEvent(display, &event);
+            if (event.type != CreateNotify) continue;
+            const XCreateWindowEvent& created = event.xcreatewindow;
+            std::printf("created 0x%lx %d %d %d %d\n", created.window, created.x, created.y, created.width,
+                        created.height);
+            std::fflush(stdout);
+        }
+        pollfd connection{ConnectionNumber(display), POLLIN, 0};
+        poll(&connection, 1, 50);
+        waited += 50;
+    }
+    return 0;
+}
+
 int Own(Display* display) {
     Window own = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
     XSelectInput(display, own, PropertyChangeMask);
@@ -142,6 +166,8 @@ int main(int argc, char** argv) {
         result = SendConfigure(display, Parse(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]));
     else if (command == "request" && (argc == 3 || argc == 4))
         result = RequestFromAll(display, Parse(argv[2]), argc == 4 ? static_cast<Time>(std::strtoul(argv[3], nullptr, 0)) : CurrentTime);
+    else if (command == "watch" && argc == 3)
+        result = Watch(display, std::atoi(argv[2]));
     else if (command == "own" && argc == 2)
         result = Own(display);
     std::fflush(stdout);

@@ -166,6 +166,7 @@ private:
     int64_t LocalTime(Time serverTime);
 
     // x11_windows.cpp: X windows and the window manager's conventions.
+    void CreateXWindow(NativeState& state, const NativeWindow& window);
     void SetFixedProperties(NativeState& state, const NativeWindow& window);
     void SetTitle(NativeState& state, const char* title);
     void SetIcon(NativeState& state, HICON icon);

@@ -63,7 +63,7 @@ UINT VirtualKeyOfKey(::Display* display, XKeyEvent& key) {
 }  // namespace
 
 void X11Driver::CreateInputContext(NativeState& state) {
-    if (inputMethod == nullptr || state.inputContext != nullptr) return;
+    if (inputMethod == nullptr || state.inputContext != nullptr || state.xid == 0) return;
     state.inputContext = XCreateIC(inputMethod, XNInputStyle, XIMPreeditNothing | XIMStatusNothing, XNClientWindow,
                                    state.xid, XNFocusWindow, state.xid, nullptr);
     if (state.inputContext == nullptr) return;

@@ -95,6 +95,10 @@ Cursor FontCursor(::Display* display, UINT cursor) {
 
 }  // namespace
 
+// The X window is made when the window is first shown, at the place and
+// size it has then: a window manager that takes a window's first position
+// as the one it asked for never sees the 0, 0 and 1 x 1 of a window being
+// set up.
 void X11Driver::WindowCreated(const NativeWindow& window) {
     NativeState* state = nullptr;
     for (NativeState& candidate : windows)
@@ -108,31 +112,35 @@ void X11Driver::WindowCreated(const NativeWindow& window) {
     }
     state->used = true;
     state->handle = window.window;
-    state->surface = window.surface;
+    if (window.visible) CreateXWindow(*state, window);
+}
+
+void X11Driver::CreateXWindow(NativeState& state, const NativeWindow& window) {
+    state.surface = window.surface;
     ReadWindowManagerSupport();
-    state->rect = window.rect;
-    state->decorated = window.decorated && wmPresent;
-    state->shown = ShownPart(window, state->decorated);
-    state->modal = window.modal;
-    state->topmost = window.topmost;
-    state->requested = RootOrigin(state->rect, state->shown);
+    state.rect = window.rect;
+    state.decorated = window.decorated && wmPresent;
+    state.shown = ShownPart(window, state.decorated);
+    state.modal = window.modal;
+    state.topmost = window.topmost;
+    state.requested = RootOrigin(state.rect, state.shown);
     XSetWindowAttributes attributes{};
     attributes.background_pixmap = None;  // we paint every pixel from the surface
     attributes.border_pixel = 0;
     attributes.colormap = colormap;
     attributes.event_mask = kEventMask;
     attributes.bit_gravity = NorthWestGravity;
-    state->xid = XCreateWindow(display, root, state->requested.x, state->requested.y, Extent(WidthOf(state->shown)),
-                               Extent(HeightOf(state->shown)), 0, depth, InputOutput, visual,
-                               CWBackPixmap | CWBorderPixel | CWColormap | CWEventMask | CWBitGravity, &attributes);
-    state->parent = root;
-    SetFixedProperties(*state, window);
-    SetTitle(*state, window.title);
-    SetIcon(*state, window.icon);
-    SetCursor(*state, window.cursor);
-    SetSizeHints(*state);
-    CreateInputContext(*state);
-    if (window.visible) Map(*state);
+    state.xid = XCreateWindow(display, root, state.requested.x, state.requested.y, Extent(WidthOf(state.shown)),
+                              Extent(HeightOf(state.shown)), 0, depth, InputOutput, visual,
+                              CWBackPixmap | CWBorderPixel | CWColormap | CWEventMask | CWBitGravity, &attributes);
+    state.parent = root;
+    SetFixedProperties(state, window);
+    SetTitle(state, window.title);
+    SetIcon(state, window.icon);
+    SetCursor(state, window.cursor);
+    SetSizeHints(state);
+    CreateInputContext(state);
+    Map(state);
 }
 
 void X11Driver::WindowDestroyed(HWND window) {
@@ -143,7 +151,7 @@ void X11Driver::WindowDestroyed(HWND window) {
     if (pendingMove == window) pendingMove = HWND{};
     DropShared(*state);
     if (state->inputContext != nullptr) XDestroyIC(state->inputContext);
-    XDestroyWindow(display, state->xid);
+    if (state->xid != 0) XDestroyWindow(display, state->xid);
     XFlush(display);
     *state = NativeState{};
 }
@@ -151,6 +159,10 @@ void X11Driver::WindowDestroyed(HWND window) {
 void X11Driver::WindowChanged(const NativeWindow& window) {
     NativeState* state = Find(window.window);
     if (state == nullptr) return;
+    if (state->xid == 0) {
+        if (window.visible) CreateXWindow(*state, window);
+        return;
+    }
     state->surface = window.surface;
     state->modal = window.modal;
     ApplyGeometry(*state, window);
