@@ -169,11 +169,18 @@ class Session:
                 text += chunk
         return text.decode().strip() or None
 
-    def start_window_manager(self):
-        log = open(os.path.join(self.artifacts, "openbox.log"), "w")
-        self.spawn(["openbox", "--sm-disable"], stdout=log, stderr=log)
+    def start_window_manager(self, name="openbox"):
+        """openbox, or i3 with every window floating (as a clock is kept)."""
+        log = open(os.path.join(self.artifacts, f"{name}.log"), "w")
+        if name == "i3":
+            config = os.path.join(self.artifacts, "i3.config")
+            with open(config, "w") as file:
+                file.write("# i3 config file (v4)\nfont pango:DejaVu Sans 8\nfor_window [class=\".*\"] floating enable\n")
+            self.spawn(["i3", "-c", config], stdout=log, stderr=log)
+        else:
+            self.spawn(["openbox", "--sm-disable"], stdout=log, stderr=log)
         wait_until(lambda: "window id" in self.run("xprop", "-root", "_NET_SUPPORTING_WM_CHECK"), 30,
-                   "openbox to manage the screen")
+                   f"{name} to manage the screen")
 
     def find_window(self, title, timeout=10):
         def search():
@@ -624,10 +631,10 @@ def main():
         return run_checks([("a start without a display fails with one line", lambda: check_no_display(executables))])
     needed = ["Xvfb", "xdotool", "xwininfo", "xprop", "xwd", "xlogo", "setxkbmap"]
     if arguments.window_manager == "openbox":
-        needed.append("openbox")
+        needed += ["openbox", "convert"]
     missing = [tool for tool in needed if shutil.which(tool) is None]
     if missing:
-        print(f"SKIP: {', '.join(missing)} not installed (apt-get install xvfb xdotool x11-utils x11-apps x11-xkb-utils openbox)")
+        print(f"SKIP: {', '.join(missing)} not installed (apt-get install xvfb xdotool x11-utils x11-apps x11-xkb-utils openbox imagemagick)")
         return SKIP
     return scenario(arguments)
 

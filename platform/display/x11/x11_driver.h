@@ -51,7 +51,14 @@ struct PixelFormat {
     bool mapped = false;    // we asked for it to be shown
     bool viewable = false;  // the server has mapped it
     bool takeFocus = false;  // a modal window shown while we had the focus: it gets it once mapped
-    bool urgent = false;     // marked as needing attention until it has the focus  // a colour map: `nearest` by 5 bits of each channel
+    bool urgent = false;     // marked as needing attention until it has the focus
+    // From the map until the user's first press or our next move: where the
+    // window manager put the window is its choice, not the user's; the
+    // position we asked for is asked once more and nothing is reported.
+    bool placing = false;
+    bool askedAgain = false;
+    int actualWidth = 0;  // the X window's size, which a window manager may make larger than shown
+    int actualHeight = 0;  // a colour map: `nearest` by 5 bits of each channel
     int bitsPerPixel = 32;
     unsigned long red[256] = {}, green[256] = {}, blue[256] = {};  // each channel's bits in place
     unsigned long opaque = 0;  // bits of the depth outside the colour masks (alpha)
@@ -85,6 +92,13 @@ struct NativeState {
     bool viewable = false;  // the server has mapped it
     bool takeFocus = false;  // a modal window shown while we had the focus: it gets it once mapped
     bool urgent = false;     // marked as needing attention until it has the focus
+    // From the map until the user's first press or our next move: where the
+    // window manager put the window is its choice, not the user's; the
+    // position we asked for is asked once more and nothing is reported.
+    bool placing = false;
+    bool askedAgain = false;
+    int actualWidth = 0;  // the X window's size, which a window manager may make larger than shown
+    int actualHeight = 0;
     bool topmost = false;
     bool decorated = false;
     bool modal = false;
@@ -140,6 +154,7 @@ private:
     int64_t localTimeBase = -1;
     HWND pendingMove{};   // a press on a caption, until the pointer moves
     POINT pendingFrom{};
+    POINT pressedAt{-32768, -32768};  // the latest press, root coordinates as the server gave them
     HWND nativeMove{};    // a move the window manager carries out
     HWND fallbackMove{};  // a move our own loop carries out, under our grab
     std::string clipboardText;
@@ -196,6 +211,7 @@ private:
     bool PutConverted(NativeState& state, const RECT& area);
     XImage* ConvertedImage(NativeState& state);
     void PutSurface(NativeState& state, const RECT& part);
+    void FillBeyondSurface(NativeState& state);
     bool PutShared(NativeState& state, const RECT& part);
     bool MakeShared(NativeState& state, int width, int height);
     void DropShared(NativeState& state);
@@ -204,6 +220,7 @@ private:
 
     // x11_input.cpp: pointer and keyboard.
     bool TranslateButton(XButtonEvent& button, InputEvent* event);
+    void KeepInShown(const NativeState& state, int windowX, int windowY, int* rootX, int* rootY);
     bool TranslateMotion(XMotionEvent& motion, InputEvent* event);
     bool TranslateKey(XKeyEvent& key, InputEvent* event);
     void KeyText(XKeyEvent& key, NativeState* state, InputEvent* event);

@@ -141,8 +141,13 @@ bool X11Driver::TranslateButton(XButtonEvent& button, InputEvent* event) {
     if (state == nullptr) return false;
     bool down = button.type == ButtonPress;
     lastTime = button.time;
+    if (down) {
+        state->placing = false;
+        pressedAt = POINT{static_cast<int16_t>(button.x_root), static_cast<int16_t>(button.y_root)};
+    }
     event->x = button.x_root;
     event->y = button.y_root;
+    KeepInShown(*state, button.x, button.y, &event->x, &event->y);
     event->atMilliseconds = LocalTime(button.time);
     FillModifiers(button.state, event);
     if (down) {
@@ -166,6 +171,18 @@ bool X11Driver::TranslateButton(XButtonEvent& button, InputEvent* event) {
     return true;
 }
 
+// A window manager may make a window larger than its surface (i3 gives
+// floating windows a least size): a press or motion in the part beyond is
+// taken at the nearest point of the surface, so it acts on the caption.
+void X11Driver::KeepInShown(const NativeState& state, int windowX, int windowY, int* rootX, int* rootY) {
+    int width = state.shown.right - state.shown.left;
+    int height = state.shown.bottom - state.shown.top;
+    bool inWindow = windowX >= 0 && windowY >= 0 && windowX < state.actualWidth && windowY < state.actualHeight;
+    if (!inWindow) return;  // a grab's pointer outside the window stays where it is
+    if (windowX >= width && width > 0) *rootX -= windowX - (width - 1);
+    if (windowY >= height && height > 0) *rootY -= windowY - (height - 1);
+}
+
 // Motion that the server has already queued behind this one replaces it:
 // the window layer needs only where the pointer is now.
 bool X11Driver::TranslateMotion(XMotionEvent& motion, InputEvent* event) {
@@ -176,11 +193,13 @@ bool X11Driver::TranslateMotion(XMotionEvent& motion, InputEvent* event) {
         XNextEvent(display, &next);
         motion = next.xmotion;
     }
-    if (FindX(motion.window) == nullptr) return false;
+    NativeState* state = FindX(motion.window);
+    if (state == nullptr) return false;
     if (pendingMove != HWND{}) FollowPendingMove(motion.x_root, motion.y_root, motion.state, motion.time);
     event->kind = InputEvent::Kind::MouseMove;
     event->x = motion.x_root;
     event->y = motion.y_root;
+    KeepInShown(*state, motion.x, motion.y, &event->x, &event->y);
     event->atMilliseconds = LocalTime(motion.time);
     FillModifiers(motion.state, event);
     return true;

@@ -27,7 +27,11 @@ bool X11Driver::BeginNativeMove(HWND window, int screenX, int screenY) {
     ReadWindowManagerSupport();
     if (wmMoveResize) {
         pendingMove = window;
-        pendingFrom = POINT{static_cast<int16_t>(screenX), static_cast<int16_t>(screenY)};
+        // Where the pointer really was: the window layer's point may have
+        // been brought into the surface, and the window manager moves the
+        // window by how far the pointer goes from this one.
+        pendingFrom = pressedAt;
+        if (pressedAt.x == -32768) pendingFrom = POINT{static_cast<int16_t>(screenX), static_cast<int16_t>(screenY)};
         FollowPointerNow();
         return true;
     }
@@ -109,6 +113,11 @@ bool X11Driver::TranslateConfigure(XConfigureEvent& configure, InputEvent* event
     NativeState* state = FindX(configure.window);
     // Until the server has mapped it, the window is where we asked: a
     // window manager placing its frame passes through other positions.
+    if (state != nullptr && !configure.send_event) {
+        state->actualWidth = configure.width;
+        state->actualHeight = configure.height;
+        FillBeyondSurface(*state);
+    }
     if (state == nullptr || fallbackMove == state->handle || !state->viewable) return false;
     // A configure from before our latest move request tells nothing new.
     if (configure.serial < state->requestSerial) return false;
@@ -124,6 +133,14 @@ bool X11Driver::TranslateConfigure(XConfigureEvent& configure, InputEvent* event
         return FinishNativeMove(*state, event);
     }
     if (at.x == state->requested.x && at.y == state->requested.y) return false;
+    if (state->placing) {
+        if (!state->askedAgain) {
+            state->askedAgain = true;
+            state->requestSerial = NextRequest(display);
+            XMoveWindow(display, state->xid, state->requested.x, state->requested.y);
+        }
+        return false;
+    }
     return ReportPosition(*state, at, event);
 }
 

@@ -193,6 +193,29 @@ void X11Driver::Repaint(const XExposeEvent& expose) {
               static_cast<int16_t>(expose.x + expose.width + state->shown.left),
               static_cast<int16_t>(expose.y + expose.height + state->shown.top)};
     PutSurface(*state, part);
+    if (expose.x + expose.width > state->shown.right - state->shown.left ||
+        expose.y + expose.height > state->shown.bottom - state->shown.top)
+        FillBeyondSurface(*state);
+}
+
+// The part of the X window beyond the surface takes the colour of the
+// surface's last pixel, the window's background.
+void X11Driver::FillBeyondSurface(NativeState& state) {
+    int width = state.shown.right - state.shown.left;
+    int height = state.shown.bottom - state.shown.top;
+    const Surface* surface = state.surface;
+    if (!state.mapped || surface == nullptr || width <= 0 || height <= 0 || state.shown.right > surface->width ||
+        state.shown.bottom > surface->height)
+        return;
+    if (state.actualWidth <= width && state.actualHeight <= height) return;
+    Pixel corner = surface->Row(state.shown.bottom - 1)[state.shown.right - 1];
+    XSetForeground(display, gc, pixelFormat.asIs ? corner : pixelFormat.Convert(corner));
+    if (state.actualWidth > width)
+        XFillRectangle(display, state.xid, gc, width, 0, static_cast<unsigned int>(state.actualWidth - width),
+                       static_cast<unsigned int>(state.actualHeight > height ? state.actualHeight : height));
+    if (state.actualHeight > height)
+        XFillRectangle(display, state.xid, gc, 0, height, static_cast<unsigned int>(width),
+                       static_cast<unsigned int>(state.actualHeight - height));
 }
 
 }  // namespace platform::x11

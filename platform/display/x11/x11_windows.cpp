@@ -300,6 +300,7 @@ void X11Driver::ApplyGeometry(NativeState& state, const NativeWindow& window) {
     bool moved = at.x != state.requested.x || at.y != state.requested.y;
     if (!resized && !moved) return;
     state.requested = at;
+    state.placing = false;
     state.requestSerial = NextRequest(display);
     XMoveResizeWindow(display, state.xid, at.x, at.y, Extent(WidthOf(shown)), Extent(HeightOf(shown)));
     if (resized) {
@@ -326,6 +327,8 @@ void X11Driver::Map(NativeState& state) {
 
 void X11Driver::Mapped(NativeState& state) {
     state.viewable = true;
+    state.placing = true;
+    state.askedAgain = false;
     if (!state.takeFocus) return;
     state.takeFocus = false;
     XSetInputFocus(display, state.xid, RevertToParent, lastTime);
