@@ -257,8 +257,11 @@ bool X11Driver::Translate(XEvent& xevent, InputEvent* event) {
         case MotionNotify: return TranslateMotion(xevent.xmotion, event);
         case EnterNotify: {
             NativeState* state = FindX(xevent.xcrossing.window);
-            if (state != nullptr && xevent.xcrossing.mode == NotifyUngrab && nativeMove == state->handle)
-                return FinishNativeMove(*state, event);
+            // The ungrab's crossing ends a window manager's move; some (kwin)
+            // end it with a plain crossing and the button up.
+            bool released = (xevent.xcrossing.state & Button1Mask) == 0;
+            bool ends = xevent.xcrossing.mode == NotifyUngrab || (xevent.xcrossing.mode == NotifyNormal && released);
+            if (state != nullptr && ends && nativeMove == state->handle) return FinishNativeMove(*state, event);
             return false;
         }
         case Expose: Repaint(xevent.xexpose); return false;

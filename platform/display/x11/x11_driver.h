@@ -220,6 +220,7 @@ private:
 
     // x11_input.cpp: pointer and keyboard.
     bool TranslateButton(XButtonEvent& button, InputEvent* event);
+    void OnPress(NativeState& state, const XButtonEvent& button);
     void KeepInShown(const NativeState& state, int windowX, int windowY, int* rootX, int* rootY);
     bool TranslateMotion(XMotionEvent& motion, InputEvent* event);
     bool TranslateKey(XKeyEvent& key, InputEvent* event);

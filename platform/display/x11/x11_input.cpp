@@ -136,24 +136,32 @@ void X11Driver::KeyText(XKeyEvent& key, NativeState* state, InputEvent* event) {
     }
 }
 
+// A press ends the window manager's placing, takes the focus, and ends a
+// window manager's move still under way, however the window manager ended
+// it: where the window really is goes to the window layer with the press.
+void X11Driver::OnPress(NativeState& state, const XButtonEvent& button) {
+    state.placing = false;
+    pressedAt = POINT{static_cast<int16_t>(button.x_root), static_cast<int16_t>(button.y_root)};
+    if (NativeState* moved = Find(nativeMove)) {
+        InputEvent finished;
+        FinishNativeMove(*moved, &finished);
+        Queue(finished);
+    }
+    nativeMove = HWND{};
+    XSetInputFocus(display, state.xid, RevertToParent, button.time);
+}
+
 bool X11Driver::TranslateButton(XButtonEvent& button, InputEvent* event) {
     NativeState* state = FindX(button.window);
     if (state == nullptr) return false;
     bool down = button.type == ButtonPress;
     lastTime = button.time;
-    if (down) {
-        state->placing = false;
-        pressedAt = POINT{static_cast<int16_t>(button.x_root), static_cast<int16_t>(button.y_root)};
-    }
     event->x = button.x_root;
     event->y = button.y_root;
     KeepInShown(*state, button.x, button.y, &event->x, &event->y);
     event->atMilliseconds = LocalTime(button.time);
     FillModifiers(button.state, event);
-    if (down) {
-        if (nativeMove != HWND{}) nativeMove = HWND{};  // a move that never started
-        XSetInputFocus(display, state->xid, RevertToParent, button.time);
-    }
+    if (down) OnPress(*state, button);
     if (button.button == Button4 || button.button == Button5) {
         if (!down) return false;
         event->kind = InputEvent::Kind::Wheel;
