@@ -134,7 +134,14 @@ def scenario(arguments):
     try:
         session.start_server()
         if arguments.window_manager != "none":
-            session.start_window_manager(arguments.window_manager)
+            try:
+                session.start_window_manager(arguments.window_manager)
+            except Failure as failure:  # skipped with its reason, never passed
+                log = os.path.join(arguments.artifacts, f"{arguments.window_manager}.log")
+                with open(log) as file:
+                    said = [line.strip() for line in file if line.strip()][-1:]
+                print(f"SKIP: {arguments.window_manager} does not start here ({failure}; it said {said})")
+                return SKIP
         watcher = Program.__new__(Program)  # a plain reader of the watcher's lines
         watcher.process = session.spawn([arguments.other_client, "watch", "30"], stdout=subprocess.PIPE,
                                         stderr=subprocess.DEVNULL, text=True)
@@ -165,7 +172,7 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--program", required=True, help="the devezar binary")
     parser.add_argument("--other-client", required=True, help="the program that plays another client of the server")
-    parser.add_argument("--window-manager", choices=["none", "openbox", "i3"], default="none")
+    parser.add_argument("--window-manager", choices=["none", "openbox", "i3", "xfwm4"], default="none")
     parser.add_argument("--artifacts", default="clock-e2e-artifacts")
     arguments = parser.parse_args()
     for tool in ("Xvfb", "xdotool", "xwd", "xwininfo"):

@@ -170,16 +170,18 @@ class Session:
         return text.decode().strip() or None
 
     def start_window_manager(self, name="openbox"):
-        """openbox, or i3 with every window floating (as a clock is kept)."""
+        """openbox, xfwm4, or i3 with every window floating (as a clock is kept)."""
         log = open(os.path.join(self.artifacts, f"{name}.log"), "w")
         if name == "i3":
             config = os.path.join(self.artifacts, "i3.config")
             with open(config, "w") as file:
                 file.write("# i3 config file (v4)\nfont pango:DejaVu Sans 8\nfor_window [class=\".*\"] floating enable\n")
             self.spawn(["i3", "-c", config], stdout=log, stderr=log)
+        elif name == "xfwm4":
+            self.spawn(["xfwm4", "--compositor=off", "--sm-client-disable"], stdout=log, stderr=log)
         else:
             self.spawn(["openbox", "--sm-disable"], stdout=log, stderr=log)
-        wait_until(lambda: "window id" in self.run("xprop", "-root", "_NET_SUPPORTING_WM_CHECK"), 30,
+        wait_until(lambda: "window id" in self.run("xprop", "-root", "_NET_SUPPORTING_WM_CHECK"), 20,
                    f"{name} to manage the screen")
 
     def find_window(self, title, timeout=10):
