@@ -328,7 +328,10 @@ def check_drag(session, program, window):
 
 
 def check_made_up_configure(session, program, other_client, window):
-    """Any client may send a ConfigureNotify that claims anything."""
+    """Any client may send a ConfigureNotify that claims anything. After a
+    click, so that the window is past the window manager's placing, when
+    a change of place counts as a move."""
+    click_caption(session, window)
     x, y, _, _ = session.geometry(window)
     program.drain()
     session.run(other_client, "configure", window, str(x + 300), str(y + 200))
