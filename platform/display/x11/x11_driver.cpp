@@ -262,6 +262,9 @@ bool X11Driver::Translate(XEvent& xevent, InputEvent* event) {
         case ReparentNotify:
             if (NativeState* state = FindX(xevent.xreparent.window)) state->parent = xevent.xreparent.parent;
             return false;
+        case UnmapNotify:
+            if (NativeState* state = FindX(xevent.xunmap.window)) KeepShown(*state);
+            return false;
         case VisibilityNotify:
             if (NativeState* state = FindX(xevent.xvisibility.window))
                 if (xevent.xvisibility.state != VisibilityUnobscured) KeepAbove(*state);

@@ -141,6 +141,7 @@ private:
     void ApplyGeometry(NativeState& state, const NativeWindow& window);
     void Map(NativeState& state);
     void Unmap(NativeState& state);
+    void KeepShown(NativeState& state);
     void KeepAbove(NativeState& state);
     void SendToRoot(::Window about, Atom type, long a, long b, long c, long d, long e);
 

@@ -292,6 +292,16 @@ void X11Driver::Unmap(NativeState& state) {
     state.mapped = false;
 }
 
+// A dialog has no minimise box, but some window managers offer to minimise
+// it all the same; where no task bar brings it back, its disabled owner
+// would wait for it for ever. Mapping it again is how a client asks for
+// its window back from the icon.
+void X11Driver::KeepShown(NativeState& state) {
+    if (!state.mapped || !state.decorated) return;
+    XMapWindow(display, state.xid);
+    XFlush(display);
+}
+
 void X11Driver::SendToRoot(::Window about, Atom type, long a, long b, long c, long d, long e) {
     XEvent event{};
     event.xclient.type = ClientMessage;
