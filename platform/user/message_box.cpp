@@ -87,6 +87,19 @@ RECT MeasureText(HWND dialog, const char* text) {
     return bounds;
 }
 
+// The caption's title whole beside a system menu box or icon and up to
+// three buttons, as the box's own frame or a window manager's draws them.
+constexpr int kCaptionBoxes = 4;
+
+int CaptionWidth(HWND dialog) {
+    char title[kMaxWindowText];
+    int length = GetWindowText(dialog, title, sizeof title);
+    HDC dc = GetWindowDC(dialog);
+    int width = LOWORD(GetTextExtent(dc, title, length));
+    ReleaseDC(dialog, dc);
+    return width + kCaptionBoxes * GetSystemMetrics(SM_CYCAPTION) + 2 * kMargin;
+}
+
 void Place(HWND dialog, UINT id, int x, int y, int width, int height) {
     MoveWindow(GetDlgItem(dialog, static_cast<int>(id)), x, y, width, height, FALSE);
 }
@@ -101,6 +114,7 @@ void LayOut(HWND dialog, const Request& request) {
     int bodyHeight = textHeight > (hasIcon ? kIconSize : 0) ? textHeight : kIconSize;
     int clientWidth = textLeft + (text.right - text.left) + kMargin;
     if (clientWidth < kButtonWidth + 2 * kMargin) clientWidth = kButtonWidth + 2 * kMargin;
+    if (clientWidth < CaptionWidth(dialog)) clientWidth = CaptionWidth(dialog);
     int clientHeight = kMargin + bodyHeight + kMargin + kButtonHeight + kMargin;
     Place(dialog, kIconId, kMargin, kMargin, hasIcon ? kIconSize : 0, hasIcon ? kIconSize : 0);
     Place(dialog, kTextId, textLeft, kMargin + (bodyHeight - textHeight) / 2, text.right - text.left, textHeight);
