@@ -56,6 +56,9 @@ TEST(NoAllocation, AStatusLineAllocatesNothingAfterTheFirst) {
 }
 
 TEST(NoAllocation, TheCounterSeesAllocations) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the Windows C library's malloc is not counted, only C++'s allocations";
+#endif
     int before = testing_support::AllocationsSoFar();
     void* volatile block = std::malloc(16);  // volatile: the pair must not be optimised away
     std::free(block);

@@ -24,9 +24,14 @@ void operator delete[](void* block) noexcept { std::free(block); }
 void operator delete(void* block, std::size_t) noexcept { std::free(block); }
 void operator delete[](void* block, std::size_t) noexcept { std::free(block); }
 
-// C code (the time zone, fontconfig) allocates through malloc.
+// C code (the time zone, fontconfig, FreeType) allocates through malloc.
+#ifdef _WIN32
+// The C library's malloc is a DLL's, and its import cannot be taken over in
+// a static link: on Windows only C++'s allocations are counted.
+#else
 extern "C" void* __libc_malloc(std::size_t size);
 extern "C" void* malloc(std::size_t size) {
     ++allocations;
     return __libc_malloc(size);
 }
+#endif
