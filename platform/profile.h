@@ -51,8 +51,9 @@ namespace platform {
 
 // The folder that holds bare profile names. Without a call (or after a call
 // with null) the folder is $XDG_CONFIG_HOME/devezar, else ~/.config/devezar
-// (HOME, else the home of the user's passwd entry); it is created, with its
-// parents, when a file is first written.
+// (HOME, else the home of the user's passwd entry), on Windows
+// %APPDATA%\devezar; it is created, with its parents, when a file is first
+// written.
 void SetProfileFolder(const char* folder);
 const char* ProfileFolder();
 
@@ -60,7 +61,8 @@ const char* ProfileFolder();
 // wrote since the last call: one stat per cached file when nothing changed.
 // A write goes to a temporary file that replaces the old one by rename,
 // under an flock on the folder that holds the file (the folder of the file a
-// link names), merged with what another process wrote meanwhile. It never
+// link names; on Windows a lock on a file in it that lives only while held),
+// merged with what another process wrote meanwhile. It never
 // waits: while another process holds the lock, the changes stay pending and
 // are tried again by later calls, a few times a second, and after about two
 // seconds they are written without the lock. A symbolic link is followed
