@@ -9,6 +9,7 @@
 #include "app/app_state.h"
 #include "format/expand_format.h"
 #include "platform/dialogs.h"
+#include "platform/metrics.h"
 #include "settings/settings.h"
 
 namespace {
@@ -20,7 +21,7 @@ COLORREF PaletteColor(int16_t index) { return Palette16[index & 15]; }
 void PaintClock(HWND window, bool full) {
     HDC dc = GetWindowDC(window);
     if (full) {
-        RECT fill{0, 0, app.textWidth, static_cast<int16_t>(app.textHeight + 2)};
+        RECT fill{0, 0, app.textWidth, static_cast<int16_t>(app.textHeight + platform::ClockTextMargin())};
         FillRect(dc, &fill, app.backBrush);
     }
     SetBkColor(dc, PaletteColor(app.backColorIndex));
@@ -108,5 +109,5 @@ void ResizeToText(HWND window, char* text) {
     ReleaseDC(window, dc);
     app.textWidth = static_cast<int16_t>(LOWORD(extent));
     app.textHeight = static_cast<int16_t>(HIWORD(extent));
-    MoveWindow(window, app.posX, app.posY, app.textWidth, app.textHeight + 2, TRUE);
+    MoveWindow(window, app.posX, app.posY, app.textWidth, app.textHeight + platform::ClockTextMargin(), TRUE);
 }

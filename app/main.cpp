@@ -12,6 +12,7 @@
 #include "app/options.h"
 #include "format/expand_format.h"
 #include "platform/display/display_driver.h"
+#include "platform/metrics.h"
 #include "platform/profile.h"
 #include "resources/resources.h"
 #include "settings/names.h"
@@ -39,8 +40,23 @@ int PrintExpansion(const char* format) {
     return 0;
 }
 
+// The scale factor from the command line, else the environment, else the
+// screen; false (and a line on standard error) for a bad one.
+bool ChooseScale(const CommandLine& line, double screenDpi) {
+    platform::ScaleChoice choice = platform::ChooseScaleFactor(line.scale, std::getenv("DEVEZAR_SCALE"), screenDpi);
+    if (choice.badSource != nullptr) {
+        const char* value = line.scale != nullptr ? line.scale : std::getenv("DEVEZAR_SCALE");
+        std::fprintf(stderr, "devezar: %s must be a number from 0.5 to 4, not \"%s\" (try 'devezar --help')\n",
+                     choice.badSource, value);
+        return false;
+    }
+    platform::SetScaleFactor(choice.factor);
+    return true;
+}
+
 int RunClock(const CommandLine& line) {
     if (line.displayDriver == nullptr && !platform::SelectDisplayDriver(platform::DefaultDisplayDriver())) return 1;
+    if (!ChooseScale(line, platform::Display().ScreenDpi())) return 2;
     InstallProgramResources();
     int exitCode = WinMain(HINSTANCE{1}, HINSTANCE{}, "", SW_SHOWNORMAL);
     platform::FlushProfiles();
@@ -54,6 +70,8 @@ int main(int argc, char** argv) {
     if (line.configFolder != nullptr) platform::SetProfileFolder(line.configFolder);
     // A status line opens no display, whatever the display options say.
     if (line.mode == CommandLine::Mode::Follow) return RunFollow(line.format, line.json);
+    // A bad factor is refused before any display is opened.
+    if (line.mode == CommandLine::Mode::Clock && !ChooseScale(line, 0)) return 2;
     // The X convention: the display named on the command line wins over
     // $DISPLAY, for us and for anything we start.
     if (line.displayName != nullptr) setenv("DISPLAY", line.displayName, 1);

@@ -22,6 +22,9 @@ const char* const kUsage =
     "                      built) or headless (in memory)\n"
     "  --display NAME      the X display to open (-display NAME too); without\n"
     "                      it, $DISPLAY\n"
+    "  --scale F           draw everything F times as large (0.5 to 4, such as\n"
+    "                      1.5); without it, $DEVEZAR_SCALE, else the screen's\n"
+    "                      Xft.dpi (96 dpi is 1)\n"
     "  --help              show this help and exit\n"
     "  --version           show the version and exit\n";
 
@@ -78,6 +81,11 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
             line.displayName = argv[++i];
         } else if (StartsWith(argument, "--display=")) {
             line.displayName = argument + std::strlen("--display=");
+        } else if (std::strcmp(argument, "--scale") == 0) {
+            if (!hasNext) return Failed(line, "option needs a factor", argument);
+            line.scale = argv[++i];
+        } else if (StartsWith(argument, "--scale=")) {
+            line.scale = argument + std::strlen("--scale=");
         } else if (std::strcmp(argument, "--config-dir") == 0) {
             if (!hasNext) return Failed(line, "option needs a folder", argument);
             line.configFolder = argv[++i];

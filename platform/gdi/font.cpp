@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/metrics.h"
 #include "platform/system/log.h"
 
 namespace platform {
@@ -125,6 +126,11 @@ void DesignLine(FT_Face face, int* ascender, int* descender) {
 
 int CeilPixels(double value) { return static_cast<int>(std::ceil(value - 1.0 / 64)); }
 
+// Requests count their em in pixels at 72 dpi, a point a pixel; FreeType
+// renders them at that resolution times the scale factor.
+constexpr int kPointsPerInch = 72;
+int CurrentResolution() { return static_cast<int>(std::lround(kPointsPerInch * ScaleFactor())); }
+
 }  // namespace
 
 bool SameRequest(const FontRequest& first, const FontRequest& second) {
@@ -163,8 +169,9 @@ void RealizedFont::SetUpMetrics() {
     if (em64 <= 0)
         em64 = static_cast<int>(request_.cellHeight * 64 * unitsPerEm / (ascender + descender));
     if (em64 < 64) em64 = 64;
-    FT_Set_Char_Size(face, 0, em64, 72, 72);
-    double em = em64 / 64.0;
+    int resolution = CurrentResolution();
+    FT_Set_Char_Size(face, 0, em64, resolution, resolution);
+    double em = em64 / 64.0 * resolution / kPointsPerInch;
     double ascent = ascender * em / unitsPerEm;
     double line = (ascender + descender) * em / unitsPerEm;
     metrics_.height = static_cast<int16_t>(CeilPixels(line));
@@ -182,8 +189,9 @@ void RealizedFont::SetUpMetrics() {
 
 // Without a face every character is a box of the average width.
 void RealizedFont::SetUpBox() {
-    int height = request_.cellHeight;
-    if (request_.emPixels64 > 0) height = CeilPixels(request_.emPixels64 / 64.0 * 1.2);
+    double scale = static_cast<double>(CurrentResolution()) / kPointsPerInch;
+    int height = static_cast<int>(std::lround(request_.cellHeight * scale));
+    if (request_.emPixels64 > 0) height = CeilPixels(request_.emPixels64 / 64.0 * 1.2 * scale);
     if (height < 4) height = 4;
     metrics_.height = static_cast<int16_t>(height);
     metrics_.ascent = static_cast<int16_t>((height * 4 + 2) / 5);
@@ -288,6 +296,7 @@ namespace {
 struct RealizedSlot {
     std::unique_ptr<RealizedFont> font;
     bool withoutFiles = false;
+    int resolution = 0;
 };
 
 RealizedSlot realizedFonts[kMaxRealizedFonts];
@@ -295,7 +304,8 @@ RealizedSlot realizedFonts[kMaxRealizedFonts];
 int FindRealized(const FontRequest& request) {
     for (int i = 0; i < kMaxRealizedFonts; ++i) {
         const RealizedSlot& slot = realizedFonts[i];
-        if (slot.font && slot.withoutFiles == ignoreFontFiles && SameRequest(slot.font->Request(), request))
+        if (slot.font && slot.withoutFiles == ignoreFontFiles && slot.resolution == CurrentResolution() &&
+            SameRequest(slot.font->Request(), request))
             return i;
     }
     return -1;
@@ -319,6 +329,7 @@ int RealizeFont(const FontRequest& request) {
         if (index < 0) return -1;
         realizedFonts[index].font = std::make_unique<RealizedFont>(request);
         realizedFonts[index].withoutFiles = ignoreFontFiles;
+        realizedFonts[index].resolution = CurrentResolution();
     }
     ++realizedFonts[index].font->useCount;
     return index;
@@ -327,6 +338,11 @@ int RealizeFont(const FontRequest& request) {
 RealizedFont& RealizedFontAt(int index) {
     assert(index >= 0 && index < kMaxRealizedFonts && realizedFonts[index].font);
     return *realizedFonts[index].font;
+}
+
+bool RealizedAtCurrentScale(int index) {
+    return index >= 0 && index < kMaxRealizedFonts && realizedFonts[index].font &&
+           realizedFonts[index].resolution == CurrentResolution();
 }
 
 void DropRealizedFont(int index) {
