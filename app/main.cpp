@@ -40,14 +40,15 @@ int PrintExpansion(const char* format) {
     return 0;
 }
 
-// The scale factor from the command line, else the environment, else the
-// screen; false (and a line on standard error) for a bad one.
+// The scale factor from the command line (checked as it was read), else
+// the environment, else the screen; false, and a line on standard error,
+// for a bad DEVEZAR_SCALE.
 bool ChooseScale(const CommandLine& line, double screenDpi) {
-    platform::ScaleChoice choice = platform::ChooseScaleFactor(line.scale, std::getenv("DEVEZAR_SCALE"), screenDpi);
+    const char* environment = std::getenv("DEVEZAR_SCALE");
+    platform::ScaleChoice choice = platform::ChooseScaleFactor(line.scale, environment, screenDpi);
     if (choice.badSource != nullptr) {
-        const char* value = line.scale != nullptr ? line.scale : std::getenv("DEVEZAR_SCALE");
-        std::fprintf(stderr, "devezar: %s must be a number from 0.5 to 4, not \"%s\" (try 'devezar --help')\n",
-                     choice.badSource, value);
+        std::fprintf(stderr, "devezar: %s must be a number from 0.5 to 4, not \"%s\"\n", choice.badSource,
+                     line.scale != nullptr ? line.scale : environment);
         return false;
     }
     platform::SetScaleFactor(choice.factor);

@@ -174,7 +174,11 @@ void RealizedFont::SetUpMetrics() {
     double em = em64 / 64.0 * resolution / kPointsPerInch;
     double ascent = ascender * em / unitsPerEm;
     double line = (ascender + descender) * em / unitsPerEm;
-    metrics_.height = static_cast<int16_t>(CeilPixels(line));
+    // The line is at least the line at factor 1 scaled, so that what is laid
+    // out in lines (list rows, fields) grows with the factor as dialogs do.
+    double scale = static_cast<double>(resolution) / kPointsPerInch;
+    int scaledLine = static_cast<int>(std::lround(CeilPixels(line / scale) * scale));
+    metrics_.height = static_cast<int16_t>(std::max(CeilPixels(line), scaledLine));
     metrics_.ascent = static_cast<int16_t>(std::min<int>(CeilPixels(ascent), metrics_.height));
     metrics_.descent = static_cast<int16_t>(metrics_.height - metrics_.ascent);
     metrics_.internalLeading =

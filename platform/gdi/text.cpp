@@ -9,6 +9,8 @@
 
 #include <algorithm>
 
+#include "platform/metrics.h"
+
 namespace platform {
 
 char32_t DecodeUtf8(const char* text, int available, int* length) {
@@ -97,7 +99,10 @@ int DrawRun(Canvas& canvas, RealizedFont& font, int x, int y, const char* text, 
     while (cursor.Next()) {
         if (cursor.glyph != nullptr) BlendGlyph(surface, font, *cursor.glyph, left + cursor.x, baseline, color, cell);
         if (cursor.underlined)
-            FillBox(surface, Intersect(Box{left + cursor.x, baseline + 1, left + cursor.x + cursor.advance, baseline + 2}, cell),
+            FillBox(surface,
+                    Intersect(Box{left + cursor.x, baseline + BorderWidth(), left + cursor.x + cursor.advance,
+                                  baseline + 2 * BorderWidth()},
+                              cell),
                     color);
     }
     MarkDirty(surface, cell);

@@ -14,8 +14,8 @@ bool ParseDecimal(const char* text, const char** end, double* value) {
     const char* c = text;
     double whole = 0;
     int digits = 0;
-    for (; *c >= '0' && *c <= '9' && digits < 12; ++c, ++digits) whole = whole * 10 + (*c - '0');
-    if (digits == 0 || (*c >= '0' && *c <= '9')) return false;
+    for (; *c >= '0' && *c <= '9'; ++c, ++digits) whole = whole * 10 + (*c - '0');
+    if (digits == 0) return false;
     if (*c == '.') {
         ++c;
         double place = 0.1;

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/gdi/device_context.h"
+#include "platform/metrics.h"
 #include "platform/resources.h"
 #include "platform/user/controls/controls.h"
 #include "platform/user/dialog_state.h"
@@ -31,20 +32,27 @@ void RegisterDialogClass() {
     registered = RegisterClass(&dialogClass) != FALSE;
 }
 
+// The base units are the font's at factor 1, and template positions in
+// pixels at 1 are scaled: hinting rounds a font's average width and height
+// differently at each size, and a dialog must grow with the factor exactly
+// (a list box of whole rows that fits its rows at 1 must fit them at 2).
 void MeasureFont(DialogState& state) {
     HDC dc = AcquireDc(DcTarget{});
     if (dc == HDC{}) return;
     SelectObject(dc, state.font);
     TEXTMETRIC metrics{};
+    double factor = ScaleFactor();
+    SetScaleFactor(1);
     if (GetTextMetrics(dc, &metrics)) {
         state.baseWidth = metrics.averageCharWidth > 0 ? metrics.averageCharWidth : 1;
         state.baseHeight = metrics.height > 0 ? metrics.height : 1;
     }
+    SetScaleFactor(factor);
     ReleaseDcHandle(dc);
 }
 
-int UnitsToX(const DialogState& state, int units) { return (units * state.baseWidth + 2) / 4; }
-int UnitsToY(const DialogState& state, int units) { return (units * state.baseHeight + 4) / 8; }
+int UnitsToX(const DialogState& state, int units) { return ScaledPixels((units * state.baseWidth + 2) / 4); }
+int UnitsToY(const DialogState& state, int units) { return ScaledPixels((units * state.baseHeight + 4) / 8); }
 
 // Template coordinates count from the owner's client area; the dialog is
 // kept on the screen.
