@@ -54,13 +54,14 @@ def wrong_words(program, home):
         check(f"{arguments} names the fault", lines and lines[0].startswith(message), result.stderr)
     # A good --scale wins over a bad DEVEZAR_SCALE: the clock starts, and is
     # still running when it is stopped.
-    environment = dict(os.environ, HOME=home, XDG_CONFIG_HOME=os.path.join(home, "config"), DEVEZAR_SCALE="huge")
-    try:
-        started = subprocess.run([program, "--display-driver", "headless", "--scale", "2"], env=environment,
-                                 capture_output=True, text=True, timeout=2)
-        check("--scale beats a bad DEVEZAR_SCALE", False, started.stderr)
-    except subprocess.TimeoutExpired:
-        pass
+    with tempfile.TemporaryDirectory() as clock_home:
+        environment = dict(os.environ, HOME=clock_home, XDG_CONFIG_HOME=clock_home, DEVEZAR_SCALE="huge")
+        try:
+            started = subprocess.run([program, "--display-driver", "headless", "--scale", "2"], env=environment,
+                                     capture_output=True, text=True, timeout=2)
+            check("--scale beats a bad DEVEZAR_SCALE", False, started.stderr)
+        except subprocess.TimeoutExpired:
+            pass
     empty = run(program, "--config-dir", "", "--expand", "x", home=home)
     check("empty folder refused, not taken as the default", "empty" in empty.stderr and empty.stdout == "",
           empty.stderr + empty.stdout)
