@@ -37,14 +37,14 @@ struct ScaleChoice {
 ScaleChoice ChooseScaleFactor(const char* option, const char* environment, double screenDpi);
 
 // The named metrics, in pixels at the current factor.
-int BorderWidth();          // a window border, a control's frame, a focus line
-int DialogFrameWidth();     // the thick frame of dialogs
-int CaptionPadding();       // what a caption adds to the system font's line
-int CheckBoxSize();         // check box squares and radio circles
-int CheckBoxTextGap();      // between such a box and its label
-int ScrollBarWidth();       // a list box's scroll bar, its arrows and thumb
-int IconSize();             // the message box's icon
-int ListRowIndent();        // a list box row's text from its left edge
-int ClockTextMargin();      // the clock's window below its text
+int BorderWidth();       // a window border, a control's frame, a focus line
+int DialogFrameWidth();  // the thick frame of dialogs
+int CaptionPadding();    // what a caption adds to the system font's line
+int CheckBoxSize();      // check box squares and radio circles
+int CheckBoxTextGap();   // between such a box and its label
+int ScrollBarWidth();    // a list box's scroll bar, its arrows and thumb
+int IconSize();          // the message box's icon
+int ListRowIndent();     // a list box row's text from its left edge
+int ClockTextMargin();   // the clock's window below its text
 
 }  // namespace platform

@@ -66,8 +66,7 @@ Control Describe(HWND dialog, HWND child) {
     ScreenToClient(dialog, &topLeft);
     ScreenToClient(dialog, &bottomRight);
     control.rect = RECT{topLeft.x, topLeft.y, bottomRight.x, bottomRight.y};
-    if (control.className == kStaticClass && !control.text.empty())
-        control.cut = IsCut(child, control.text.c_str());
+    if (control.className == kStaticClass && !control.text.empty()) control.cut = IsCut(child, control.text.c_str());
     return control;
 }
 

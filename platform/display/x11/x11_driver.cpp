@@ -106,7 +106,9 @@ bool X11Driver::Open() {
 
 // The Xft.dpi of the screen's resource database, the RESOURCE_MANAGER
 // property of its root window as Xlib read it when the display was opened.
-double X11Driver::ScreenDpi() const { return display != nullptr ? DpiFromResources(XResourceManagerString(display)) : 0; }
+double X11Driver::ScreenDpi() const {
+    return display != nullptr ? DpiFromResources(XResourceManagerString(display)) : 0;
+}
 
 // Our surfaces hold 0xAARRGGBB words: what a 24-bit TrueColor visual with
 // 32 bits per pixel takes as it is.

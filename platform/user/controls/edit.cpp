@@ -451,7 +451,8 @@ void DrawContents(HWND edit, const EditState& state, HDC dc) {
     DrawRange(plan, measure, state.text, end, state.text.size(), x, false);
     if (!state.focused) return;
     int caretX = plan.frame.left + measure.Width(state.text.data(), state.caret) - state.scroll;
-    RECT caret{static_cast<int16_t>(caretX), static_cast<int16_t>(plan.frame.top), static_cast<int16_t>(caretX + 1),
+    RECT caret{static_cast<int16_t>(caretX), static_cast<int16_t>(plan.frame.top),
+               static_cast<int16_t>(caretX + BorderWidth()),
                static_cast<int16_t>(plan.frame.top + plan.frame.lineHeight)};
     InvertRect(dc, &caret);
 }

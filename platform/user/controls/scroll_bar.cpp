@@ -5,8 +5,8 @@
 // arrow or page area repeats on a timer. SetScrollRange and its kin for
 // scroll bar controls live here too.
 #include "platform/user/controls/controls.h"
-#include "platform/metrics.h"
 #include "platform/gdi/device_context.h"
+#include "platform/metrics.h"
 #include "platform/user/controls/press_tracker.h"
 
 namespace platform {
@@ -167,8 +167,7 @@ void DrawArrows(HWND bar, HDC dc, const Geometry& geometry) {
 
 void DrawShaft(HWND bar, HDC dc, const Geometry& geometry, HBRUSH brush) {
     int line = BorderWidth();
-    RECT shaft =
-        Span(geometry, geometry.arrow - line, geometry.length - geometry.arrow + line, 0, geometry.thickness);
+    RECT shaft = Span(geometry, geometry.arrow - line, geometry.length - geometry.arrow + line, 0, geometry.thickness);
     FrameRect(dc, &shaft, HBRUSH{COLOR_WINDOWFRAME + 1});
     RECT inside = Inset(shaft, line);
     FillRect(dc, &inside, brush);

@@ -43,8 +43,8 @@ TEST_P(ScaledControlsTest, CheckBoxSquareAndFrame) {
     Make(kButtonClass, "", BS_AUTOCHECKBOX, 10, 10, 150, 60);
     Run();
     int top = 10 + (60 - c.box) / 2;
-    EXPECT_EQ(BlackRun(10, top), c.box);            // the top edge spans the square
-    EXPECT_EQ(BlackRun(10, top, true), c.box);      // and so does the left one
+    EXPECT_EQ(BlackRun(10, top), c.box);               // the top edge spans the square
+    EXPECT_EQ(BlackRun(10, top, true), c.box);         // and so does the left one
     EXPECT_EQ(BlackRun(10, top + c.box / 2), c.line);  // a frame of the line's width, white inside
     EXPECT_EQ(PixelOf(10 + c.line, top + c.box / 2), 0xFFFFFFu);
 }
@@ -53,7 +53,7 @@ TEST_P(ScaledControlsTest, PushButtonOutline) {
     const ScaleCase& c = GetParam();
     Make(kButtonClass, "", BS_PUSHBUTTON, 10, 10, 100, 40);
     Run();
-    EXPECT_EQ(BlackRun(10, 30), c.line);       // the left side, across
+    EXPECT_EQ(BlackRun(10, 30), c.line);        // the left side, across
     EXPECT_EQ(BlackRun(60, 10, true), c.line);  // the top, down
 }
 

@@ -22,19 +22,19 @@ struct SourceCase {
 
 TEST(ScaleFactorTest, OptionBeatsEnvironmentBeatsScreen) {
     const SourceCase cases[] = {
-        {nullptr, nullptr, 0, 1, nullptr},           // nothing says: 1
-        {nullptr, nullptr, 192, 2, nullptr},         // Xft.dpi 192
-        {nullptr, nullptr, 144, 1.5, nullptr},       // Xft.dpi 144
-        {nullptr, nullptr, 1000, 4, nullptr},        // a screen's figure is kept in range
+        {nullptr, nullptr, 0, 1, nullptr},      // nothing says: 1
+        {nullptr, nullptr, 192, 2, nullptr},    // Xft.dpi 192
+        {nullptr, nullptr, 144, 1.5, nullptr},  // Xft.dpi 144
+        {nullptr, nullptr, 1000, 4, nullptr},   // a screen's figure is kept in range
         {nullptr, nullptr, 20, 0.5, nullptr},
-        {nullptr, "1.25", 192, 1.25, nullptr},       // the environment beats the screen
-        {nullptr, "", 192, 2, nullptr},              // an empty variable is unset
-        {"3", "1.25", 192, 3, nullptr},              // the option beats both
+        {nullptr, "1.25", 192, 1.25, nullptr},  // the environment beats the screen
+        {nullptr, "", 192, 2, nullptr},         // an empty variable is unset
+        {"3", "1.25", 192, 3, nullptr},         // the option beats both
         {"0.5", nullptr, 0, 0.5, nullptr},
         {"4", nullptr, 0, 4, nullptr},
-        {"5", "2", 192, 1, "--scale"},               // a bad option is refused, not passed over
+        {"5", "2", 192, 1, "--scale"},  // a bad option is refused, not passed over
         {"", nullptr, 0, 1, "--scale"},
-        {nullptr, "big", 192, 1, "DEVEZAR_SCALE"},   // so is a bad variable
+        {nullptr, "big", 192, 1, "DEVEZAR_SCALE"},  // so is a bad variable
         {nullptr, "0.25", 0, 1, "DEVEZAR_SCALE"},
     };
     for (const SourceCase& c : cases) {
@@ -51,9 +51,28 @@ TEST(ScaleFactorTest, OnlyPlainDecimalsInRangeAreFactors) {
         const char* text;
         double factor;  // 0: refused
     } cases[] = {
-        {"1", 1}, {"2", 2}, {"1.5", 1.5}, {"0.75", 0.75}, {"4.0", 4}, {"0.5", 0.5},
-        {"0.49", 0}, {"4.01", 0}, {"0", 0}, {"-2", 0}, {"", 0}, {"1.", 0}, {".5", 0}, {"1,5", 0},
-        {" 2", 0}, {"2 ", 0}, {"2x", 0}, {"inf", 0}, {"nan", 0}, {"0x2", 0}, {"1e0", 0}, {"002", 2},
+        {"1", 1},
+        {"2", 2},
+        {"1.5", 1.5},
+        {"0.75", 0.75},
+        {"4.0", 4},
+        {"0.5", 0.5},
+        {"0.49", 0},
+        {"4.01", 0},
+        {"0", 0},
+        {"-2", 0},
+        {"", 0},
+        {"1.", 0},
+        {".5", 0},
+        {"1,5", 0},
+        {" 2", 0},
+        {"2 ", 0},
+        {"2x", 0},
+        {"inf", 0},
+        {"nan", 0},
+        {"0x2", 0},
+        {"1e0", 0},
+        {"002", 2},
         {"99999999999999999999999999999999999999999999999999", 0},
     };
     for (const auto& c : cases) {
