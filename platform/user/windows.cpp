@@ -313,7 +313,10 @@ BOOL SetWindowPos(HWND handle, HWND insertAfter, int x, int y, int width, int he
     if (window == nullptr) return FALSE;
     if (!(flags & SWP_NOZORDER) && IsTopLevel(*window)) {
         if (insertAfter == HWND_TOPMOST || insertAfter == HWND_NOTOPMOST) ChangeLayer(*window, insertAfter);
-        else if (insertAfter == HWND_TOP) RaiseTopLevel(handle);
+        else if (insertAfter == HWND_TOP && TopLevelAt(0) != handle) {
+            RaiseTopLevel(handle);
+            Display().WindowRaised(handle);
+        }
     }
     RECT rect = window->rect;
     if (!(flags & SWP_NOMOVE)) rect = MakeRect(x, y, rect.right - rect.left, rect.bottom - rect.top);

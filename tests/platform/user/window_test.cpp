@@ -310,6 +310,12 @@ TEST_F(WindowTest, TheScreenShowsOnlyWhatWasPresented) {
     EXPECT_EQ(headless::ScreenPixel(150, 110), platform::PixelFromColor(kYellow));
     EXPECT_EQ(headless::ScreenPixel(250, 110), platform::PixelFromColor(kGreen));  // the one in front stays
 
+    // Brought to the top, the back one shows over the front one at once.
+    SetWindowPos(back, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    EXPECT_EQ(headless::ScreenPixel(250, 110), platform::PixelFromColor(kYellow));
+    SetWindowPos(front, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    EXPECT_EQ(headless::ScreenPixel(250, 110), platform::PixelFromColor(kGreen));
+
     ShowWindow(front, SW_HIDE);
     EXPECT_EQ(headless::ScreenPixel(250, 110), platform::PixelFromColor(kYellow));  // exposed behind it
     EXPECT_EQ(headless::ScreenPixel(330, 110), 0u);
