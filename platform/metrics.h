@@ -1,8 +1,10 @@
 // One factor scales the whole window system for high-density screens: the
 // fonts are rendered at their point size for the scaled resolution (so the
 // dialog units follow), and every fixed pixel metric below is multiplied by
-// it. Window positions stay in screen pixels. Start-up sets the factor once,
-// before the first window; at 1 every metric is what it always was.
+// it. Window positions stay in screen pixels. Start-up sets the factor
+// before the first window; fonts realized before a change are realized anew
+// at their next use, windows already made keep their sizes. At 1 every
+// metric is what it always was.
 #pragma once
 
 namespace platform {
