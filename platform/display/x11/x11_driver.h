@@ -122,6 +122,7 @@ public:
     const char* Name() const override { return "x11"; }
     int ScreenWidth() const override;
     int ScreenHeight() const override;
+    double ScreenDpi() const override;
     void WindowCreated(const NativeWindow& window) override;
     void WindowDestroyed(HWND window) override;
     void WindowChanged(const NativeWindow& window) override;
