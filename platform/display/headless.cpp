@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/user/window_table.h"
 #include "platform/utf8.h"
 #include "platform/windows.h"
 
@@ -48,6 +47,71 @@ Area SurfaceArea(const RECT& rect, const Surface& surface) {
     return Clip(AreaOf(rect), Area{rect.left, rect.top, rect.left + surface.width, rect.top + surface.height});
 }
 
+// The program's top-level windows as this driver was told of them, front to
+// back, each with what was last said about it.
+struct Shown {
+    HWND window{};
+    char title[kMaxWindowText] = {};
+    Area area;
+    bool visible = false;
+    bool topmost = false;
+    bool decorated = false;
+    const Surface* surface = nullptr;
+};
+
+class Stack {
+public:
+    int Count() const { return count_; }
+    const Shown& At(int index) const { return order_[index]; }
+
+    int IndexOf(HWND window) const {
+        for (int i = 0; i < count_; ++i)
+            if (order_[i].window == window) return i;
+        return -1;
+    }
+
+    // A window new to the stack goes in at the place given; a known one
+    // moves there.
+    Shown* Place(HWND window, int zIndex) {
+        int index = IndexOf(window);
+        if (index < 0) {
+            if (count_ >= kMaxWindows) return nullptr;
+            index = count_++;
+            order_[index] = Shown{};
+            order_[index].window = window;
+        }
+        return MoveTo(index, zIndex);
+    }
+
+    void Raise(HWND window) {
+        int index = IndexOf(window);
+        if (index < 0) return;
+        int front = 0;
+        while (!order_[index].topmost && front < count_ && order_[front].topmost) ++front;
+        MoveTo(index, front);
+    }
+
+    void Remove(HWND window) {
+        int index = IndexOf(window);
+        if (index < 0) return;
+        std::move(order_ + index + 1, order_ + count_, order_ + index);
+        --count_;
+    }
+
+private:
+    Shown* MoveTo(int index, int zIndex) {
+        int target = std::clamp(zIndex, 0, count_ - 1);
+        Shown moving = order_[index];
+        if (target < index) std::move_backward(order_ + target, order_ + index, order_ + index + 1);
+        else std::move(order_ + index + 1, order_ + target + 1, order_ + index);
+        order_[target] = moving;
+        return &order_[target];
+    }
+
+    Shown order_[kMaxWindows];
+    int count_ = 0;
+};
+
 // The screen as the user sees it: what the program presented, composed in
 // z-order. A window shows its surface only where the program presented it,
 // or where a change of the windows themselves (shown, hidden, moved,
@@ -56,12 +120,14 @@ Area SurfaceArea(const RECT& rect, const Surface& surface) {
 // paint that never reaches Present never reaches the screen either.
 class Screen {
 public:
+    // The windows stay: they live on in the program across a new script.
     void Reset(int width, int height) {
         width_ = width;
         height_ = height;
         pixels_.assign(static_cast<size_t>(width) * height, 0);
-        for (Shown& entry : shown_) entry = Shown{};
     }
+
+    const Stack& Windows() const { return stack_; }
 
     uint32_t Pixel(int x, int y) const {
         if (x < 0 || y < 0 || x >= width_ || y >= height_) return 0;
@@ -69,28 +135,37 @@ public:
     }
 
     void Changed(const NativeWindow& window) {
-        Shown* entry = EntryOf(window.window);
+        Shown* entry = stack_.Place(window.window, window.zIndex);
         if (entry == nullptr) return;
-        Shown now{window.visible, window.topmost, AreaOf(window.rect)};
-        if (now.visible == entry->visible && now.topmost == entry->topmost && SameArea(now.area, entry->area)) return;
-        if (entry->visible) Expose(entry->area);
-        *entry = now;
-        if (now.visible) Expose(now.area);
+        Shown before = *entry;
+        entry->surface = window.surface;
+        entry->decorated = window.decorated;
+        size_t length = Utf8CutBytes(window.title, std::strlen(window.title), sizeof entry->title - 1);
+        std::memcpy(entry->title, window.title, length);
+        entry->title[length] = '\0';
+        entry->visible = window.visible;
+        entry->topmost = window.topmost;
+        entry->area = AreaOf(window.rect);
+        if (entry->visible == before.visible && entry->topmost == before.topmost && SameArea(entry->area, before.area))
+            return;
+        Area now = entry->area;
+        bool visible = entry->visible;
+        if (before.visible) Expose(before.area);
+        if (visible) Expose(now);
     }
 
     void Raised(HWND window) {
-        Shown* entry = EntryOf(window);
-        if (entry != nullptr && entry->visible) Expose(entry->area);
+        stack_.Raise(window);
+        int index = stack_.IndexOf(window);
+        if (index >= 0 && stack_.At(index).visible) Expose(stack_.At(index).area);
     }
 
-    // Called once the window has left the window list.
     void Destroyed(HWND window) {
-        Shown* entry = EntryOf(window);
-        if (entry == nullptr) return;
-        bool wasVisible = entry->visible;
-        Area area = entry->area;
-        *entry = Shown{};
-        if (wasVisible) Expose(area);
+        int index = stack_.IndexOf(window);
+        if (index < 0) return;
+        Shown gone = stack_.At(index);
+        stack_.Remove(window);
+        if (gone.visible) Expose(gone.area);
     }
 
     // The surface's dirty part, where no window in front of it covers it.
@@ -103,10 +178,9 @@ public:
         part = Clip(Clip(part, SurfaceArea(window.rect, surface)), Whole());
         if (part.Empty()) return;
         int frontCount = 0;
-        for (int i = 0; i < TopLevelCount() && TopLevelAt(i) != window.window; ++i) {
-            const Window* front = Lookup(TopLevelAt(i));
-            if (front != nullptr && front->visible && front->surface && frontCount < kMaxWindows)
-                fronts_[frontCount++] = SurfaceArea(front->rect, *front->surface);
+        for (int i = 0; i < stack_.Count() && stack_.At(i).window != window.window; ++i) {
+            const Shown& front = stack_.At(i);
+            if (front.visible && front.surface != nullptr) fronts_[frontCount++] = ShownArea(front);
         }
         for (int y = part.top; y < part.bottom; ++y)
             for (int x = part.left; x < part.right; ++x)
@@ -116,12 +190,6 @@ public:
     }
 
 private:
-    struct Shown {
-        bool visible = false;
-        bool topmost = false;
-        Area area;
-    };
-
     static bool SameArea(const Area& first, const Area& second) {
         return first.left == second.left && first.top == second.top && first.right == second.right &&
                first.bottom == second.bottom;
@@ -133,12 +201,15 @@ private:
         return false;
     }
 
-    Area Whole() const { return Area{0, 0, width_, height_}; }
-
-    Shown* EntryOf(HWND window) {
-        int slot = SlotOf(window);
-        return slot != 0 ? &shown_[slot] : nullptr;
+    // Where a window's surface lies on the screen: its area, or less when
+    // the surface is smaller.
+    static Area ShownArea(const Shown& window) {
+        const Area& area = window.area;
+        return Clip(area, Area{area.left, area.top, area.left + window.surface->width,
+                               area.top + window.surface->height});
     }
+
+    Area Whole() const { return Area{0, 0, width_, height_}; }
 
     // Composes the area afresh from the surfaces, back to front.
     void Expose(const Area& exposed) {
@@ -146,12 +217,12 @@ private:
         if (area.Empty()) return;
         for (int y = area.top; y < area.bottom; ++y)
             std::fill_n(pixels_.begin() + static_cast<ptrdiff_t>(y) * width_ + area.left, area.right - area.left, 0u);
-        for (int i = TopLevelCount() - 1; i >= 0; --i) {
-            const Window* window = Lookup(TopLevelAt(i));
-            if (window == nullptr || !window->visible || !window->surface) continue;
-            Area part = Clip(area, SurfaceArea(window->rect, *window->surface));
+        for (int i = stack_.Count() - 1; i >= 0; --i) {
+            const Shown& window = stack_.At(i);
+            if (!window.visible || window.surface == nullptr) continue;
+            Area part = Clip(area, ShownArea(window));
             for (int y = part.top; y < part.bottom; ++y) {
-                const uint32_t* row = window->surface->Row(y - window->rect.top) + (part.left - window->rect.left);
+                const uint32_t* row = window.surface->Row(y - window.area.top) + (part.left - window.area.left);
                 std::copy(row, row + (part.right - part.left),
                           pixels_.begin() + static_cast<ptrdiff_t>(y) * width_ + part.left);
             }
@@ -161,7 +232,7 @@ private:
     int width_ = 0;
     int height_ = 0;
     std::vector<uint32_t> pixels_;
-    Shown shown_[kMaxWindows + 1];
+    Stack stack_;
     Area fronts_[kMaxWindows];
 };
 
@@ -179,7 +250,6 @@ public:
     POINT pointer{};
     Screen screen;
 
-    const char* Name() const override { return "headless"; }
     int ScreenWidth() const override { return screenWidth; }
     int ScreenHeight() const override { return screenHeight; }
     void WindowCreated(const NativeWindow& window) override { screen.Changed(window); }
@@ -423,26 +493,27 @@ void SetTimeLimit(int64_t moment) { Driver().timeLimit = moment; }
 
 bool ScriptDone() { return Driver().script.empty(); }
 
-int WindowCount() { return TopLevelCount(); }
+int WindowCount() { return Driver().screen.Windows().Count(); }
 
 WindowInfo WindowAt(int zIndex) {
     WindowInfo info;
-    const Window* window = Lookup(TopLevelAt(zIndex));
-    if (window == nullptr) return info;
-    info.window = window->handle;
-    info.title = window->title;
-    info.rect = window->rect;
-    info.visible = window->visible;
-    info.topmost = (window->extendedStyle & WS_EX_TOPMOST) != 0;
-    info.decorated = (window->style & WS_SYSMENU) != 0;
+    const Stack& windows = Driver().screen.Windows();
+    if (zIndex < 0 || zIndex >= windows.Count()) return info;
+    const Shown& window = windows.At(zIndex);
+    info.window = window.window;
+    info.title = window.title;
+    info.rect = RECT{static_cast<int16_t>(window.area.left), static_cast<int16_t>(window.area.top),
+                     static_cast<int16_t>(window.area.right), static_cast<int16_t>(window.area.bottom)};
+    info.visible = window.visible;
+    info.topmost = window.topmost;
+    info.decorated = window.decorated;
     return info;
 }
 
 HWND FindWindowByTitle(const char* title) {
-    for (int i = 0; i < TopLevelCount(); ++i) {
-        const Window* window = Lookup(TopLevelAt(i));
-        if (window != nullptr && std::strcmp(window->title, title) == 0) return window->handle;
-    }
+    const Stack& windows = Driver().screen.Windows();
+    for (int i = 0; i < windows.Count(); ++i)
+        if (std::strcmp(windows.At(i).title, title) == 0) return windows.At(i).window;
     return HWND{};
 }
 
