@@ -8,6 +8,7 @@
 //   make_icon_png --theme <folder>     <folder>/<N>x<N>/apps/devezar.png for
 //                                      16, 32, 48, 64 and 128, and
 //                                      <folder>/scalable/apps/devezar.svg
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -43,7 +44,7 @@ bool WritePng(const platform::IconResource& icon, int scale, const std::string& 
 // One rectangle per run of equal pixels in a row; transparent runs are left out.
 void WriteSvgRows(std::FILE* file, const platform::IconResource& icon) {
     for (int y = 0; y < icon.height; ++y) {
-        const platform::Pixel* row = icon.pixels + y * icon.width;
+        const platform::Pixel* row = icon.pixels + static_cast<std::ptrdiff_t>(y) * icon.width;
         for (int x = 0; x < icon.width;) {
             int end = x + 1;
             while (end < icon.width && row[end] == row[x]) ++end;

@@ -55,21 +55,21 @@ DiskResult ResolveTarget(const std::string& path, std::string& target);
 // An exclusive flock on the folder that holds a profile, for as long as it
 // lives; the lock leaves no file behind. The profile itself is never locked:
 // it is replaced by rename, so a lock on it would stay on the old inode.
-// Taking it never waits: a lock another process holds is kBusy.
+// Taking it never waits: a lock another process holds is Busy.
 class FolderLock {
 public:
-    enum class State { kHeld, kBusy, kUnavailable };
+    enum class State { Held, Busy, Unavailable };
 
     explicit FolderLock(const std::string& folder);
     ~FolderLock();
     FolderLock(const FolderLock&) = delete;
     FolderLock& operator=(const FolderLock&) = delete;
 
-    State Taken() const { return state_; }
+    State Taken() const { return state; }
 
 private:
-    int descriptor_ = -1;
-    State state_ = State::kUnavailable;
+    int descriptor = -1;
+    State state = State::Unavailable;
 };
 
 // Writes `bytes` to a new file beside `target`, flushes it to the disk and
