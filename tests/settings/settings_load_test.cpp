@@ -87,8 +87,8 @@ TEST_P(SettingsMainSection, GivesTheFields) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SettingsMainSection, testing::ValuesIn(kMainSectionCases),
-                         [](const testing::TestParamInfo<MainSectionCase>& info) {
-                             return std::string(info.param.name);
+                         [](const testing::TestParamInfo<MainSectionCase>& caseInfo) {
+                             return std::string(caseInfo.param.name);
                          });
 
 TEST_F(SettingsLoadTest, AbsentIntegersKeepTheCurrentValues) {
