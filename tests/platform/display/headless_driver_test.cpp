@@ -47,8 +47,8 @@ protected:
     }
 
     static void PresentWhole(Fake& fake) {
-        fake.surface.MarkDirty(RECT{0, 0, static_cast<int16_t>(fake.surface.width),
-                                    static_cast<int16_t>(fake.surface.height)});
+        fake.surface.MarkDirty(
+            RECT{0, 0, static_cast<int16_t>(fake.surface.width), static_cast<int16_t>(fake.surface.height)});
         platform::Display().Present(fake.native);
         fake.surface.ClearDirty();
     }
