@@ -62,6 +62,12 @@ struct AppState {
     uint8_t holidayFlags[kCalendarCells] = {};
     int16_t holidaysMonth = 0;
     HWND hwndHolidayList{};
+    // The formats editor's number of the selected format: it follows the
+    // format through deletions and reaches formatNumber only at OK.
+    int16_t formatsNumber = -1;
+    // Set while the setup dialog fills its previews: an expansion may open
+    // the alarm's box, under which the dialog's commands wait for the fill.
+    bool setupFilling = false;
 };
 
 extern AppState app;
@@ -76,8 +82,15 @@ constexpr COLORREF Palette16[16] = {
     RGB(0, 0, 255),     RGB(0, 0, 128),   RGB(255, 0, 255),   RGB(128, 0, 128),
 };
 
-// Common-year month lengths, January first: entry month - 1 for month 1-12.
-constexpr uint8_t daysInMonth[kMonthCount] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+// Common-year month lengths, January first. Read them through daysInMonth,
+// which takes the month as people count it, so that no caller indexes the
+// table off by one.
+constexpr uint8_t kCommonYearMonthLengths[kMonthCount] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+
+// The common-year length of `month` (1-12, February 28); 0 for any other month.
+constexpr int daysInMonth(int month) {
+    return month >= 1 && month <= kMonthCount ? kCommonYearMonthLengths[month - 1] : 0;
+}
 
 // The variables the picker offers: each row is the token padded with spaces
 // to eight characters, a tab and the description.

@@ -7,8 +7,11 @@
 #include <cstring>
 
 #include "app/app_state.h"
+#include "calendar/calendar.h"
+#include "dialogs/dialogs.h"
 #include "format/expand_format.h"
 #include "platform/dialogs.h"
+#include "resources/kezdlg.h"
 #include "settings/settings.h"
 
 namespace {
@@ -35,16 +38,22 @@ void PaintClock(HWND window, bool full) {
     }
 }
 
-// FIXME: the setup dialog's procedure comes with the setup dialog; until
-// then the command silences the alarm and re-sizes, as after a Cancel.
+// The setup dialog's Exit destroys the clock: then nothing more is done with
+// it. A dialog that could not be created (-1) counts as not confirmed.
 void OpenSetupDialog(HWND window) {
     app.alarmCounter = 0;
+    int result = DialogBox(app.hInstance, kSetupDialog, window, SetupDlgProc);
     if (!IsWindow(window)) return;
+    if (result == IDOK) SaveSettings();
     ResizeToText(window, app.displayText);
 }
 
-// FIXME: the calendar's procedure comes with the calendar.
-void OpenCalendar() { app.alarmCounter = 0; }
+// The calendar changes nothing of the clock: its result is ignored, and
+// nothing is re-sized or saved.
+void OpenCalendar(HWND window) {
+    app.alarmCounter = 0;
+    DialogBox(app.hInstance, kCalendarDialog, window, CalendarDlgProc);
+}
 
 LRESULT OnCreate(HWND window) {
     ResizeToText(window, app.displayText);
@@ -95,7 +104,7 @@ LRESULT ClockWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
             app.alarmCounter = 0;
             return DefWindowProc(window, message, wParam, lParam);
         case WM_NCLBUTTONDBLCLK: OpenSetupDialog(window); return 0;
-        case WM_NCRBUTTONUP: OpenCalendar(); return 0;
+        case WM_NCRBUTTONUP: OpenCalendar(window); return 0;
         case WM_KEYDOWN: return OnKeyDown(window, wParam);
         default: return DefWindowProc(window, message, wParam, lParam);
     }

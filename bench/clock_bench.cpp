@@ -1,7 +1,9 @@
 // One whole tick of the running clock on the headless display, a second
-// after the one before: the timer message dispatched to the clock's procedure (window DC, colours, the
-// expansion of default format 1 with its memory and resource queries, the
-// text drawn) and the dirty part presented, as the loop does before it waits.
+// after the one before: the timer message dispatched to the clock's
+// procedure (window DC, colours, the expansion of default format 1 with its
+// memory and resource queries, the text drawn) and the dirty part presented,
+// as the loop does before it waits. The free memory moves by some pages a
+// tick, so its kilobytes change as on a desktop, and the seconds change.
 #include <benchmark/benchmark.h>
 
 #include "app/app_state.h"
@@ -16,12 +18,16 @@ namespace {
 benchmark::State* running = nullptr;
 
 void TickWhileMeasured() {
+    int64_t freeMemory = 3'000'000'000;
     for (auto _ : *running) {
         platform::AdvanceVirtualTime(1000);  // a second later: the seconds change, as they do
+        freeMemory += freeMemory % 3 == 0 ? 7 * 4096 : -5 * 4096;
+        platform::SetFreeMemoryForTesting(freeMemory);
         MSG tick{app.hwndClock, WM_TIMER, ClockTimerId, 0, 0, POINT{}};
         DispatchMessage(&tick);
         platform::PresentDirtySurfaces();
     }
+    platform::SetFreeMemoryForTesting(platform::kRealFigure);
     DestroyWindow(app.hwndClock);
 }
 

@@ -21,6 +21,12 @@ void BM_ExpandBuiltInFormat(benchmark::State& state) {
 }
 BENCHMARK(BM_ExpandBuiltInFormat)->Repetitions(9)->DisplayAggregatesOnly(true);
 
+// Mostly plain text, where the copying of literal characters shows.
+void BM_ExpandLiteralText(benchmark::State& state) {
+    ExpandOnce(state, "Today is $D, the $d. of $M $a4, and the clock says $h2:$n2:$s2 - have a good day");
+}
+BENCHMARK(BM_ExpandLiteralText)->Repetitions(9)->DisplayAggregatesOnly(true);
+
 void BM_ExpandWithMemoryAndResources(benchmark::State& state) {
     ExpandOnce(state, "$M3 $d, $D3, $h2:$n2:$s2 - $Kb Kb $Sys%");
 }

@@ -1,8 +1,11 @@
 // Costs of GDI on the clock's per-second path: a 30-character caption drawn
 // with the system font through a DC taken and released each time, onto a
-// surface of the clock's size; and the measuring that re-sizing does.
+// surface of the clock's size; and the measuring that re-sizing does. The
+// caption's seconds change every iteration, as they do on screen; the same
+// line again and a line drawn afresh each time are measured apart.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <cstring>
 
 #include "platform/gdi.h"
@@ -20,20 +23,55 @@ platform::Surface& ClockSurface() {
     return surface;
 }
 
+// Sixty captions, a second apart.
+struct Captions {
+    char lines[60][32];
+    Captions() {
+        for (int second = 0; second < 60; ++second)
+            std::snprintf(lines[second], sizeof lines[second], "Mon 12 Jan 2026, 12:34:%02d 100%%", second);
+    }
+};
+
+const Captions captions;
+
+// Draws caption `index` at `x`: a DC taken, the clock's colours, TextOut.
+void DrawCaption(platform::Surface& surface, int index, int x) {
+    HDC dc = platform::AcquireDc(platform::DcTarget{&surface, 0, 0, RECT{0, 0, 300, 20}});
+    SetBkColor(dc, RGB(0, 0, 255));
+    SetTextColor(dc, RGB(192, 192, 192));
+    TextOut(dc, x, 0, captions.lines[index % 60], 30);
+    platform::ReleaseDcHandle(dc);
+    surface.ClearDirty();
+}
+
+// A tick: the seconds differ from the line drawn before.
 void CaptionTextOut(benchmark::State& state) {
     platform::Surface& surface = ClockSurface();
-    const platform::DcTarget target{&surface, 0, 0, RECT{0, 0, 300, 20}};
-    for (auto _ : state) {
-        HDC dc = platform::AcquireDc(target);
-        SetBkColor(dc, RGB(0, 0, 255));
-        SetTextColor(dc, RGB(192, 192, 192));
-        TextOut(dc, 0, 0, kCaption, 30);
-        platform::ReleaseDcHandle(dc);
-        surface.ClearDirty();
-    }
+    int index = 0;
+    for (auto _ : state) DrawCaption(surface, ++index, 0);
     benchmark::DoNotOptimize(surface.pixels.data());
 }
 BENCHMARK(CaptionTextOut)->Repetitions(9)->ReportAggregatesOnly(true);
+
+// The line that is already there.
+void CaptionTextOutUnchanged(benchmark::State& state) {
+    platform::Surface& surface = ClockSurface();
+    for (auto _ : state) DrawCaption(surface, 0, 0);
+    benchmark::DoNotOptimize(surface.pixels.data());
+}
+BENCHMARK(CaptionTextOutUnchanged)->Repetitions(9)->ReportAggregatesOnly(true);
+
+// The whole line drawn: one pixel away from the last, so nothing is reused.
+void CaptionTextOutWhole(benchmark::State& state) {
+    platform::Surface& surface = ClockSurface();
+    int index = 0;
+    for (auto _ : state) {
+        ++index;
+        DrawCaption(surface, index, index & 1);
+    }
+    benchmark::DoNotOptimize(surface.pixels.data());
+}
+BENCHMARK(CaptionTextOutWhole)->Repetitions(9)->ReportAggregatesOnly(true);
 
 void CaptionTextExtent(benchmark::State& state) {
     HDC dc = platform::AcquireDc(platform::DcTarget{});

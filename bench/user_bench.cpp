@@ -1,8 +1,10 @@
 // One tick of a caption clock on the headless display: the window DC taken
 // and released, the colours set, a 30-character caption drawn with cached
-// glyphs, and the dirty part presented, as the message loop does before it
-// waits.
+// glyphs, its seconds one on from the last, and the dirty part presented,
+// as the message loop does before it waits.
 #include <benchmark/benchmark.h>
+
+#include <cstdio>
 
 #include "platform/display/headless.h"
 #include "platform/user/internal.h"
@@ -24,12 +26,15 @@ void BM_TextPaintOfACaption(benchmark::State& state) {
                                  HWND{}, 0, HINSTANCE{}, 0);
     ShowWindow(window, SW_RESTORE);
     UpdateWindow(window);
-    const char* caption = " Apr 22, Mon, 09:05:07 - 900 K ";  // 30 characters and a space
+    char captions[60][32];  // 30 characters and a space
+    for (int second = 0; second < 60; ++second)
+        std::snprintf(captions[second], sizeof captions[second], " Apr 22, Mon, 09:05:%02d - 900 K ", second);
+    int tick = 0;
     for (auto _ : state) {
         HDC dc = GetWindowDC(window);
         SetBkColor(dc, RGB(0, 0, 255));
         SetTextColor(dc, RGB(192, 192, 192));
-        TextOut(dc, 0, 0, caption, 30);
+        TextOut(dc, 0, 0, captions[++tick % 60], 30);
         ReleaseDC(window, dc);
         platform::PresentDirtySurfaces();
     }

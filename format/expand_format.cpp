@@ -181,7 +181,7 @@ public:
 private:
     void Step() {
         if (*at != '$') {  // every token begins with a dollar sign
-            CopyCharacter();
+            CopyLiteral();
             return;
         }
         int64_t value = kNoValue;
@@ -260,6 +260,15 @@ private:
         if (IsDigit(*at) && *at++ != '2') year += 1900;
         WriteNumber(writer, year, 1);
         return true;
+    }
+
+    // Plain text up to the next token goes in one piece. No character's
+    // bytes reach past a '$' or the NUL, so the piece is cut where a copy
+    // character by character would stop.
+    void CopyLiteral() {
+        size_t bytes = std::strcspn(at, "$");
+        writer.Append(at, bytes);
+        at += bytes;
     }
 
     void CopyCharacter() {

@@ -244,10 +244,12 @@ constexpr UINT IDC_IBEAM = 32513;
 constexpr UINT IDC_WAIT = 32514;
 constexpr UINT IDC_CROSS = 32515;
 
-// Limits of the window system.
-constexpr int kMaxWindows = 512;
+// Limits of the window system. The deepest the clock goes is the setup
+// dialog, the calendar (51 controls) and its holidays editor with a message
+// box and the alarm's box over them: about 90 windows.
+constexpr int kMaxWindows = 128;
 constexpr int kMaxClasses = 32;
-constexpr int kMaxTimers = 64;
+constexpr int kMaxTimers = 16;  // the clock's, a scroll bar's repeat, the dialogs' own: a few at once
 constexpr int kMaxPostedMessages = 256;
 constexpr int kMaxWindowText = 256;   // bytes a window's own title keeps, NUL included
 constexpr int kMaxExtraBytes = 32;

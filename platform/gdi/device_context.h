@@ -8,7 +8,11 @@
 namespace platform {
 
 constexpr int kMaxDeviceContexts = 32;
-constexpr int kMaxGdiObjects = 512;  // brushes, pens, fonts and icons, stock ones included
+// Brushes, pens, fonts and icons, stock ones included. The clock with its
+// deepest dialogs open holds about 45: the stock objects, a font per open
+// dialog and message box, the background, preview and calendar brushes and
+// the cached icons.
+constexpr int kMaxGdiObjects = 128;
 
 struct DcTarget {
     Surface* surface = nullptr;

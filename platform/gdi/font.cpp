@@ -1,113 +1,28 @@
 #include "platform/gdi/font.h"
 
-#include <fontconfig/fontconfig.h>
-#include <ft2build.h>
-#include FT_FREETYPE_H
-#include FT_SYNTHESIS_H
+#include "platform/gdi/font_face.h"
+#include "platform/gdi/internal.h"
 
 #include <algorithm>
 #include <cassert>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include "platform/system/log.h"
 
 namespace platform {
 
-struct FontFace {
-    FT_Face face = nullptr;
-    bool syntheticBold = false;
-    ~FontFace() {
-        if (face != nullptr) FT_Done_Face(face);
-    }
-};
-
 namespace {
 
 constexpr size_t kArenaStart = 16 * 1024;
-constexpr const char* kFallbackRegular = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-constexpr const char* kFallbackBold = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 constexpr const char* kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
 
+// The characters whose ink the line must hold: Latin with its accented
+// capitals (Á, Ő), Greek and Cyrillic (Ё, Й). Faces declare an ascender
+// that often stops short of them.
+constexpr char32_t kMeasuredRanges[][2] = {{0x20, 0x7E}, {0xA0, 0x17F}, {0x386, 0x3CE}, {0x400, 0x45F}};
+
 bool ignoreFontFiles = false;
-
-FT_Library Library() {
-    static FT_Library library = nullptr;
-    static bool tried = false;
-    if (!tried) {
-        tried = true;
-        if (FT_Init_FreeType(&library) != 0) library = nullptr;
-    }
-    return library;
-}
-
-FcConfig* fontConfig = nullptr;
-
-// Leak checkers see fontconfig's caches as lost unless it is shut down.
-void FinishFontConfig() {
-    FcConfigDestroy(fontConfig);
-    fontConfig = nullptr;
-    FcFini();
-}
-
-FcConfig* FontConfig() {
-    static bool tried = false;
-    if (!tried) {
-        tried = true;
-        fontConfig = FcInitLoadConfigAndFonts();
-        if (fontConfig != nullptr) std::atexit(FinishFontConfig);
-    }
-    return fontConfig;
-}
-
-// The file fontconfig chooses for a pattern; false when it has none.
-bool MatchFontFile(const FontRequest& request, char* path, size_t size, int* index) {
-    FcConfig* config = FontConfig();
-    if (config == nullptr) return false;
-    char name[sizeof request.pattern + 8];
-    std::snprintf(name, sizeof name, "%s%s", request.pattern, request.bold ? ":bold" : "");
-    FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(name));
-    if (pattern == nullptr) return false;
-    FcConfigSubstitute(config, pattern, FcMatchPattern);
-    FcDefaultSubstitute(pattern);
-    FcResult result = FcResultNoMatch;
-    FcPattern* match = FcFontMatch(config, pattern, &result);
-    FcPatternDestroy(pattern);
-    if (match == nullptr) return false;
-    FcChar8* file = nullptr;
-    bool found = FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch;
-    if (found) {
-        std::snprintf(path, size, "%s", reinterpret_cast<const char*>(file));
-        if (FcPatternGetInteger(match, FC_INDEX, 0, index) != FcResultMatch) *index = 0;
-    }
-    FcPatternDestroy(match);
-    return found;
-}
-
-FT_Face OpenFace(const char* path, int index) {
-    FT_Library library = Library();
-    FT_Face face = nullptr;
-    if (library == nullptr || FT_New_Face(library, path, index, &face) != 0) return nullptr;
-    if (!FT_IS_SCALABLE(face)) {
-        FT_Done_Face(face);
-        return nullptr;
-    }
-    return face;
-}
-
-FT_Face FindFace(const FontRequest& request) {
-    if (ignoreFontFiles) return nullptr;
-    char path[512];
-    int index = 0;
-    if (MatchFontFile(request, path, sizeof path, &index))
-        if (FT_Face face = OpenFace(path, index)) return face;
-    const char* first = request.bold ? kFallbackBold : kFallbackRegular;
-    const char* second = request.bold ? kFallbackRegular : kFallbackBold;
-    if (FT_Face face = OpenFace(first, 0)) return face;
-    return OpenFace(second, 0);
-}
 
 // The face's line in design units: hhea ascender and descender, or its box.
 void DesignLine(FT_Face face, int* ascender, int* descender) {
@@ -125,6 +40,67 @@ void DesignLine(FT_Face face, int* ascender, int* descender) {
 
 int CeilPixels(double value) { return static_cast<int>(std::ceil(value - 1.0 / 64)); }
 
+// Room for a glyph's pixels at the end of the arena, or at the start of the
+// scratch buffer; its offset goes into the glyph.
+uint8_t* GlyphRoom(Glyph& glyph, std::vector<uint8_t>& buffer, bool scratch, size_t bytes) {
+    if (scratch) buffer.clear();
+    glyph.offset = static_cast<uint32_t>(buffer.size());
+    buffer.resize(buffer.size() + bytes);
+    return buffer.data() + glyph.offset;
+}
+
+// Copies a grey or mono bitmap, row after row with no padding.
+void StoreGrey(Glyph& glyph, const FT_Bitmap& bitmap, std::vector<uint8_t>& buffer, bool scratch) {
+    bool mono = bitmap.pixel_mode == FT_PIXEL_MODE_MONO;
+    glyph.width = static_cast<uint16_t>(bitmap.width);
+    glyph.rows = static_cast<uint16_t>(bitmap.rows);
+    uint8_t* target = GlyphRoom(glyph, buffer, scratch, static_cast<size_t>(glyph.width) * glyph.rows);
+    for (unsigned y = 0; y < glyph.rows; ++y) {
+        const uint8_t* row = bitmap.buffer + static_cast<ptrdiff_t>(y) * bitmap.pitch;
+        for (unsigned x = 0; x < glyph.width; ++x)
+            *target++ = mono ? ((row[x / 8] >> (7 - x % 8)) & 1) * 255 : row[x];
+    }
+}
+
+// The source pixels [first, last) under target pixel `index` of `targets`.
+void SourceSpan(unsigned index, unsigned targets, unsigned sources, unsigned* first, unsigned* last) {
+    *first = index * sources / targets;
+    *last = std::max((index + 1) * sources / targets, *first + 1);
+}
+
+// The mean of a block of premultiplied BGRA pixels.
+void AverageBlock(const FT_Bitmap& bitmap, unsigned x, unsigned y, unsigned width, unsigned rows, uint8_t* out) {
+    unsigned left = 0, right = 0, top = 0, bottom = 0;
+    SourceSpan(x, width, bitmap.width, &left, &right);
+    SourceSpan(y, rows, bitmap.rows, &top, &bottom);
+    unsigned sums[4] = {};
+    for (unsigned row = top; row < bottom; ++row) {
+        const uint8_t* pixel = bitmap.buffer + static_cast<ptrdiff_t>(row) * bitmap.pitch + left * 4;
+        for (unsigned column = left; column < right; ++column, pixel += 4)
+            for (int channel = 0; channel < 4; ++channel) sums[channel] += pixel[channel];
+    }
+    unsigned count = (right - left) * (bottom - top);
+    for (int channel = 0; channel < 4; ++channel) out[channel] = static_cast<uint8_t>(sums[channel] / count);
+}
+
+// A colour bitmap comes at its strike's size and is stored at the line's:
+// each pixel the mean of the strike's pixels under it.
+void StoreColor(Glyph& glyph, FT_GlyphSlot slot, double scale, std::vector<uint8_t>& buffer, bool scratch) {
+    const FT_Bitmap& bitmap = slot->bitmap;
+    if (bitmap.width == 0 || bitmap.rows == 0) return;
+    unsigned width = std::max(1u, static_cast<unsigned>(std::lround(bitmap.width * scale)));
+    unsigned rows = std::max(1u, static_cast<unsigned>(std::lround(bitmap.rows * scale)));
+    glyph.color = true;
+    glyph.width = static_cast<uint16_t>(width);
+    glyph.rows = static_cast<uint16_t>(rows);
+    glyph.advance = static_cast<int16_t>(std::lround(slot->advance.x / 64.0 * scale));
+    glyph.left = static_cast<int16_t>(std::lround(slot->bitmap_left * scale));
+    glyph.top = static_cast<int16_t>(std::lround(slot->bitmap_top * scale));
+    uint8_t* target = GlyphRoom(glyph, buffer, scratch, static_cast<size_t>(width) * rows * 4);
+    for (unsigned y = 0; y < rows; ++y)
+        for (unsigned x = 0; x < width; ++x, target += 4) AverageBlock(bitmap, x, y, width, rows, target);
+}
+
 }  // namespace
 
 bool SameRequest(const FontRequest& first, const FontRequest& second) {
@@ -134,13 +110,13 @@ bool SameRequest(const FontRequest& first, const FontRequest& second) {
 
 void IgnoreFontFilesForTesting(bool ignore) { ignoreFontFiles = ignore; }
 
+bool FontFilesIgnored() { return ignoreFontFiles; }
+
 RealizedFont::RealizedFont(const FontRequest& request) : request_(request) {
     arena_.reserve(kArenaStart);
-    if (FT_Face face = FindFace(request)) {
-        face_ = std::make_unique<FontFace>();
-        face_->face = face;
-        face_->syntheticBold = request.bold && (face->style_flags & FT_STYLE_FLAG_BOLD) == 0;
-        hasReplacement_ = FT_Get_Char_Index(face, kReplacementCharacter) != 0;
+    faces_ = FontFaces::Open(request);
+    if (faces_ != nullptr) {
+        hasReplacement_ = FT_Get_Char_Index(faces_->Primary(), kReplacementCharacter) != 0;
         SetUpMetrics();
     } else {
         static bool warned = false;
@@ -153,8 +129,32 @@ RealizedFont::RealizedFont(const FontRequest& request) : request_(request) {
 
 RealizedFont::~RealizedFont() = default;
 
+const char* RealizedFont::FamilyName() const {
+    const char* family = faces_ != nullptr ? faces_->Primary()->family_name : nullptr;
+    return family != nullptr ? family : "";
+}
+
+// How far the ink of the measured characters reaches above and below the
+// baseline at the face's size, as they are drawn.
+void RealizedFont::MeasureInk(int* above, int* below) {
+    FT_Face face = faces_->Primary();
+    *above = 0;
+    *below = 0;
+    for (const auto& range : kMeasuredRanges)
+        for (char32_t codePoint = range[0]; codePoint <= range[1]; ++codePoint) {
+            if (FT_Get_Char_Index(face, codePoint) == 0 || !faces_->Load(0, codePoint)) continue;
+            const FT_GlyphSlot slot = face->glyph;
+            if (slot->bitmap.rows == 0) continue;
+            *above = std::max(*above, slot->bitmap_top);
+            *below = std::max(*below, static_cast<int>(slot->bitmap.rows) - slot->bitmap_top);
+        }
+}
+
+// The em comes from the face's declared line (fitted to the cell when one is
+// asked for); the ascent and descent are the larger of that line's and the
+// ink's, so no accent or descender is cut by the cell.
 void RealizedFont::SetUpMetrics() {
-    FT_Face face = face_->face;
+    FT_Face face = faces_->Primary();
     int ascender = 0;
     int descender = 0;
     DesignLine(face, &ascender, &descender);
@@ -163,13 +163,17 @@ void RealizedFont::SetUpMetrics() {
     if (em64 <= 0)
         em64 = static_cast<int>(request_.cellHeight * 64 * unitsPerEm / (ascender + descender));
     if (em64 < 64) em64 = 64;
-    FT_Set_Char_Size(face, 0, em64, 72, 72);
+    faces_->SetSize(em64, 0);
     double em = em64 / 64.0;
-    double ascent = ascender * em / unitsPerEm;
-    double line = (ascender + descender) * em / unitsPerEm;
-    metrics_.height = static_cast<int16_t>(CeilPixels(line));
-    metrics_.ascent = static_cast<int16_t>(std::min<int>(CeilPixels(ascent), metrics_.height));
-    metrics_.descent = static_cast<int16_t>(metrics_.height - metrics_.ascent);
+    int line = CeilPixels((ascender + descender) * em / unitsPerEm);
+    int declaredAscent = std::min(CeilPixels(ascender * em / unitsPerEm), line);
+    int inkAbove = 0;
+    int inkBelow = 0;
+    MeasureInk(&inkAbove, &inkBelow);
+    metrics_.ascent = static_cast<int16_t>(std::max(declaredAscent, inkAbove));
+    metrics_.descent = static_cast<int16_t>(std::max(line - declaredAscent, inkBelow));
+    metrics_.height = static_cast<int16_t>(metrics_.ascent + metrics_.descent);
+    faces_->SetSize(em64, metrics_.height);
     metrics_.internalLeading =
         static_cast<int16_t>(std::max(0, metrics_.height - static_cast<int>(std::lround(em))));
     metrics_.externalLeading = 0;
@@ -213,7 +217,7 @@ Glyph RealizedFont::MakeBox() {
 }
 
 const Glyph& RealizedFont::GlyphFor(char32_t codePoint) {
-    if (face_ == nullptr) return box_;
+    if (faces_ == nullptr) return box_;
     if (codePoint == kReplacementCharacter && !hasReplacement_) return box_;
     Glyph& slot = codePoint < kLatinGlyphs ? latin_[codePoint] : OtherSlot(codePoint);
     if (!slot.ready) slot = Render(codePoint, &slot == &overflow_);
@@ -236,51 +240,71 @@ Glyph& RealizedFont::OtherSlot(char32_t codePoint) {
     return overflow_;
 }
 
-bool RealizedFont::Load(char32_t codePoint) {
-    FT_Face face = face_->face;
-    FT_UInt index = FT_Get_Char_Index(face, codePoint);
-    if (FT_Load_Glyph(face, index, FT_LOAD_TARGET_LIGHT) != 0) return false;
-    if (face_->syntheticBold) FT_GlyphSlot_Embolden(face->glyph);
-    if (face->glyph->format != FT_GLYPH_FORMAT_BITMAP &&
-        FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL) != 0)
-        return false;
-    return true;
-}
-
-// A glyph that FreeType cannot load is drawn as the box.
+// The glyph from the first face that has the character; one that no face
+// has is the matched face's missing-glyph mark, and one that FreeType cannot
+// load is drawn as the box.
 Glyph RealizedFont::Render(char32_t codePoint, bool intoScratch) {
-    if (!Load(codePoint)) return box_;
+    int faceIndex = std::max(0, faces_->FaceFor(codePoint));
+    if (!faces_->Load(faceIndex, codePoint)) return box_;
+    const FaceEntry& face = faces_->Entry(faceIndex);
+    FT_GlyphSlot slot = face.face->glyph;
     Glyph glyph;
     glyph.ready = true;
-    FT_GlyphSlot slot = face_->face->glyph;
     glyph.advance = static_cast<int16_t>((slot->advance.x + 32) >> 6);
     glyph.left = static_cast<int16_t>(slot->bitmap_left);
     glyph.top = static_cast<int16_t>(slot->bitmap_top);
-    const FT_Bitmap& bitmap = slot->bitmap;
-    bool gray = bitmap.pixel_mode == FT_PIXEL_MODE_GRAY;
-    bool mono = bitmap.pixel_mode == FT_PIXEL_MODE_MONO;
-    if (!gray && !mono) return glyph;  // colour bitmaps keep their advance and draw nothing
-    glyph.width = static_cast<uint16_t>(bitmap.width);
-    glyph.rows = static_cast<uint16_t>(bitmap.rows);
     glyph.scratch = intoScratch;
-    Store(glyph, intoScratch ? scratch_ : arena_);
+    std::vector<uint8_t>& buffer = intoScratch ? scratch_ : arena_;
+    switch (slot->bitmap.pixel_mode) {
+        case FT_PIXEL_MODE_GRAY:
+        case FT_PIXEL_MODE_MONO: StoreGrey(glyph, slot->bitmap, buffer, intoScratch); break;
+        case FT_PIXEL_MODE_BGRA:
+            StoreColor(glyph, slot, face.colorScale, buffer, intoScratch);
+            glyph.top = std::min<int16_t>(glyph.top, metrics_.ascent);  // an emoji stays within the cell
+            break;
+        default: break;  // other bitmaps keep their advance and draw nothing
+    }
     return glyph;
 }
 
-// Copies the slot's bitmap, row after row with no padding, to the end of the
-// arena (or to the start of the scratch buffer).
-void RealizedFont::Store(Glyph& glyph, std::vector<uint8_t>& buffer) {
-    const FT_Bitmap& bitmap = face_->face->glyph->bitmap;
-    bool mono = bitmap.pixel_mode == FT_PIXEL_MODE_MONO;
-    if (&buffer == &scratch_) buffer.clear();
-    glyph.offset = static_cast<uint32_t>(buffer.size());
-    buffer.resize(buffer.size() + static_cast<size_t>(glyph.width) * glyph.rows);
-    uint8_t* target = buffer.data() + glyph.offset;
-    for (unsigned y = 0; y < glyph.rows; ++y) {
-        const uint8_t* row = bitmap.buffer + static_cast<ptrdiff_t>(y) * bitmap.pitch;
-        for (unsigned x = 0; x < glyph.width; ++x)
-            *target++ = mono ? ((row[x / 8] >> (7 - x % 8)) & 1) * 255 : row[x];
+int RealizedFont::FinishedColors(uint32_t text, uint32_t background) {
+    int chosen = 0;
+    for (int i = 0; i < kFinishedColors; ++i) {
+        const FinishedStore& store = finished_[i];
+        if (store.used && store.text == text && store.background == background) {
+            chosen = i;
+            break;
+        }
+        if (!store.used || store.lastUse < finished_[chosen].lastUse) chosen = i;
+        if (!store.used) break;
     }
+    FinishedStore& store = finished_[chosen];
+    if (!store.used || store.text != text || store.background != background) {
+        // The store keeps its capacity, so colours that take turns allocate nothing.
+        store.pixels.clear();
+        for (Glyph& glyph : latin_) glyph.finished[chosen] = 0;
+        for (OtherGlyph& other : others_) other.glyph.finished[chosen] = 0;
+        store.used = true;
+        store.text = text;
+        store.background = background;
+    }
+    store.lastUse = ++finishedUses_;
+    return chosen;
+}
+
+const uint32_t* RealizedFont::FinishedPixels(const Glyph& glyph, int colors) {
+    if (glyph.color || glyph.scratch || &glyph == &box_ || colors < 0 || colors >= kFinishedColors) return nullptr;
+    FinishedStore& store = finished_[colors];
+    if (glyph.finished[colors] == 0) {
+        size_t count = static_cast<size_t>(glyph.width) * glyph.rows;
+        size_t offset = store.pixels.size();
+        store.pixels.resize(offset + count);
+        const uint8_t* coverage = Coverage(glyph);
+        for (size_t i = 0; i < count; ++i)
+            store.pixels[offset + i] = BlendPixel(store.background, store.text, coverage[i]);
+        glyph.finished[colors] = static_cast<uint32_t>(offset + 1);
+    }
+    return store.pixels.data() + glyph.finished[colors] - 1;
 }
 
 namespace {

@@ -1,5 +1,7 @@
-// Fonts as GDI draws them: a face found through fontconfig, rendered by
-// FreeType into antialiased grey glyphs that are cached per font. A font
+// Fonts as GDI draws them: a face found through fontconfig (and, for the
+// characters it lacks, the faces fontconfig ranks after it), rendered by
+// FreeType into antialiased grey glyphs, or colour ones from a colour face,
+// that are cached per font and character. A font
 // object of the table names a request; the realized font behind it is made
 // at first use and shared by every object that asks for the same thing, so a
 // dialog that creates its font each time it opens finds the glyphs ready.
@@ -17,6 +19,7 @@ constexpr int kMaxRealizedFonts = 16;
 constexpr char32_t kLatinGlyphs = 0x250;  // code points below this live in a plain table
 constexpr int kOtherGlyphs = 256;          // open hash for the rest
 constexpr char32_t kReplacementCharacter = 0xFFFD;
+constexpr int kFinishedColors = 4;  // colour pairs a font keeps finished glyph pixels for
 
 struct FontRequest {
     char pattern[40] = "sans";  // a fontconfig pattern such as "sans:bold"
@@ -35,10 +38,14 @@ struct Glyph {
     uint16_t width = 0;
     uint16_t rows = 0;
     bool scratch = false;  // its coverage lies in the scratch buffer, not the arena
+    bool color = false;    // four bytes a pixel, premultiplied blue, green, red, alpha
     uint32_t offset = 0;   // of its coverage bytes in the font's arena
+    // Per colour pair of the font: 1 + the offset of the glyph's finished
+    // pixels in that pair's store, 0 while they are not made.
+    mutable uint32_t finished[kFinishedColors] = {};
 };
 
-struct FontFace;  // the FreeType side, private to font.cpp
+class FontFaces;  // the FreeType side, private to the GDI layer
 
 class RealizedFont {
 public:
@@ -49,7 +56,9 @@ public:
 
     const FontRequest& Request() const { return request_; }
     const TEXTMETRIC& Metrics() const { return metrics_; }
-    bool HasFace() const { return face_ != nullptr; }
+    bool HasFace() const { return faces_ != nullptr; }
+    // The family of the face matched for the request; empty without one.
+    const char* FamilyName() const;
     // The glyph of a code point, rendered on its first use. The reference
     // stays valid until the next call.
     const Glyph& GlyphFor(char32_t codePoint);
@@ -57,24 +66,38 @@ public:
         return (glyph.scratch ? scratch_.data() : arena_.data()) + glyph.offset;
     }
 
+    // The colour pair (0xAARRGGBB pixels) whose finished glyphs a line in
+    // those colours uses; the least recently used pair gives way to a new one.
+    int FinishedColors(uint32_t text, uint32_t background);
+    // A grey glyph's box as it looks blended onto the pair's background, made
+    // on first use (width * rows pixels); null for a glyph not kept so.
+    const uint32_t* FinishedPixels(const Glyph& glyph, int colors);
+
     int useCount = 0;
 
 private:
+    struct FinishedStore {
+        bool used = false;
+        uint32_t text = 0;
+        uint32_t background = 0;
+        uint64_t lastUse = 0;
+        std::vector<uint32_t> pixels;
+    };
+
     struct OtherGlyph {
         char32_t codePoint = 0;  // 0: empty
         Glyph glyph;
     };
 
     void SetUpMetrics();
+    void MeasureInk(int* above, int* below);
     void SetUpBox();
     Glyph Render(char32_t codePoint, bool intoScratch);
     Glyph MakeBox();
-    bool Load(char32_t codePoint);
-    void Store(Glyph& glyph, std::vector<uint8_t>& buffer);
     Glyph& OtherSlot(char32_t codePoint);
 
     FontRequest request_;
-    std::unique_ptr<FontFace> face_;
+    std::unique_ptr<FontFaces> faces_;
     TEXTMETRIC metrics_{};
     bool hasReplacement_ = false;
     Glyph box_;
@@ -83,6 +106,8 @@ private:
     Glyph overflow_;  // a code point that found the open hash full
     std::vector<uint8_t> arena_;
     std::vector<uint8_t> scratch_;
+    FinishedStore finished_[kFinishedColors];
+    uint64_t finishedUses_ = 0;
 };
 
 // The index of the realized font for a request, shared and counted; -1 when

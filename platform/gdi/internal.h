@@ -36,7 +36,7 @@ struct FontData {
 
 struct GdiObject {
     ObjectKind kind = ObjectKind::Free;
-    uint8_t generation = 0;
+    uint16_t generation = 0;
     bool stock = false;
     uint16_t selectedCount = 0;  // DCs that have it selected
     uint16_t retainCount = 0;    // registered classes that name it

@@ -15,9 +15,9 @@
 namespace platform {
 namespace {
 
-constexpr int kSlotBits = 9;
+constexpr int kSlotBits = 7;
 constexpr uint16_t kSlotMask = (1u << kSlotBits) - 1;
-constexpr uint8_t kGenerations = 1u << (16 - kSlotBits);  // generation 0 is never used
+constexpr int kGenerations = 1 << (16 - kSlotBits);  // generation 0 is never used
 static_assert(kMaxGdiObjects == kSlotMask + 1, "every slot must be reachable by a handle");
 
 constexpr int kStockCount = SYSTEM_FONT + 1;
@@ -43,7 +43,7 @@ int AllocateSlot(ObjectKind kind) {
         int slot = (nextSlot + step) % kMaxGdiObjects;
         GdiObject& object = objects[slot];
         if (object.kind != ObjectKind::Free) continue;
-        uint8_t generation = static_cast<uint8_t>(object.generation % (kGenerations - 1) + 1);
+        uint16_t generation = static_cast<uint16_t>(object.generation % (kGenerations - 1) + 1);
         object = GdiObject{};
         object.kind = kind;
         object.generation = generation;
@@ -56,7 +56,7 @@ int AllocateSlot(ObjectKind kind) {
 
 void FreeSlot(GdiObject& object) {
     if (object.kind == ObjectKind::Font) DropRealizedFont(object.font.realized);
-    uint8_t generation = object.generation;
+    uint16_t generation = object.generation;
     object = GdiObject{};
     object.generation = generation;
     --objectsInUse;

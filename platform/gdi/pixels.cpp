@@ -2,6 +2,7 @@
 // drawable area is its clip rectangle within its surface, and whatever is
 // drawn there is marked dirty for the display driver.
 #include <algorithm>
+#include <cstring>
 
 #include "platform/gdi/internal.h"
 
@@ -32,8 +33,14 @@ Box ToSurface(const DeviceContext& dc, const Box& box) {
                box.right + dc.target.originX, box.bottom + dc.target.originY};
 }
 
+// The first row is filled and copied to the others: the library's copy moves
+// many pixels a step where a fill loop stores one.
 void FillBox(Surface& surface, const Box& box, Pixel pixel) {
-    for (int y = box.top; y < box.bottom; ++y) std::fill(surface.Row(y) + box.left, surface.Row(y) + box.right, pixel);
+    if (box.Empty()) return;
+    Pixel* first = surface.Row(box.top) + box.left;
+    size_t bytes = static_cast<size_t>(box.right - box.left) * sizeof(Pixel);
+    std::fill(first, first + (box.right - box.left), pixel);
+    for (int y = box.top + 1; y < box.bottom; ++y) std::memcpy(surface.Row(y) + box.left, first, bytes);
 }
 
 void InvertBox(Surface& surface, const Box& box) {

@@ -8,6 +8,7 @@
 #include "platform/gdi/text_run.h"
 
 #include <algorithm>
+#include <climits>
 
 namespace platform {
 
@@ -66,19 +67,76 @@ int MeasureRun(RealizedFont& font, const char* text, int count, const RunOptions
 
 namespace {
 
-void BlendGlyph(Surface& surface, const RealizedFont& font, const Glyph& glyph, int penX, int baseline,
-                Pixel color, const Box& clip) {
-    Box box{penX + glyph.left, baseline - glyph.top, penX + glyph.left + glyph.width,
-            baseline - glyph.top + glyph.rows};
-    Box visible = Intersect(box, clip);
-    if (visible.Empty()) return;
+// A colour glyph brings its own colours, premultiplied by their alpha.
+Pixel OverPixel(Pixel under, const uint8_t* bgra) {
+    unsigned inverse = 255 - bgra[3];
+    unsigned blue = bgra[0] + ((under & 0xFF) * inverse + 127) / 255;
+    unsigned green = bgra[1] + (((under >> 8) & 0xFF) * inverse + 127) / 255;
+    unsigned red = bgra[2] + (((under >> 16) & 0xFF) * inverse + 127) / 255;
+    return 0xFF000000u | (std::min(red, 255u) << 16) | (std::min(green, 255u) << 8) | std::min(blue, 255u);
+}
+
+void BlendColorGlyph(Surface& surface, const Glyph& glyph, const uint8_t* pixels, const Box& box, const Box& visible) {
+    for (int y = visible.top; y < visible.bottom; ++y) {
+        const uint8_t* source = pixels + (static_cast<size_t>(y - box.top) * glyph.width + (visible.left - box.left)) * 4;
+        Pixel* row = surface.Row(y);
+        for (int x = visible.left; x < visible.right; ++x, source += 4) row[x] = OverPixel(row[x], source);
+    }
+}
+
+void BlendGlyph(Surface& surface, const RealizedFont& font, const Glyph& glyph, const Box& box, const Box& visible,
+                Pixel color) {
     const uint8_t* coverage = font.Coverage(glyph);
+    if (glyph.color) {
+        BlendColorGlyph(surface, glyph, coverage, box, visible);
+        return;
+    }
     for (int y = visible.top; y < visible.bottom; ++y) {
         const uint8_t* source = coverage + static_cast<size_t>(y - box.top) * glyph.width;
         Pixel* row = surface.Row(y);
         for (int x = visible.left; x < visible.right; ++x) row[x] = BlendPixel(row[x], color, source[x - box.left]);
     }
 }
+
+void CopyGlyph(Surface& surface, const Glyph& glyph, const Pixel* finished, const Box& box, const Box& visible) {
+    for (int y = visible.top; y < visible.bottom; ++y)
+        std::copy_n(finished + static_cast<size_t>(y - box.top) * glyph.width + (visible.left - box.left),
+                    visible.right - visible.left, surface.Row(y) + visible.left);
+}
+
+// Puts the glyphs of one line onto the surface in order, each clipped. In
+// opaque mode the line's cell is plain background until ink lands on it, so
+// a glyph whose box no earlier ink reaches gets its finished pixels copied
+// from the font, the very pixels blending would give; the rest are blended.
+class GlyphPainter {
+public:
+    GlyphPainter(Surface& surface, RealizedFont& font, const DeviceContext& dc, bool onBackground)
+        : surface_(surface), font_(font), color_(PixelFromColor(dc.text)),
+          colors_(onBackground ? font.FinishedColors(color_, PixelFromColor(dc.background)) : -1) {}
+
+    void Paint(const Glyph& glyph, int penX, int baseline, const Box& clip) {
+        Box box{penX + glyph.left, baseline - glyph.top, penX + glyph.left + glyph.width,
+                baseline - glyph.top + glyph.rows};
+        if (glyph.width == 0 || glyph.rows == 0) return;
+        Box visible = Intersect(box, clip);
+        bool clear = colors_ >= 0 && box.left >= inkRight_;
+        inkRight_ = std::max(inkRight_, box.right);
+        if (visible.Empty()) return;
+        const Pixel* finished = clear ? font_.FinishedPixels(glyph, colors_) : nullptr;
+        if (finished != nullptr) CopyGlyph(surface_, glyph, finished, box, visible);
+        else BlendGlyph(surface_, font_, glyph, box, visible, color_);
+    }
+
+    // Ink that is not a glyph's (an underline) reaches as far as `right`.
+    void NoteInk(int right) { inkRight_ = std::max(inkRight_, right); }
+
+private:
+    Surface& surface_;
+    RealizedFont& font_;
+    Pixel color_;
+    int colors_;
+    int inkRight_ = INT_MIN;
+};
 
 }  // namespace
 
@@ -93,12 +151,15 @@ int DrawRun(Canvas& canvas, RealizedFont& font, int x, int y, const char* text, 
     Pixel color = PixelFromColor(canvas.dc->text);
     int left = x + canvas.dc->target.originX;
     int baseline = y + canvas.dc->target.originY + metrics.ascent;
+    GlyphPainter painter(surface, font, *canvas.dc, canvas.dc->backgroundMode == OPAQUE);
     RunCursor cursor(font, text, count, options);
     while (cursor.Next()) {
-        if (cursor.glyph != nullptr) BlendGlyph(surface, font, *cursor.glyph, left + cursor.x, baseline, color, cell);
-        if (cursor.underlined)
-            FillBox(surface, Intersect(Box{left + cursor.x, baseline + 1, left + cursor.x + cursor.advance, baseline + 2}, cell),
-                    color);
+        if (cursor.glyph != nullptr) painter.Paint(*cursor.glyph, left + cursor.x, baseline, cell);
+        if (cursor.underlined) {
+            Box line{left + cursor.x, baseline + 1, left + cursor.x + cursor.advance, baseline + 2};
+            FillBox(surface, Intersect(line, cell), color);
+            painter.NoteInk(line.right);
+        }
     }
     MarkDirty(surface, cell);
     return width;
@@ -192,12 +253,12 @@ void RedrawColumns(Canvas& canvas, RealizedFont& font, int left, int top, const 
     if (span.Empty()) return;
     Surface& surface = *canvas.surface;
     FillBox(surface, span, PixelFromColor(canvas.dc->background));
-    Pixel color = PixelFromColor(canvas.dc->text);
+    GlyphPainter painter(surface, font, *canvas.dc, true);
     int baseline = top + metrics.ascent;
     int penX = left;
     for (int i = 0; i < line.count; ++i) {
         const Glyph& glyph = font.GlyphFor(line.codePoints[i]);
-        BlendGlyph(surface, font, glyph, penX, baseline, color, span);
+        painter.Paint(glyph, penX, baseline, span);
         penX += glyph.advance;
     }
     MarkDirty(surface, span);

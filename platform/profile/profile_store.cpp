@@ -76,6 +76,7 @@ CachedProfile::CachedProfile(std::string folderPath, std::string fileName)
     // until it can be read.
     ReadWholeFile(path, bytes, diskIdentity);
     text = ProfileText::Parse(bytes);
+    lastLook = NowMilliseconds();
 }
 
 bool CachedProfile::Set(std::string_view section, std::string_view key, std::string_view value) {
@@ -158,7 +159,12 @@ bool CachedProfile::Sync(SyncMode mode) {
     return false;
 }
 
-bool CachedProfile::Refresh() { return pending.empty() && RefreshIfChanged(); }
+// A reader that only follows the file (a status line once a second) looks
+// at every call: it has no tick to spare the look for.
+bool CachedProfile::Refresh() {
+    lastLook = -1;
+    return pending.empty() && RefreshIfChanged();
+}
 
 // Another process holds the lock: the save is tried again at a later sync,
 // and once the lock has been busy for the whole patience it is written
@@ -185,7 +191,12 @@ void CachedProfile::WaitForLock(std::optional<FolderLock>& lock, const std::stri
 
 int64_t CachedProfile::RetryDeadline() const { return pending.empty() ? -1 : retryAt; }
 
+// A time source set back (a test's virtual clock, the real one corrected)
+// looks at once.
 bool CachedProfile::RefreshIfChanged() {
+    int64_t now = NowMilliseconds();
+    if (lastLook >= 0 && now >= lastLook && now - lastLook < kRefreshCheckMilliseconds) return false;
+    lastLook = now;
     if (StatFile(path) == diskIdentity) return false;
     std::string bytes;
     FileIdentity identity;

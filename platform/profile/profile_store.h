@@ -3,7 +3,8 @@
 // after that. Changes are made in memory at once and also kept as a list of
 // pending changes; a sync writes them out under the lock, replaying them onto
 // a fresh read when another process changed the file meanwhile, so that its
-// keys survive ours.
+// keys survive ours. A sync with nothing to write picks up another process's
+// changes, looking at the file at most every few seconds.
 #pragma once
 
 #include <cstdint>
@@ -22,6 +23,11 @@ namespace platform {
 // message loop never sleeps on it.
 constexpr int64_t kLockPatienceMilliseconds = 2000;
 constexpr int64_t kLockRetryMilliseconds = 250;
+
+// How long a sync with nothing to write trusts its last look at the file
+// for another process's changes. The message loop syncs before every wait,
+// so without it every tick of a clock would pay a stat.
+constexpr int64_t kRefreshCheckMilliseconds = 3000;
 
 class CachedProfile {
 public:
@@ -42,7 +48,7 @@ public:
     enum class SyncMode { NeverWait, Final };
     bool Sync(SyncMode mode);
     // Only takes in another process's change (true when there was one),
-    // for a reader that never writes.
+    // for a reader that never writes; it looks at the file at every call.
     bool Refresh();
 
     // When a save that waits for the lock is next tried; -1 for none.
@@ -74,6 +80,7 @@ private:
     std::string reportedFailure;
     int64_t lockBusySince = -1;  // platform time of the first try that found the lock busy
     int64_t retryAt = -1;
+    int64_t lastLook = -1;  // platform time of the last read or stat of the file
 };
 
 // The cached file for a bare name in the profile folder, read on first use;

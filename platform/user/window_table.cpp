@@ -9,9 +9,9 @@
 namespace platform {
 namespace {
 
-constexpr int kSlotBits = 10;
+constexpr int kSlotBits = 8;
 constexpr uint16_t kSlotMask = (1u << kSlotBits) - 1;
-constexpr uint8_t kGenerationLimit = 1u << (16 - kSlotBits);
+constexpr int kGenerationLimit = 1 << (16 - kSlotBits);
 static_assert(kMaxWindows < kSlotMask, "slots must fit their bits");
 
 WindowClass classes[kMaxClasses];

@@ -3,16 +3,20 @@
 // the scripted user clicks, drags and types.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "app/app_state.h"
 #include "app/clock_window.h"
 #include "app/winmain.h"
 #include "platform/display/headless.h"
 #include "platform/gdi/device_context.h"
+#include "platform/gdi/text_run.h"
 #include "platform/profile.h"
 #include "platform/system/log.h"
 #include "resources/resources.h"
@@ -277,6 +281,64 @@ TEST_F(ClockTest, GrowingTextIsCutAtTheWindowEdgeUntilTheNextResize) {
     int needed = LOWORD(GetTextExtent(measure, " 12 ", 4));
     platform::ReleaseDcHandle(measure);
     EXPECT_GT(needed, widthAtEnd);  // the window cuts the text
+}
+
+// Accented capitals and a month name from a fallback face show whole: the
+// window is the text's height + 2, each glyph's topmost ink lies inside it
+// and shows on screen where the glyph puts it, and the width is the glyphs'.
+TEST_F(ClockTest, AccentedCapitalsAndOtherScriptsShowWhole) {
+    folder.Write("devezar.ini", "[KEZ-Time]\nFormat7=1\n[Format7]\n1=\xC3\x81\xC3\x89\xC5\x90\xC5\xB0 "
+                                "\xC3\x85\xC3\x84\xC3\x96 \xD0\x81\xD0\x99 $M\n"  // ÁÉŐŰ ÅÄÖ ЁЙ
+                                "[Months]\n4=\xE4\xBA\x8C\xE6\x9C\x88\n");            // 二月
+    static std::vector<uint32_t> screen;
+    static RECT rect;
+    RunClock([] {
+        rect = ClockRect();
+        screen.clear();
+        for (int y = rect.top; y < rect.bottom; ++y)
+            for (int x = rect.left; x < rect.right; ++x) screen.push_back(headless::ScreenPixel(x, y));
+        return false;
+    });
+    ASSERT_NE(std::string(app.displayText).find("\xD0\x99 \xE4\xBA\x8C\xE6\x9C\x88"), std::string::npos);
+    std::u32string line;
+    for (int at = 0, length = 1; app.displayText[at] != '\0'; at += length)
+        line += platform::DecodeUtf8(app.displayText + at, static_cast<int>(std::strlen(app.displayText + at)), &length);
+    platform::RealizedFont& font = platform::FontOf(GetStockFont(SYSTEM_FONT));
+    const TEXTMETRIC& metrics = font.Metrics();
+    int width = rect.right - rect.left;
+    ASSERT_EQ(rect.bottom - rect.top, metrics.height + 2);
+    uint32_t background = screen[static_cast<size_t>(metrics.height + 1) * width];
+    auto Ink = [&](int left, int columns) {
+        std::vector<bool> ink;
+        for (int y = 0; y < metrics.height; ++y)
+            for (int x = left; x < left + columns && x < width; ++x)
+                ink.push_back(screen[static_cast<size_t>(y) * width + x] != background);
+        return ink;
+    };
+    std::vector<std::vector<bool>> han;
+    int penX = 0;
+    for (char32_t codePoint : line) {
+        const platform::Glyph& glyph = font.GlyphFor(codePoint);
+        SCOPED_TRACE(testing::Message() << "U+" << std::hex << static_cast<unsigned>(codePoint));
+        int firstInkRow = glyph.rows;
+        for (int y = 0; y < glyph.rows && firstInkRow == glyph.rows; ++y)
+            for (int x = 0; x < glyph.width; ++x)
+                if (font.Coverage(glyph)[y * glyph.width + x] > 128) firstInkRow = std::min(firstInkRow, y);
+        if (codePoint != U' ') {
+            int expectedTop = metrics.ascent - glyph.top + firstInkRow;
+            EXPECT_GE(expectedTop, 0);
+            int shownTop = -1;
+            for (int y = 0; y < metrics.height && shownTop < 0; ++y)
+                for (int x = penX + glyph.left; x < penX + glyph.left + glyph.width; ++x)
+                    if (x >= 0 && x < width && screen[static_cast<size_t>(y) * width + x] != background) shownTop = y;
+            EXPECT_LE(shownTop, std::max(expectedTop, 0));
+        }
+        if (codePoint == U'\u4E8C' || codePoint == U'\u6708') han.push_back(Ink(penX, glyph.advance));
+        penX += glyph.advance;
+    }
+    EXPECT_EQ(width, penX);
+    ASSERT_EQ(han.size(), 2u);
+    EXPECT_NE(han[0], han[1]);  // two characters, not twice the missing-glyph box
 }
 
 TEST_F(ClockTest, StoredPositionAndColoursShowOnScreen) {

@@ -25,6 +25,7 @@ protected:
         ResetAppState();
         platform::DiscardProfiles();
         platform::SetProfileFolder(folder.path().c_str());
+        platform::SetProfilesReadOnly(true);  // as RunFollow reads the settings
         platform::ClearBeeps();
         platform::SetVirtualLocalTime(1996, 4, 22, 9, 5, 7);
         out = std::tmpfile();
@@ -33,6 +34,7 @@ protected:
     void TearDown() override {
         std::fclose(out);
         platform::DiscardProfiles();
+        platform::SetProfilesReadOnly(false);
         platform::UseRealTime();
     }
 

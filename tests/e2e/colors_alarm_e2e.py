@@ -23,11 +23,6 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from x11_e2e import SKIP, Failure, Session, count_colour, run_checks, wait_until  # noqa: E402
 
-# The setup dialog's "Colo&rs..." and "Alarm..." open these dialogs once
-# the setup dialog and its buttons are wired; until then there is nothing
-# to reach them by.
-SETUP_OPENS_COLOURS_AND_ALARM = False
-
 POSITION = (200, 150)
 SETUP_TITLE = "KEZ Time Setup - 2.02"
 LIGHT_GREY, BLUE = (192, 192, 192), (0, 0, 255)
@@ -193,9 +188,6 @@ def main():
     parser.add_argument("--window-manager", choices=["none", "openbox"], default="none")
     parser.add_argument("--artifacts", default="colors-alarm-e2e-artifacts")
     arguments = parser.parse_args()
-    if not SETUP_OPENS_COLOURS_AND_ALARM:
-        print("SKIP: the setup dialog does not open the colours and alarm dialogs yet")
-        return SKIP
     for tool in ("Xvfb", "xdotool", "xwd", "xwininfo", "faketime"):
         if shutil.which(tool) is None:
             print(f"SKIP: {tool} is not installed; the end-to-end tests of the colours and alarm dialogs need it")

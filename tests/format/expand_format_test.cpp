@@ -63,6 +63,8 @@ const ExpansionCase kExpansions[] = {
     {"$DB:\xC3\xA9!", kMonday1996, "!"},
     {"x$DB:", kMonday1996, "x"},
     {"$DB", kMonday1996, "MondayB"},
+    // A sequence cut short by a token or the end stays bytes of its own.
+    {"a\xE2\x82$$b\xF0\x9F\x98", kMonday1996, "a\xE2\x82$b\xF0\x9F\x98"},
     // The format never serves as a conversion.
     {"%d %s %n 100%", kMonday1996, "%d %s %n 100%"},
 };
@@ -128,6 +130,12 @@ TEST_F(ExpandFormatTest, CutsLongResultsAtTheBufferEnd) {
         {"M\xC3\xA1rcius", "$M$M$M$M$M$M$M$M$M$M$M$M$M$M"},
         {"\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC", "$M$M$M$M$M$M$M$M$M$M$M$M$M$M$M"},
         {"x", "$MB$MB$MB$MB$MB$MB$MB$MB$MB$MB$MB$MB$MB$MB$MB$MB$MB$MB$MB$MB"},
+        // Literal text of three-byte characters, cut inside the run.
+        {"x", "\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC"
+              "\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC"
+              "\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC"
+              "\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC"
+              "\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC"},
     };
     for (const LongCase& c : cases) {
         std::strcpy(app.monthNames[3], c.monthName);

@@ -11,7 +11,9 @@
 #include <string>
 
 #include "app/app_state.h"
+#include "calendar/calendar.h"
 #include "dialogs/dialogs.h"
+#include "format/expand_format.h"
 #include "platform/dialogs.h"
 #include "platform/display/headless.h"
 #include "platform/profile.h"
@@ -41,16 +43,30 @@ void PrepareAlarm() {
     app.alarmMinute = 30;
 }
 
+// The name editors select today's month and weekday, taken from the latest
+// expansion.
+void ExpandOnce() {
+    char text[kFormatSize];
+    ExpandFormat(app.currentFormat, text);
+}
+
+// April 1996 with holidays on the 1st and the 25th; the holidays editor
+// opens on the clock's month, which the last expansion left in app.now.
+void StoreAprilHolidays() {
+    WritePrivateProfileString("Holidays", "4", ".1.25.", "devezar.ini");
+    app.now = ReadLocalTime();
+}
+
 constexpr Rendering kRenderings[] = {
-    {103, nullptr, 0, nullptr},
-    {201, nullptr, 0, nullptr},
-    {303, nullptr, 0, nullptr},
-    {106, nullptr, 0, nullptr},
-    {110, nullptr, 0, nullptr},
+    {103, SetupDlgProc, 0, nullptr},
+    {201, FormatsDlgProc, 0, nullptr},
+    {303, VariablesDlgProc, 0, nullptr},
+    {106, NamesDlgProc, kMonthCount, ExpandOnce},
+    {110, NamesDlgProc, kDayCount, ExpandOnce},
     {500, ColorsDlgProc, 0, PrepareColors},
     {1001, AlarmDlgProc, 0, PrepareAlarm},
-    {300, nullptr, 0, nullptr},
-    {400, nullptr, 0, nullptr},
+    {300, CalendarDlgProc, 0, StoreAprilHolidays},
+    {400, HolidaysDlgProc, 0, StoreAprilHolidays},
 };
 
 constexpr UINT kShown = WM_USER + 100;

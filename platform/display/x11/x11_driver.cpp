@@ -1,6 +1,7 @@
 // The X11 driver's connection and its wait: opening the display, choosing
 // the visual, the input method and the atoms, and WaitForEvent, which
-// blocks in poll on the connection until an event or the loop's deadline.
+// blocks in poll on the connection until an event or the loop's deadline
+// and reads the connection only when there is something to read.
 // The files beside this one handle windows, pixels, input, moves and the
 // clipboard.
 #include "platform/display/x11/x11.h"
@@ -8,6 +9,7 @@
 #include "platform/display/x11/x11_driver.h"
 
 #include <X11/XKBlib.h>
+#include <X11/Xlib-xcb.h>
 
 #include <poll.h>
 #include <unistd.h>
@@ -212,35 +214,62 @@ bool X11Driver::TakePending(InputEvent* event) {
     return true;
 }
 
+// Events Xlib holds already, translated; no reading from the connection.
+bool X11Driver::TakeArrived(InputEvent* event) {
+    if (TakePending(event)) return true;
+    while (XEventsQueued(display, QueuedAlready) > 0) {
+        XEvent xevent;
+        XNextEvent(display, &xevent);
+        if (XFilterEvent(&xevent, None)) continue;
+        if (Translate(xevent, event)) return true;
+        if (TakePending(event)) return true;
+    }
+    return false;
+}
+
+// The connection is read only when poll finds something there, or when
+// the library has taken in bytes we have not seen into Xlib's queue (a
+// round trip, or a write that found the socket readable, leaves events in
+// the library's own queue, where poll cannot see them). A tick therefore
+// costs the wait and the present's write, and no read that finds nothing.
 DisplayDriver::WaitResult X11Driver::WaitForEvent(int64_t deadline, InputEvent* event) {
     for (;;) {
-        if (TakePending(event)) return WaitResult::Event;
-        while (XPending(display) > 0) {
-            XEvent xevent;
-            XNextEvent(display, &xevent);
-            if (XFilterEvent(&xevent, None)) continue;
-            if (Translate(xevent, event)) return WaitResult::Event;
-            if (TakePending(event)) return WaitResult::Event;
-        }
+        if (TakeArrived(event)) return WaitResult::Event;
         bool anyWindow = false;
         for (const NativeState& state : windows) anyWindow = anyWindow || state.used;
         if (deadline < 0 && !anyWindow) return WaitResult::Never;
-        if (deadline >= 0 && NowMilliseconds() >= deadline) return WaitResult::Deadline;
-        WaitReadable(deadline);
+        SendBufferedRequests(display);
+        if (xcb_total_read(XGetXCBConnection(display)) == bytesReadSeen && !WaitReadable(deadline))
+            return WaitResult::Deadline;
+        ReadConnection();
     }
 }
 
-// Blocks until the server sends something or the deadline passes; XPending
-// above has flushed what we sent.
+// Everything the server has sent so far, into Xlib's queue; called with the
+// queue empty, since Xlib reads nothing while it holds an event.
+void X11Driver::ReadConnection() {
+    XEventsQueued(display, QueuedAfterReading);
+    bytesReadSeen = xcb_total_read(XGetXCBConnection(display));
+}
+
+// True when the server has sent something, false once the deadline has
+// passed with nothing there. The loop looks again right after a wait that
+// timed out (for input that came meanwhile); a look within the millisecond
+// before answers for that, and what comes later is read at the next wait.
 bool X11Driver::WaitReadable(int64_t deadline) {
     pollfd connection{ConnectionNumber(display), POLLIN, 0};
-    int timeout = -1;
-    if (deadline >= 0) {
-        int64_t left = deadline - NowMilliseconds();
-        timeout = left <= 0 ? 0 : left > INT_MAX ? INT_MAX : static_cast<int>(left);
+    for (;;) {
+        int64_t now = NowMilliseconds();
+        bool due = deadline >= 0 && now >= deadline;
+        if (due && quietAt >= 0 && now >= quietAt && now - quietAt <= 1) return false;
+        int timeout = -1;
+        if (due) timeout = 0;
+        else if (deadline >= 0) timeout = deadline - now > INT_MAX ? INT_MAX : static_cast<int>(deadline - now);
+        int ready = poll(&connection, 1, timeout);
+        // A broken connection is found by the read, which ends the program.
+        if (ready > 0 || (ready < 0 && errno != EINTR)) return true;
+        if (ready == 0) quietAt = NowMilliseconds();
     }
-    int ready = poll(&connection, 1, timeout);
-    return ready > 0 || (ready < 0 && errno == EINTR);
 }
 
 bool X11Driver::Translate(XEvent& xevent, InputEvent* event) {

@@ -24,12 +24,16 @@
 
 namespace platform::x11 {
 
-constexpr int kMaxNativeWindows = 64;
+constexpr int kMaxNativeWindows = 16;  // the clock, its nested dialogs and message boxes
 constexpr int kPendingEvents = 32;
 
 // The code of the latest X error since the last call (0: none); errors do
 // not end the program.
 int TakeErrorCode();
+
+// Hands the requests Xlib has buffered to the connection and writes them,
+// without reading anything from it (XFlush reads too).
+void SendBufferedRequests(::Display* display);
 
 // Every atom the driver uses, interned in one round trip at start.
 struct Atoms {
@@ -114,6 +118,8 @@ private:
     InputEvent pending[kPendingEvents];
     int pendingHead = 0;
     int pendingCount = 0;
+    uint64_t bytesReadSeen = 0;  // the library's count of bytes read when we last took them all in
+    int64_t quietAt = -1;        // when poll last found nothing to read
 
     // x11_driver.cpp: the connection and the wait.
     bool FindVisual();
@@ -124,6 +130,8 @@ private:
     bool Translate(XEvent& xevent, InputEvent* event);
     bool TakePending(InputEvent* event);
     void Queue(const InputEvent& event);
+    bool TakeArrived(InputEvent* event);
+    void ReadConnection();
     bool WaitReadable(int64_t deadline);
     NativeState* Find(HWND window);
     NativeState* FindX(::Window xid);

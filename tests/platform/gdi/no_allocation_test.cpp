@@ -34,6 +34,7 @@ TEST(NoAllocation, TextOfCachedGlyphsAllocatesNothing) {
     const char* texts[] = {
         "Mon 12 Jan 2026, 12:34:56",
         "\xC3\x89t\xC3\xA9 \xD0\x96\xD0\xB8\xD0\xB7\xD0\xBD\xD1\x8C \xFF\xFE 100%",  // Latin-1, Cyrillic, invalid
+        "\xE4\xBA\x8C\xE6\x9C\x88 \xC5\x90 \xF0\x9F\x98\x80",  // 二月 from a fallback face, Ő, a colour emoji
     };
     HFONT dialog = GetStockFont(ANSI_VAR_FONT);
     for (const char* text : texts) {

@@ -1,9 +1,12 @@
-// Fonts, text extents and TextOut: the two stock fonts' metrics, UTF-8 with
-// invalid bytes, opaque and transparent output.
+// Fonts, text extents and TextOut: the two stock fonts' metrics, cells that
+// hold every glyph, characters from fallback faces, UTF-8 with invalid
+// bytes, opaque and transparent output.
+#include <algorithm>
 #include <cstring>
 #include <string>
 
 #include "platform/gdi/font.h"
+#include "platform/gdi/internal.h"
 #include "tests/platform/gdi/gdi_fixture.h"
 
 namespace {
@@ -13,12 +16,20 @@ constexpr const char* kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrs
 
 using Text = GdiFixture;
 
+struct Colors {
+    COLORREF text;
+    COLORREF background;
+};
+
 int Width(HDC dc, const char* text) { return LOWORD(GetTextExtent(dc, text, static_cast<int>(std::strlen(text)))); }
 
+// The system font's em is that of a 16-pixel line; the cell grows by what
+// the face's accents and descenders reach beyond it.
 TEST_F(Text, StockFontsHaveTheirClassicCells) {
     TEXTMETRIC system{};
     ASSERT_TRUE(GetTextMetrics(dc, &system));
-    EXPECT_EQ(system.height, 16);
+    EXPECT_GE(system.height, 16);
+    EXPECT_LE(system.height, 19);
     EXPECT_EQ(system.ascent + system.descent, system.height);
     EXPECT_EQ(HIWORD(GetTextExtent(dc, "X", 1)), system.height);
 
@@ -26,12 +37,102 @@ TEST_F(Text, StockFontsHaveTheirClassicCells) {
     TEXTMETRIC dialog{};
     ASSERT_TRUE(GetTextMetrics(dc, &dialog));
     EXPECT_GE(dialog.height, 12);
-    EXPECT_LE(dialog.height, 14);
+    EXPECT_LE(dialog.height, 15);
     // The dialog manager's average: the alphabet's width over 52, rounded.
     EXPECT_EQ(dialog.averageCharWidth, (Width(dc, kAlphabet) + 26) / 52);
     EXPECT_GT(dialog.averageCharWidth, 3);
     EXPECT_LT(dialog.averageCharWidth, 9);
     EXPECT_GE(dialog.maxCharWidth, dialog.averageCharWidth);
+}
+
+// A cell holds the whole ink of the tallest glyphs, the fallback faces'
+// included, so list rows a cell apart never overlap and no accent is cut.
+TEST_F(Text, CellsHoldEveryGlyphOfEachFace) {
+    const char* const families[] = {"DejaVu Sans", "Liberation Sans"};
+    const char32_t tall[] = {U'\u00C1', U'\u00C9', U'\u0150', U'\u0170', U'\u00C5', U'\u00C4', U'\u00D6',
+                             U'\u0401', U'\u0419', U'\u00C7', U'g', U'j', U'|', U'_', U'\u4E8C', U'\u6708'};
+    for (const char* family : families)
+        for (int points : {8, 10, 14})
+            for (bool bold : {false, true}) {
+                HFONT font = platform::CreateFontForFace(family, points, bold);
+                platform::RealizedFont& realized = platform::FontOf(font);
+                ASSERT_STREQ(realized.FamilyName(), family);
+                const TEXTMETRIC& metrics = realized.Metrics();
+                EXPECT_EQ(metrics.height, metrics.ascent + metrics.descent);
+                for (char32_t codePoint : tall) {
+                    const platform::Glyph& glyph = realized.GlyphFor(codePoint);
+                    SCOPED_TRACE(testing::Message() << family << " " << points << (bold ? " bold U+" : " U+")
+                                                    << std::hex << static_cast<unsigned>(codePoint));
+                    EXPECT_GT(glyph.rows, 0);
+                    EXPECT_LE(glyph.top, metrics.ascent);
+                    EXPECT_LE(glyph.rows - glyph.top, metrics.descent);
+                }
+                EXPECT_TRUE(DeleteObject(font));
+            }
+}
+
+// 二月 comes from a face that has it (the default face has no Han): each
+// character draws its own ink, not the missing-glyph box, and the extent is
+// that of the glyphs drawn.
+TEST_F(Text, CharactersTheFaceLacksComeFromAFaceThatHasThem) {
+    const char* month = "\xE4\xBA\x8C\xE6\x9C\x88";  // 二月
+    const char* missing = "\xF4\x8F\xBF\xBD";               // U+10FFFD, in no face
+    int first = Width(dc, "\xE4\xBA\x8C");
+    int second = Width(dc, "\xE6\x9C\x88");
+    EXPECT_EQ(Width(dc, month), first + second);
+    ASSERT_TRUE(TextOut(dc, 0, 0, month, 6));
+    ASSERT_TRUE(TextOut(dc, 0, 30, missing, 4));
+    ASSERT_TRUE(TextOut(dc, first, 30, missing, 4));
+    auto cellInk = [&](int left, int top, int width) {
+        std::vector<bool> ink;
+        for (int y = top; y < top + 20; ++y)
+            for (int x = left; x < left + width; ++x) ink.push_back(At(x, y) != kWhite);
+        return ink;
+    };
+    for (int left : {0, first}) {
+        std::vector<bool> ink = cellInk(left, 0, left == 0 ? first : second);
+        EXPECT_GT(std::count(ink.begin(), ink.end(), true), 15) << left;
+        EXPECT_NE(ink, cellInk(left, 30, left == 0 ? first : second)) << left;
+    }
+    EXPECT_NE(cellInk(0, 0, std::min(first, second)), cellInk(first, 0, std::min(first, second)));
+    EXPECT_GT(first, Width(dc, "n"));  // a Han character is about an em wide
+}
+
+// An emoji from the colour face is drawn in its own colours, scaled to the
+// line, whatever the text colour.
+TEST_F(Text, EmojiDrawInColourWithinTheCell) {
+    const char* smile = "\xF0\x9F\x98\x80";  // U+1F600
+    SetTextColor(dc, RGB(0, 0, 0));
+    DWORD extent = GetTextExtent(dc, smile, 4);
+    int width = LOWORD(extent);
+    int height = HIWORD(extent);
+    EXPECT_GT(width, height / 2);
+    EXPECT_LE(width, 2 * height);
+    ASSERT_TRUE(TextOut(dc, 0, 0, smile, 4));
+    int yellow = 0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            COLORREF color = At(x, y);
+            yellow += GetRValue(color) > 200 && GetGValue(color) > 140 && GetBValue(color) < 100;
+        }
+    EXPECT_GT(yellow, width * height / 4);
+    RECT ink = InkBounds(RECT{0, 0, kWidth, kHeight}, kWhite);
+    EXPECT_LE(ink.bottom, height);
+    EXPECT_LE(ink.right, width + 1);
+}
+
+// Fonts made and dropped one after another, more than the realized slots
+// hold, each still find the fallback face.
+TEST_F(Text, FallbackHoldsForFontsMadeAfterOthersWentAway) {
+    for (int points = 6; points < 46; ++points) {
+        HFONT font = platform::CreateFontForFace("MS Sans Serif", points, false);
+        SelectObject(dc, font);
+        int han = Width(dc, "\xE4\xBA\x8C");
+        int missing = Width(dc, "\xF4\x8F\xBF\xBD");
+        SelectObject(dc, GetStockFont(SYSTEM_FONT));
+        EXPECT_TRUE(DeleteObject(font));
+        EXPECT_NE(han, missing) << points;
+    }
 }
 
 TEST_F(Text, SystemFontIsBolderThanTheDialogFontAtTheSameText) {
@@ -122,6 +223,40 @@ TEST_F(Text, OpaqueTextFillsItsCellWithTheBackground) {
     std::vector<platform::Pixel> first = surface.pixels;
     TextOut(dc, 10, 20, "12:34:56", 8);
     EXPECT_EQ(surface.pixels, first);
+}
+
+// Opaque text gives exactly the pixels of its cell filled with the
+// background and the glyphs blended onto it, whether a glyph's finished
+// pixels are made, taken from the font's store or the store gave way to other
+// colours; glyphs whose ink overlaps ("fj", "AV", an accent over a wide
+// letter) and a glyph from a fallback face included.
+TEST_F(Text, OpaqueTextIsItsBackgroundWithTheGlyphsBlendedOn) {
+    const Colors pairs[] = {{RGB(192, 192, 192), RGB(0, 0, 255)}, {RGB(0, 0, 0), RGB(255, 255, 255)},
+                            {RGB(255, 255, 85), RGB(0, 0, 170)},  {RGB(128, 128, 128), RGB(192, 192, 192)},
+                            {RGB(255, 255, 255), RGB(0, 0, 128)}, {RGB(170, 0, 0), RGB(85, 255, 85)}};
+    const char* texts[] = {"12:34:56 fjord AVATAR Tj", "\xC3\x81rp\xC3\xA1" "d \xC5\x90\xC5\xB1 W\xC3\x85", "\xE4\xBA\x8C\xE6\x9C\x88 //jj"};
+    HFONT dialog = GetStockFont(ANSI_VAR_FONT);
+    for (int round = 0; round < 2; ++round)
+        for (HFONT font : {GetStockFont(SYSTEM_FONT), dialog})
+            for (const Colors& colors : pairs)
+                for (const char* text : texts) {
+                    SelectObject(dc, font);
+                    SetTextColor(dc, colors.text);
+                    SetBkColor(dc, colors.background);
+                    int length = static_cast<int>(std::strlen(text));
+                    DWORD extent = GetTextExtent(dc, text, length);
+                    RECT cell{3, 2, static_cast<int16_t>(3 + LOWORD(extent)), static_cast<int16_t>(2 + HIWORD(extent))};
+                    Fill(RECT{0, 0, kWidth, kHeight}, kWhite);
+                    SetBkMode(dc, OPAQUE);
+                    TextOut(dc, 3, 2, text, length);
+                    std::vector<platform::Pixel> opaque = surface.pixels;
+                    Fill(RECT{0, 0, kWidth, kHeight}, kWhite);
+                    Fill(cell, colors.background);
+                    SetBkMode(dc, TRANSPARENT);
+                    TextOut(dc, 3, 2, text, length);
+                    EXPECT_EQ(opaque, surface.pixels) << text << " round " << round;
+                }
+    SelectObject(dc, GetStockFont(SYSTEM_FONT));
 }
 
 TEST_F(Text, TransparentTextKeepsWhatIsThere) {

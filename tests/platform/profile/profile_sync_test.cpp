@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/profile.h"
+#include "platform/profile/profile_store.h"
 #include "platform/profile/profile_testing.h"
 #include "platform/system.h"
 #include "tests/platform/profile/profile_fixture.h"
@@ -76,6 +77,12 @@ int WaitForChild(pid_t child) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+class VirtualTime {
+public:
+    VirtualTime() { platform::SetVirtualLocalTime(1996, 4, 22, 9, 0, 0); }
+    ~VirtualTime() { platform::UseRealTime(); }
+};
+
 class ProfileSyncTest : public ProfileFixture {};
 
 TEST_F(ProfileSyncTest, ChangesReachTheDiskAtSyncLeavingNoTemporaryFiles) {
@@ -100,15 +107,24 @@ TEST_F(ProfileSyncTest, ExitWritesWhatIsPending) {
     EXPECT_EQ(folder.Read("test.ini"), "[A]\nk=at exit\n");
 }
 
-TEST_F(ProfileSyncTest, ReadsComeFromTheCacheUntilTheNextSync) {
+// Another process's change is seen at the first sync once the last look at
+// the file is a few seconds old; reads in between come from the cache.
+TEST_F(ProfileSyncTest, AnotherProcesssChangeIsSeenAtASyncOnceTheLastLookIsOld) {
+    VirtualTime time;
     folder.Write("test.ini", "[A]\nk=old\n");
     EXPECT_EQ(Read("A", "k"), "old");
     folder.Write("test.ini", "[A]\nk=newer\n");
+    platform::SyncProfiles();
+    EXPECT_EQ(Read("A", "k"), "old");
+    platform::AdvanceVirtualTime(platform::kRefreshCheckMilliseconds);
     EXPECT_EQ(Read("A", "k"), "old");
     platform::SyncProfiles();
     EXPECT_EQ(Read("A", "k"), "newer");
     fs::remove(folder.File("test.ini"));
+    platform::AdvanceVirtualTime(platform::kRefreshCheckMilliseconds - 1);
+    platform::SyncProfiles();
     EXPECT_EQ(Read("A", "k"), "newer");
+    platform::AdvanceVirtualTime(1);
     platform::SyncProfiles();
     EXPECT_EQ(Read("A", "k", "none"), "none");
 }
@@ -243,11 +259,6 @@ TEST_F(ProfileSyncTest, ASymbolicLinkStaysOneAndItsTargetIsReplaced) {
     EXPECT_EQ(FolderEntries(folder.File("dotfiles")), (std::vector<std::string>{"clock.ini"}));
 }
 
-class VirtualTime {
-public:
-    VirtualTime() { platform::SetVirtualLocalTime(1996, 4, 22, 9, 0, 0); }
-    ~VirtualTime() { platform::UseRealTime(); }
-};
 
 // The message loop's sync never waits for a lock another process holds: the
 // save waits in memory, is tried again soon, and after the bound goes ahead

@@ -1,0 +1,72 @@
+// The FreeType side of a realized font: the face fontconfig matches for the
+// request and, opened only when a character needs one, the faces it ranks
+// after it. A character that the matched face lacks is drawn by the first
+// face of fontconfig's sorted list whose charset has it, so every script the
+// machine has a font for shows. Private to the GDI layer.
+#pragma once
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <fontconfig/fontconfig.h>
+
+#include <memory>
+
+#include "platform/gdi/font.h"
+
+namespace platform {
+
+constexpr int kMaxFontFaces = 8;  // the matched face and the fallbacks a font opens
+
+struct FaceEntry {
+    FT_Face face = nullptr;
+    bool syntheticBold = false;
+    bool color = false;    // colour bitmaps at a fixed size, scaled to the line when stored
+    double colorScale = 1;  // from the strike's pixels to the line's
+    int sortedIndex = -1;  // its place in the sorted list; -1 for the matched face
+};
+
+class FontFaces {
+public:
+    // The matched face for a request, or null when no font file loads.
+    static std::unique_ptr<FontFaces> Open(const FontRequest& request);
+    ~FontFaces();
+    FontFaces(const FontFaces&) = delete;
+    FontFaces& operator=(const FontFaces&) = delete;
+
+    FT_Face Primary() const { return faces_[0].face; }
+    const FaceEntry& Entry(int index) const { return faces_[index]; }
+    // Sizes the matched face; fallbacks opened later take the same em,
+    // smaller where their own line would not fit in `lineHeight`.
+    void SetSize(int em64, int lineHeight);
+    // The face that draws a code point: the matched face when it has it,
+    // else the first fallback that does (for an emoji, the first colour face
+    // that has it comes first); -1 when none has it.
+    int FaceFor(char32_t codePoint);
+    // Loads and renders a code point's glyph into the face's slot.
+    bool Load(int faceIndex, char32_t codePoint);
+
+private:
+    FontFaces(const FontRequest& request, FT_Face primary);
+    FcFontSet* Sorted();
+    int FirstFaceWith(char32_t codePoint, bool colorOnly);
+    int OpenFallback(int sortedIndex);
+    void SizeFallback(FaceEntry& entry);
+
+    FontRequest request_;
+    FaceEntry faces_[kMaxFontFaces];
+    int count_ = 0;
+    int em64_ = 64;
+    int lineHeight_ = 0;
+    FcFontSet* sorted_ = nullptr;
+    bool sortTried_ = false;
+    bool full_ = false;  // every face slot is taken
+};
+
+// FreeType's library and fontconfig's configuration, made on first use.
+FT_Library FontLibrary();
+FcConfig* FontConfig();
+// Tests run the layer as it would be on a desktop without font files.
+bool FontFilesIgnored();
+
+}  // namespace platform

@@ -1,0 +1,110 @@
+#!/usr/bin/env python3
+"""End to end: a real right click on the clock opens its calendar.
+
+The real devezar binary runs on Xvfb (bare, or with openbox) under
+faketime on Monday 22 April 1996; xdotool right-clicks its caption and the
+calendar window must come up showing that month: its title and today's
+cell in blue, the Sundays in red. Escape closes it again. Uses the session
+pieces of x11_e2e.py beside this file.
+
+Exit codes: 0 all passed, 1 a check failed, 77 Xvfb, xdotool or faketime missing.
+"""
+import argparse
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from x11_e2e import SKIP, Failure, Session, count_colour, run_checks, wait_until  # noqa: E402
+
+FAKED_MOMENT = "@1996-04-22 09:05:07"
+POSITION = (200, 150)
+BLUE = (0, 0, 255)
+RED = (255, 0, 0)
+SETTINGS = (
+    "[KEZ-Time]\n"
+    f"Position={POSITION[0]} {POSITION[1]}\n"
+    "Format7=1\n"
+    "[Format7]\n"
+    "1=$M $d, $a4 $h2:$n2:$s2\n"
+)
+
+
+def faked(command):
+    return ["faketime", "-f", FAKED_MOMENT] + command
+
+
+def check_faked_month(program):
+    shown = subprocess.run(faked([program, "--expand", "$M $a4"]), capture_output=True, text=True,
+                           timeout=10).stdout.strip()
+    if shown != "April 1996":
+        raise Failure(f"the faked clock expands to {shown!r}, not 'April 1996'")
+
+
+def check_right_click_opens_calendar(session, clock):
+    x, y, width, height = session.geometry(clock)
+    session.run("xdotool", "mousemove", str(x + width // 2), str(y + height // 2))
+    time.sleep(0.6)
+    session.run("xdotool", "click", "3")
+    calendar = session.find_window("Calendar")
+    time.sleep(0.5)  # painted
+    cx, cy, cwidth, cheight = session.geometry(calendar)
+    rows = session.screenshot("calendar")
+    box = (cx, cy, cx + cwidth, cy + cheight)
+    blue = count_colour(rows, box, BLUE)
+    red = count_colour(rows, box, RED)
+    if blue < 10:
+        raise Failure(f"only {blue} blue pixels: no current month's title or today in the calendar")
+    if red < 4:  # smoothed glyphs: only their cores are pure red
+        raise Failure(f"only {red} red pixels: no Sundays in the calendar")
+    session.run("xdotool", "key", "--window", calendar, "Escape")
+    wait_until(lambda: not session.run("xdotool", "search", "--name", "^Calendar$").split(), 5,
+               "the calendar to close on Escape")
+
+
+def scenario(arguments):
+    session = Session(arguments.artifacts)
+    os.makedirs(arguments.artifacts, exist_ok=True)
+    folder = tempfile.mkdtemp(prefix="devezar-e2e-")
+    with open(os.path.join(folder, "devezar.ini"), "w") as file:
+        file.write(SETTINGS)
+    try:
+        session.start_server()
+        if arguments.window_manager == "openbox":
+            session.start_window_manager()
+        session.spawn(faked([arguments.program, "--display-driver", "x11", "--display", session.display,
+                             "--config-dir", folder]), stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        clock = session.find_window("KEZ-Time")
+        time.sleep(1.2)
+        checks = [
+            ("the faked clock is in April 1996", lambda: check_faked_month(arguments.program)),
+            ("a right click on the clock opens the calendar of that month",
+             lambda: check_right_click_opens_calendar(session, clock)),
+        ]
+        return run_checks(checks)
+    finally:
+        session.close()
+        shutil.rmtree(folder, ignore_errors=True)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--program", required=True, help="the devezar binary")
+    parser.add_argument("--window-manager", choices=["none", "openbox"], default="none")
+    parser.add_argument("--artifacts", default="calendar-e2e-artifacts")
+    arguments = parser.parse_args()
+    for tool in ("Xvfb", "xdotool", "xwd", "xwininfo", "faketime"):
+        if shutil.which(tool) is None:
+            print(f"SKIP: {tool} is not installed; the calendar's end-to-end test needs it")
+            return SKIP
+    if arguments.window_manager == "openbox" and shutil.which("openbox") is None:
+        print("SKIP: openbox is not installed")
+        return SKIP
+    return scenario(arguments)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
