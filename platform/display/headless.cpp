@@ -221,6 +221,7 @@ private:
             const Shown& window = stack_.At(i);
             if (!window.visible || window.surface == nullptr) continue;
             Area part = Clip(area, ShownArea(window));
+            if (part.Empty()) continue;  // beside the area: no row of it to copy
             for (int y = part.top; y < part.bottom; ++y) {
                 const uint32_t* row = window.surface->Row(y - window.area.top) + (part.left - window.area.left);
                 std::copy(row, row + (part.right - part.left),
