@@ -130,10 +130,39 @@ void ActivateOnPress(HWND target) {
     if (top != Input().active) SetActiveWindow(top);
 }
 
+bool IsOwnedBy(const Window& window, HWND owner) {
+    for (const Window* up = Lookup(window.owner); up != nullptr; up = Lookup(up->owner))
+        if (up->handle == owner) return true;
+    return false;
+}
+
+// A press on a top-level window that a modal dialog keeps disabled brings
+// the front-most enabled window it owns (the dialog) forward, with the
+// default beep, so that a dialog behind other windows is never lost.
+void BringModalForward(HWND pressed) {
+    HWND top = TopLevelOf(pressed);
+    Window* topWindow = Lookup(top);
+    if (topWindow == nullptr || topWindow->enabled) return;
+    for (int i = 0; i < TopLevelCount(); ++i) {
+        HWND candidate = TopLevelAt(i);
+        Window* window = Lookup(candidate);
+        if (window == nullptr || !window->visible || !window->enabled || !IsOwnedBy(*window, top)) continue;
+        RaiseTopLevel(candidate);
+        Display().WindowRaised(candidate);
+        SetActiveWindow(candidate);
+        MessageBeep(0);
+        return;
+    }
+}
+
 bool TranslateButton(const InputEvent& event, MSG* message) {
     bool down = event.kind == InputEvent::Kind::ButtonDown;
     HWND target = MouseTarget(event);
-    if (target == HWND{} || !CanTakeInput(target)) return false;
+    if (target == HWND{}) return false;
+    if (!CanTakeInput(target)) {
+        if (down && Lookup(Input().capture) == nullptr) BringModalForward(target);
+        return false;
+    }
     if (down && Lookup(Input().capture) == nullptr) ActivateOnPress(target);
     if (Lookup(target) == nullptr) return false;
     LRESULT hit = Lookup(Input().capture) != nullptr

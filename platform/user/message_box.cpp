@@ -91,7 +91,19 @@ void Place(HWND dialog, UINT id, int x, int y, int width, int height) {
     MoveWindow(GetDlgItem(dialog, static_cast<int>(id)), x, y, width, height, FALSE);
 }
 
-// Text beside the icon, the button centred below; the box centred on its
+// The caption needs room beside the frame's usual buttons: a window
+// manager's may be three, in a font bolder and wider than ours.
+int CaptionWidth(HWND dialog) {
+    char title[kMaxWindowText];
+    int length = GetWindowText(dialog, title, sizeof title);
+    HDC dc = GetWindowDC(dialog);
+    int width = LOWORD(GetTextExtent(dc, title, length));
+    ReleaseDC(dialog, dc);
+    return width * 5 / 4 + 3 * GetSystemMetrics(SM_CYCAPTION) + 2 * kMargin;
+}
+
+// Text beside the icon, the button centred below, wide enough for the
+// caption; the box centred on its
 // owner (or the screen), kept on the screen.
 void LayOut(HWND dialog, const Request& request) {
     bool hasIcon = IconKind(request.type) != 0;
@@ -101,6 +113,7 @@ void LayOut(HWND dialog, const Request& request) {
     int bodyHeight = textHeight > (hasIcon ? kIconSize : 0) ? textHeight : kIconSize;
     int clientWidth = textLeft + (text.right - text.left) + kMargin;
     if (clientWidth < kButtonWidth + 2 * kMargin) clientWidth = kButtonWidth + 2 * kMargin;
+    if (clientWidth < CaptionWidth(dialog)) clientWidth = CaptionWidth(dialog);
     int clientHeight = kMargin + bodyHeight + kMargin + kButtonHeight + kMargin;
     Place(dialog, kIconId, kMargin, kMargin, hasIcon ? kIconSize : 0, hasIcon ? kIconSize : 0);
     Place(dialog, kTextId, textLeft, kMargin + (bodyHeight - textHeight) / 2, text.right - text.left, textHeight);

@@ -180,7 +180,12 @@ void EndCaptionMove(HWND handle, int screenX, int screenY, bool moved) {
     Window* window = Lookup(handle);
     if (window == nullptr) return;
     RECT start = Input().moving == handle ? Input().moveStartRect : window->rect;
-    if (Input().moving == handle) Input().moving = HWND{};
+    if (Input().moving == handle) {
+        Input().moving = HWND{};
+        // Wakes the move's own loop, which would otherwise dispatch the
+        // next message (a key for a dialog) itself before it sees the end.
+        PostMessage(handle, WM_NULL, 0, 0);
+    }
     int width = window->rect.right - window->rect.left;
     int height = window->rect.bottom - window->rect.top;
     window->rect = RECT{static_cast<int16_t>(screenX), static_cast<int16_t>(screenY),

@@ -12,11 +12,13 @@ import os
 import shutil
 import subprocess
 import sys
+import queue
 import tempfile
+import threading
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from x11_e2e import SKIP, Failure, Session, count_colour, run_checks, wait_until  # noqa: E402
+from x11_e2e import SKIP, Failure, Program, Session, count_colour, run_checks, wait_until  # noqa: E402
 
 POSITION = (200, 150)
 RED = (255, 0, 0)
@@ -45,6 +47,42 @@ def check_where_stored(session, window):
         raise Failure(f"the clock is {width} x {height}, too small for its text")
 
 
+def check_created_in_place(session, window, creations):
+    """The X window is made at its place and size: a window manager that
+    takes the first position as the one asked for must see the stored one."""
+    _, _, width, height = session.geometry(window)
+    made = [line.split()[2:] for line in creations() if line.startswith(f"created {int(window):#x} ")]
+    if len(made) != 1:
+        raise Failure(f"the clock's window was made {len(made)} times")
+    x, y, made_width, made_height = (int(value) for value in made[0])
+    # A window manager may make it larger since (i3 does), never smaller.
+    if (x, y) != POSITION or not 1 < made_width <= width or not 1 < made_height <= height:
+        raise Failure(f"the clock's window was made at {x},{y} as {made_width} x {made_height}, not at the stored "
+                      f"{POSITION} as it is shown ({width} x {height})")
+
+
+def check_second_start(session, program, folder, window):
+    """A second clock maps at the stored place too, and starting saves
+    nothing: a window manager's placement is not the user's move."""
+    before = settings_text(folder)
+    second = session.spawn([program, "--display-driver", "x11", "--display", session.display, "--config-dir", folder],
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        def other():
+            found = [w for w in session.run("xdotool", "search", "--name", "^KEZ-Time$").split() if w != window]
+            return found[0] if found else None
+        clock = wait_until(other, 10, "the second clock")
+        time.sleep(1.5)
+        if session.geometry(clock)[:2] != POSITION:
+            raise Failure(f"the second clock is at {session.geometry(clock)[:2]}, not at the stored {POSITION}")
+        if settings_text(folder) != before:
+            raise Failure("starting a second clock changed the settings file: "
+                          f"{[line for line in settings_text(folder).splitlines() if line.startswith('Position')]}")
+    finally:
+        second.terminate()
+        second.wait(timeout=5)
+
+
 def check_colours(session, window):
     x, y, width, height = session.geometry(window)
     rows = session.screenshot("clock")
@@ -55,9 +93,14 @@ def check_colours(session, window):
         raise Failure(f"only {red} of {width * height} pixels are the stored background red")
     if white < 20:
         raise Failure(f"only {white} pixels of white text")
+    corner = rows[y + height - 2][x + width - 2]
+    if corner != RED:  # a window manager may make the window larger than its text
+        raise Failure(f"the window's bottom right corner shows {corner}, not the background")
 
 
 def check_drag_saves(session, window, folder):
+    """From the middle of the window's height: below the text where a window
+    manager made the window taller."""
     x, y, _, height = session.geometry(window)
     session.drag((x + 10, y + height // 2), 5, 16, 12)
     wanted = f"Position={x + 80} {y + 60}"
@@ -90,15 +133,32 @@ def scenario(arguments):
         file.write(SETTINGS)
     try:
         session.start_server()
-        if arguments.window_manager == "openbox":
-            session.start_window_manager()
+        if arguments.window_manager != "none":
+            try:
+                session.start_window_manager(arguments.window_manager)
+            except Failure as failure:  # skipped with its reason, never passed
+                log = os.path.join(arguments.artifacts, f"{arguments.window_manager}.log")
+                with open(log) as file:
+                    said = [line.strip() for line in file if line.strip()][-1:]
+                print(f"SKIP: {arguments.window_manager} does not start here ({failure}; it said {said})")
+                return SKIP
+        watcher = Program.__new__(Program)  # a plain reader of the watcher's lines
+        watcher.process = session.spawn([arguments.other_client, "watch", "30"], stdout=subprocess.PIPE,
+                                        stderr=subprocess.DEVNULL, text=True)
+        watcher.lines, watcher.seen = queue.Queue(), []
+        threading.Thread(target=watcher._read, daemon=True).start()
+        watcher.expect_line("watching")
         process = session.spawn([arguments.program, "--display-driver", "x11", "--display", session.display,
                                  "--config-dir", folder], stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
         window = session.find_window("KEZ-Time")
         time.sleep(1.2)  # a tick or two
         checks = [
             ("the clock sits at the stored position", lambda: check_where_stored(session, window)),
+            ("its X window is made there, at its size",
+             lambda: check_created_in_place(session, window, watcher.drain)),
             ("its pixels are in the stored colours", lambda: check_colours(session, window)),
+            ("a second clock starts at the same place, saving nothing",
+             lambda: check_second_start(session, arguments.program, folder, window)),
             ("a drag moves it and rewrites Position", lambda: check_drag_saves(session, window, folder)),
             ("Delete ends it with code 0, saving nothing", lambda: check_delete_ends(session, window, process, folder)),
         ]
@@ -111,15 +171,17 @@ def scenario(arguments):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--program", required=True, help="the devezar binary")
-    parser.add_argument("--window-manager", choices=["none", "openbox"], default="none")
+    parser.add_argument("--other-client", required=True, help="the program that plays another client of the server")
+    parser.add_argument("--window-manager", choices=["none", "openbox", "i3", "xfwm4"], default="none")
     parser.add_argument("--artifacts", default="clock-e2e-artifacts")
     arguments = parser.parse_args()
     for tool in ("Xvfb", "xdotool", "xwd", "xwininfo"):
         if shutil.which(tool) is None:
             print(f"SKIP: {tool} is not installed; the end-to-end tests of the clock need it")
             return SKIP
-    if arguments.window_manager == "openbox" and shutil.which("openbox") is None:
-        print("SKIP: openbox is not installed")
+    manager = arguments.window_manager
+    if manager != "none" and shutil.which(manager) is None:
+        print(f"SKIP: {manager} is not installed")
         return SKIP
     return scenario(arguments)
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """End-to-end tests of the X11 display on a real X server.
 
-Starts Xvfb on a free display (from :90 up, no TCP), optionally openbox as
+Starts Xvfb on a free display of its own choosing (no TCP), optionally openbox as
 window manager, then the test window program, and works it as a user would
 with xdotool: real pointer and key events. Every process started here is
 killed at the end, and every wait is bounded. Screenshots (xwd, converted
@@ -12,6 +12,7 @@ Exit codes: 0 all passed, 1 a check failed, 77 Xvfb or xdotool missing.
 import argparse
 import os
 import queue
+import select
 import shutil
 import signal
 import struct
@@ -27,6 +28,7 @@ BOX_TITLE = "KEZ-Time Box"
 BACKGROUND = (0, 0, 170)
 TEXT = (255, 255, 85)
 WIDTH = 240
+CLIPBOARD_TEXT = "Zeit ü 09:05"
 VK_DELETE, VK_F1, VK_F2 = 0x2E, 0x70, 0x71
 
 
@@ -47,24 +49,61 @@ def wait_until(predicate, timeout, what):
 
 # --- screenshots -----------------------------------------------------------
 
-def read_xwd(path):
-    """Pixels of a 24/32-bit ZPixmap xwd file as rows of (r, g, b)."""
+def read_xwd(path, colormap_out=None):
+    """Pixels of a ZPixmap xwd file of any depth as rows of (r, g, b): by
+    the colour map for a mapped or DirectColor visual, by the masks for
+    TrueColor. The colours of the map go to colormap_out, if given."""
     with open(path, "rb") as file:
         data = file.read()
     fields = struct.unpack(">25I", data[:100])
     header_size, _, pixmap_format, _, width, height = fields[:6]
-    byte_order, bits_per_pixel, bytes_per_line = fields[7], fields[11], fields[12]
-    colors = fields[19]
-    if pixmap_format != 2 or bits_per_pixel != 32:
+    byte_order, bits_per_pixel, bytes_per_line, visual_class = fields[7], fields[11], fields[12], fields[13]
+    masks, colors = fields[14:17], fields[19]
+    if pixmap_format != 2 or bits_per_pixel not in (8, 16, 24, 32):
         raise Failure(f"unexpected xwd format {pixmap_format}, {bits_per_pixel} bits")
+    colormap = {}
+    entries = []  # in order: a DirectColor map's entry i holds cell i of each channel
+    for i in range(colors):
+        pixel, red, green, blue = struct.unpack(">IHHH", data[header_size + i * 12:header_size + i * 12 + 10])
+        colormap[pixel] = (red >> 8, green >> 8, blue >> 8)
+        entries.append(colormap[pixel])
+    if colormap_out is not None:
+        colormap_out.update(colormap)
     start = header_size + colors * 12
     order = "<" if byte_order == 0 else ">"
+    code = {8: "B", 16: "H", 24: "3s", 32: "I"}[bits_per_pixel]
+    decode = pixel_decoder(visual_class, masks, colormap, entries)
+    cache = {}
     rows = []
     for y in range(height):
-        line = data[start + y * bytes_per_line:start + y * bytes_per_line + width * 4]
-        words = struct.unpack(f"{order}{width}I", line)
-        rows.append([((w >> 16) & 255, (w >> 8) & 255, w & 255) for w in words])
+        line = data[start + y * bytes_per_line:start + y * bytes_per_line + width * bits_per_pixel // 8]
+        row = []
+        for word in struct.unpack(f"{order}{width}{code}" if code != "3s" else "3s" * width, line):
+            if code == "3s":
+                word = int.from_bytes(word, "little" if byte_order == 0 else "big")
+            if word not in cache:
+                cache[word] = decode(word)
+            row.append(cache[word])
+        rows.append(row)
     return rows
+
+
+def mask_shift(mask):
+    shift = 0
+    while mask and not mask & 1:
+        mask >>= 1
+        shift += 1
+    return shift, mask
+
+
+def pixel_decoder(visual_class, masks, colormap, entries):
+    channels = [mask_shift(mask) for mask in masks]
+    if visual_class == 4:  # TrueColor
+        return lambda word: tuple(((word >> shift) & top) * 255 // top for shift, top in channels)
+    if visual_class == 5:  # DirectColor: each channel through its own ramp
+        return lambda word: tuple(entries[(word >> shift) & top][i] if ((word >> shift) & top) < len(entries) else 0
+                                  for i, (shift, top) in enumerate(channels))
+    return lambda word: colormap.get(word, (0, 0, 0))
 
 
 def write_png(rows, path):
@@ -99,40 +138,51 @@ class Session:
         result = subprocess.run(command, env=self.environment, capture_output=True, text=True, timeout=timeout)
         return result.stdout
 
-    def start_server(self):
-        for number in range(90, 160):
-            if os.path.exists(f"/tmp/.X{number}-lock") or os.path.exists(f"/tmp/.X11-unix/X{number}"):
-                continue
-            read_end, write_end = os.pipe()
-            server = self.spawn(["Xvfb", f":{number}", "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-br",
-                                 "-displayfd", str(write_end)], pass_fds=(write_end,),
-                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            os.close(write_end)
-            ready = self._read_ready(read_end, server)
-            os.close(read_end)
-            if ready:
-                self.display = f":{number}"
-                self.environment["DISPLAY"] = self.display
-                return
-        raise Failure("no free display between :90 and :159")
+    def start_server(self, depth=24, options=()):
+        """Xvfb on a display it picks itself (-displayfd), so servers started
+        at once by other runs never race for a number; the number it writes
+        says it accepts connections."""
+        read_end, write_end = os.pipe()
+        server = self.spawn(["Xvfb", "-screen", "0", f"1024x768x{depth}", *options, "-nolisten", "tcp", "-br",
+                             "-displayfd", str(write_end)], pass_fds=(write_end,),
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        number = self._read_ready(read_end, server)
+        os.close(read_end)
+        if not number:
+            raise Failure(f"Xvfb at depth {depth} {' '.join(options)} did not start")
+        self.display = f":{number}"
+        self.environment["DISPLAY"] = self.display
 
     @staticmethod
     def _read_ready(read_end, server):
-        deadline = time.monotonic() + 10
-        while time.monotonic() < deadline:
+        deadline = time.monotonic() + 20
+        text = b""
+        while time.monotonic() < deadline and not text.endswith(b"\n"):
             if server.poll() is not None:
-                return False
-            import select
+                return None
             readable, _, _ = select.select([read_end], [], [], 0.1)
             if readable:
-                return os.read(read_end, 64).strip() != b""
-        return False
+                chunk = os.read(read_end, 64)
+                if not chunk:
+                    return None
+                text += chunk
+        return text.decode().strip() or None
 
-    def start_window_manager(self):
-        log = open(os.path.join(self.artifacts, "openbox.log"), "w")
-        self.spawn(["openbox", "--sm-disable"], stdout=log, stderr=log)
-        wait_until(lambda: "window id" in self.run("xprop", "-root", "_NET_SUPPORTING_WM_CHECK"), 30,
-                   "openbox to manage the screen")
+    def start_window_manager(self, name="openbox"):
+        """openbox, xfwm4, or i3 with every window floating (as a clock is kept)."""
+        log = open(os.path.join(self.artifacts, f"{name}.log"), "w")
+        if name == "i3":
+            config = os.path.join(self.artifacts, "i3.config")
+            with open(config, "w") as file:
+                file.write("# i3 config file (v4)\nfont pango:DejaVu Sans 8\nfor_window [class=\".*\"] floating enable\n")
+            self.spawn(["i3", "-c", config], stdout=log, stderr=log)
+        elif name == "xfwm4":
+            self.spawn(["xfwm4", "--compositor=off", "--sm-client-disable"], stdout=log, stderr=log)
+        else:
+            self.spawn(["openbox", "--sm-disable"], stdout=log, stderr=log)
+        wait_until(lambda: "window id" in self.run("xprop", "-root", "_NET_SUPPORTING_WM_CHECK"), 20,
+                   f"{name} to manage the screen")
 
     def find_window(self, title, timeout=10):
         def search():
@@ -161,10 +211,10 @@ class Session:
         time.sleep(0.5)  # a window manager that carries out the move has caught up with the pointer
         self.run("xdotool", "mouseup", "1")
 
-    def screenshot(self, name):
+    def screenshot(self, name, colormap_out=None):
         path = os.path.join(self.artifacts, name)
         self.run("xwd", "-root", "-silent", "-out", path + ".xwd", timeout=20)
-        rows = read_xwd(path + ".xwd")
+        rows = read_xwd(path + ".xwd", colormap_out)
         write_png(rows, path + ".png")
         os.remove(path + ".xwd")
         return rows
@@ -277,6 +327,44 @@ def check_drag(session, program, window):
     wait_until(lambda: session.geometry(window)[:2] == (x + 80, y + 60), 3, "the window at its new place")
 
 
+def check_made_up_configure(session, program, other_client, window):
+    """Any client may send a ConfigureNotify that claims anything. After a
+    click, so that the window is past the window manager's placing, when
+    a change of place counts as a move."""
+    click_caption(session, window)
+    x, y, _, _ = session.geometry(window)
+    program.drain()
+    session.run(other_client, "configure", window, str(x + 300), str(y + 200))
+    time.sleep(1.0)
+    moved = [line for line in program.drain() if line.startswith("moved")]
+    if moved:
+        raise Failure(f"a made-up configure event moved the window: {moved}")
+    if session.geometry(window)[:2] != (x, y):
+        raise Failure(f"the window left {x},{y} for {session.geometry(window)[:2]}")
+
+
+def check_clipboard_refused(session, other_client, window, owning):
+    """A CLIPBOARD request sent straight to our windows is answered only
+    while we own the selection, and only for a time since we took it."""
+    answered = f"answered {CLIPBOARD_TEXT}"
+    if not owning:
+        result = session.run(other_client, "request", window).strip()
+        if result != "refused":
+            raise Failure(f"a request before it took the selection: {result!r}")
+        return
+    cases = [("now", (), answered), ("before we took it", ("1",), "refused")]
+    for name, time_argument, wanted in cases:
+        result = session.run(other_client, "request", window, *time_argument).strip()
+        if result != wanted:
+            raise Failure(f"a request {name}: {result!r}, not {wanted!r}")
+    if session.run(other_client, "own").strip() != "owned":
+        raise Failure("the other client could not take the selection")
+    time.sleep(0.3)
+    result = session.run(other_client, "request", window).strip()
+    if result != "refused":
+        raise Failure(f"a request after another client took the selection: {result!r}")
+
+
 def check_focus_and_keys(session, program, window):
     x, y, width, height = session.geometry(window)
     session.run("xdotool", "mousemove", str(x + width // 2), str(y + height // 2))
@@ -318,6 +406,113 @@ def check_message_box(session, program, window, with_manager):
                "the message box to close")
 
 
+ALARM_TITLE = "KEZ Time"
+DIALOG_CAPTION = (0, 0, 128)  # the window layer's active caption
+
+
+def open_alarm_box(session, window):
+    click_caption(session, window)
+    session.run("xdotool", "key", "F6")
+    return session.find_window(ALARM_TITLE)
+
+
+def text_width(text, pixels):
+    """The width of text in a bold sans face, as window managers draw titles."""
+    result = subprocess.run(["convert", "-font", "DejaVu-Sans-Bold", "-pointsize", str(pixels * 72 // 96 + 1),
+                             f"label:{text}", "-format", "%w", "info:"], capture_output=True, text=True, timeout=10)
+    return int(result.stdout)
+
+
+def check_box_frame_by_manager(session, box):
+    """The box asks for move and close only and gets no maximise; its
+    caption fits beside the frame's buttons: a 13-pixel bold title and
+    three buttons as tall as the title bar."""
+    def frame():
+        text = session.run("xprop", "-id", box, "_NET_WM_ALLOWED_ACTIONS", "_NET_FRAME_EXTENTS", "_MOTIF_WM_HINTS")
+        return text if "_NET_WM_ACTION_CLOSE" in text and "_NET_FRAME_EXTENTS(CARDINAL)" in text else None
+    text = wait_until(frame, 5, "the window manager's allowed actions and frame")
+    motif = [int(value, 0) for value in text.split("_MOTIF_WM_HINTS(_MOTIF_WM_HINTS) =")[1].split("\n")[0].split(",")]
+    minimise, maximise = 8, 16
+    if not motif[0] & 1 or motif[1] & (minimise | maximise):
+        raise Failure(f"the box's Motif hints allow minimise or maximise: {motif}")
+    if "_NET_WM_ACTION_MAXIMIZE" in text:
+        raise Failure(f"the window manager lets the box be maximised: {text}")
+    extents = [int(value) for value in text.split("_NET_FRAME_EXTENTS(CARDINAL) =")[1].split("\n")[0].split(",")[:4]]
+    width = session.geometry(box)[2] + extents[0] + extents[1]
+    needed = text_width(ALARM_TITLE, 13) + 3 * extents[2] + 16
+    if width < needed:
+        raise Failure(f"the box is {width} pixels wide with its frame; its caption and buttons need {needed}")
+
+
+def viewable(session, window):
+    return "IsViewable" in session.run("xwininfo", "-id", window)
+
+
+def check_minimised_box_comes_back(session, window, box):
+    """Minimised all the same (openbox heeds no hints there, and takes the
+    owner with it), the box and its owner are back at once, and a click on
+    the owner brings the box forward."""
+    session.run("xdotool", "windowminimize", box, timeout=10)
+    time.sleep(0.5)
+    wait_until(lambda: viewable(session, box) and viewable(session, window), 3,
+               "the minimised box and its owner to be shown again")
+    check_box_comes_forward(session, window, box)
+
+
+def check_box_frame_of_our_own(session, box):
+    """Without a window manager the box shows our frame and caption, and
+    its caption moves it."""
+    x, y, width, height = session.geometry(box)
+    rows = session.screenshot("box-own-frame")
+    caption = count_colour(rows, (x, y, x + width, y + 20), DIALOG_CAPTION)
+    if caption < width * 8:
+        raise Failure(f"only {caption} pixels of caption colour at the top of the box")
+    session.drag((x + width // 2, y + 10), 5, 10, 8)
+    wait_until(lambda: session.geometry(box)[:2] == (x + 50, y + 40), 3,
+               f"the box moved by its caption to {x + 50},{y + 40} (it is at {session.geometry(box)[:2]})")
+
+
+def check_box_comes_forward(session, window, box):
+    """A click on the window the box keeps disabled gives the box the
+    keyboard: Return then closes it."""
+    x, y, _, height = session.geometry(window)
+    session.run("xdotool", "mousemove", str(x + 10), str(y + height // 2))
+    time.sleep(0.6)
+    session.run("xdotool", "click", "1")
+    try:
+        wait_until(lambda: session.run("xdotool", "getwindowfocus").strip() == box, 3, "the focus on the box")
+    except Failure:
+        raise Failure(f"after a click on its owner the focus is on {session.run('xdotool', 'getwindowfocus').strip()}"
+                      f", not the box {box}")
+    session.run("xdotool", "key", "Return")
+    wait_until(lambda: not session.run("xdotool", "search", "--name", f"^{ALARM_TITLE}$").split(), 5,
+               "Return to close the box")
+
+
+def check_box_takes_focus(session, box):
+    """The box opens over the focused window it belongs to: it takes the
+    keyboard, whatever a window manager's focus-stealing rules would say."""
+    try:
+        wait_until(lambda: session.run("xdotool", "getwindowfocus").strip() == box, 3, "the focus on the new box")
+    except Failure:
+        raise Failure(f"the new box {box} has no focus; {session.run('xdotool', 'getwindowfocus').strip()} has it")
+
+
+def check_modal_box(session, window, with_manager):
+    box = open_alarm_box(session, window)
+    try:
+        check_box_takes_focus(session, box)
+        if with_manager:
+            check_box_frame_by_manager(session, box)
+            check_minimised_box_comes_back(session, window, box)
+        else:
+            check_box_frame_of_our_own(session, box)
+            check_box_comes_forward(session, window, box)
+    finally:  # the later checks need the window enabled again
+        if session.run("xdotool", "search", "--name", f"^{ALARM_TITLE}$").split():
+            session.run("xdotool", "windowmap", box, "windowfocus", box, "key", "Return", timeout=10)
+
+
 def click_caption(session, window):
     x, y, width, height = session.geometry(window)
     session.run("xdotool", "mousemove", str(x + width // 2), str(y + height // 2))
@@ -336,7 +531,7 @@ def check_clipboard(session, executable, program, window):
     reader_window = [w for w in session.run("xdotool", "search", "--name", f"^{TITLE}$").split() if w != window][0]
     click_caption(session, reader_window)
     session.run("xdotool", "key", "F5")
-    reader.expect_line("clipboard Zeit ü 09:05")
+    reader.expect_line(f"clipboard {CLIPBOARD_TEXT}")
     reader.process.terminate()
 
 
@@ -402,12 +597,20 @@ def scenario(arguments):
             ("screenshot shows its pixels", lambda: check_screenshot(session, window, "window")),
             ("above a normal window when topmost",
              lambda: check_topmost(session, arguments.window, window, with_manager)),
+            ("a made-up configure event moves nothing",
+             lambda: check_made_up_configure(session, program, arguments.other_client, window)),
             ("follows a drag of its caption", lambda: check_drag(session, program, window)),
             ("takes the focus on click and keys", lambda: check_focus_and_keys(session, program, window)),
             ("a message box is the window manager's dialog",
              lambda: check_message_box(session, program, window, with_manager)),
+            ("a modal box: focused, framed, unminimisable, brought forward by a click on its owner",
+             lambda: check_modal_box(session, window, with_manager)),
+            ("a clipboard request is refused before it owns the selection",
+             lambda: check_clipboard_refused(session, arguments.other_client, window, False)),
             ("the clipboard carries text between programs",
              lambda: check_clipboard(session, arguments.window, program, window)),
+            ("a clipboard request is answered only while it owns the selection",
+             lambda: check_clipboard_refused(session, arguments.other_client, window, True)),
             ("Delete ends it with exit code 0", lambda: check_delete_ends(session, program, window)),
         ]
         result = run_checks(checks)
@@ -423,6 +626,7 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--window", required=True, help="the test window program")
     parser.add_argument("--program", help="the clock program (for the no-display check)")
+    parser.add_argument("--other-client", help="the program that plays another client of the server")
     parser.add_argument("--window-manager", choices=["none", "openbox"], default="none")
     parser.add_argument("--artifacts", default="e2e-artifacts")
     parser.add_argument("--no-display", action="store_true", help="only check a start without a display")
@@ -432,10 +636,10 @@ def main():
         return run_checks([("a start without a display fails with one line", lambda: check_no_display(executables))])
     needed = ["Xvfb", "xdotool", "xwininfo", "xprop", "xwd", "xlogo", "setxkbmap"]
     if arguments.window_manager == "openbox":
-        needed.append("openbox")
+        needed += ["openbox", "convert"]
     missing = [tool for tool in needed if shutil.which(tool) is None]
     if missing:
-        print(f"SKIP: {', '.join(missing)} not installed (apt-get install xvfb xdotool x11-utils x11-apps x11-xkb-utils openbox)")
+        print(f"SKIP: {', '.join(missing)} not installed (apt-get install xvfb xdotool x11-utils x11-apps x11-xkb-utils openbox imagemagick)")
         return SKIP
     return scenario(arguments)
 

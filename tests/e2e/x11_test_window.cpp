@@ -4,8 +4,9 @@
 // it gets, one line each: "moved X Y" at each WM_MOVE (the window's new
 // top-left corner), "key N" for each key press (the virtual-key code),
 // "char N" for each character, "clipboard TEXT" for F5. Delete ends it with
-// exit code 0; F3 opens a message box owned by it; F4 puts a text with a
-// non-ASCII letter on the clipboard and F5 reads the clipboard.
+// exit code 0; F3 opens a message box owned by it, F6 one with a short
+// text and caption ("KEZ Time"); F4 puts a text with a non-ASCII letter on
+// the clipboard and F5 reads the clipboard.
 //
 //   x11_test_window [--display-driver NAME] [--display NAME] [--position X,Y] [--normal]
 #include <cstdio>
@@ -93,6 +94,7 @@ LRESULT TestWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
             if (wParam == VK_F3) MessageBox(window, "Hello from the test window", "KEZ-Time Box", MB_OK);
             if (wParam == VK_F4) platform::Display().SetClipboardText(kClipboardText);
             if (wParam == VK_F4 + 1) ReportClipboard();
+            if (wParam == VK_F4 + 2) MessageBox(window, "Alarm !!!", "KEZ Time", MB_ICONINFORMATION);
             return 0;
         case WM_CHAR: Report("char %d\n", static_cast<int>(wParam)); return 0;
         case WM_DESTROY: PostQuitMessage(0); return 0;

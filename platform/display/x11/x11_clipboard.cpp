@@ -47,10 +47,39 @@ std::string Utf8ToLatin1(const std::string& utf8) {
 
 }  // namespace
 
+// Ownership is taken at a real server time, so that requests from before
+// it can be told apart; without a recent input event, a property change on
+// the helper window gives one.
 void X11Driver::SetClipboardText(const char* text) {
     clipboardText = text != nullptr ? text : "";
-    XSetSelectionOwner(display, atoms.clipboard, helper, lastTime);
-    XFlush(display);
+    Time at = lastTime != CurrentTime ? lastTime : ServerTime();
+    XSetSelectionOwner(display, atoms.clipboard, helper, at);
+    clipboardOwned = XGetSelectionOwner(display, atoms.clipboard) == helper;
+    clipboardOwnedSince = at;
+    if (!clipboardOwned) clipboardText.clear();
+}
+
+void X11Driver::LoseClipboard(const XSelectionClearEvent& clear) {
+    if (clear.selection != atoms.clipboard || clear.window != helper) return;
+    if (clear.time != CurrentTime && clipboardOwnedSince != CurrentTime && clear.time < clipboardOwnedSince) return;
+    clipboardOwned = false;
+    clipboardText.clear();
+}
+
+Time X11Driver::ServerTime() {
+    XChangeProperty(display, helper, atoms.transferProperty, XA_STRING, 8, PropModeAppend, nullptr, 0);
+    XEvent event;
+    while (AwaitHelperEvent(PropertyNotify, &event))
+        if (event.xproperty.atom == atoms.transferProperty) return event.xproperty.time;
+    return CurrentTime;
+}
+
+// Only a request made while we own the selection, to the window that owns
+// it, gets an answer; any other (a client that writes to whatever window
+// and property it names) is refused.
+bool X11Driver::OwnsSelectionAt(const XSelectionRequestEvent& request) const {
+    if (!clipboardOwned || request.selection != atoms.clipboard || request.owner != helper) return false;
+    return request.time == CurrentTime || clipboardOwnedSince == CurrentTime || request.time >= clipboardOwnedSince;
 }
 
 int X11Driver::GetClipboardText(char* buffer, int size) {
@@ -135,7 +164,7 @@ void X11Driver::AnswerSelectionRequest(const XSelectionRequestEvent& request) {
     Atom property = request.property != None ? request.property : request.target;
     long limit = XExtendedMaxRequestSize(display) > 0 ? XExtendedMaxRequestSize(display) : XMaxRequestSize(display);
     bool fits = static_cast<long>(clipboardText.size()) < limit * 4 - 1024;
-    if (request.selection == atoms.clipboard && fits) {
+    if (OwnsSelectionAt(request) && fits) {
         if (request.target == atoms.targets) {
             Atom offered[] = {atoms.targets, atoms.utf8String, XA_STRING, atoms.text};
             XChangeProperty(display, request.requestor, property, XA_ATOM, 32, PropModeReplace,

@@ -54,7 +54,8 @@ const char* const kAtomNames[] = {
     "WM_PROTOCOLS", "WM_DELETE_WINDOW", "WM_TAKE_FOCUS", "WM_STATE",
     "_NET_SUPPORTED", "_NET_WM_NAME", "_NET_WM_ICON_NAME", "_NET_WM_STATE", "_NET_WM_STATE_ABOVE",
     "_NET_WM_STATE_MODAL", "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_NORMAL", "_NET_WM_WINDOW_TYPE_DIALOG",
-    "_NET_WM_ICON", "_NET_WM_PID", "_NET_WM_MOVERESIZE", "_MOTIF_WM_HINTS",
+    "_NET_WM_ICON", "_NET_WM_PID", "_NET_WM_MOVERESIZE", "_MOTIF_WM_HINTS", "_NET_SUPPORTING_WM_CHECK",
+    "_NET_ACTIVE_WINDOW", "_NET_WM_STATE_DEMANDS_ATTENTION",
     "UTF8_STRING", "CLIPBOARD", "TARGETS", "TEXT", "INCR", "DEVEZAR_TRANSFER",
     "devezar-default", "devezar-hand", "devezar-question", "devezar-exclamation", "devezar-information",
 };
@@ -86,13 +87,16 @@ bool X11Driver::Open() {
     screen = DefaultScreen(display);
     root = RootWindow(display, screen);
     if (!FindVisual()) {
-        std::fprintf(stderr, "%s: display \"%s\" has no 24-bit TrueColor visual\n", program_invocation_short_name,
+        std::fprintf(stderr, "%s: display \"%s\" has no visual to draw on\n", program_invocation_short_name,
                      DisplayString(display));
         XCloseDisplay(display);
         display = nullptr;
         return false;
     }
     InternAtoms();
+    char selection[32];
+    std::snprintf(selection, sizeof selection, "WM_S%d", screen);
+    wmSelection = XInternAtom(display, selection, False);
     gc = XCreateGC(display, root, 0, nullptr);
     helper = XCreateSimpleWindow(display, root, -1, -1, 1, 1, 0, 0, 0);
     XSelectInput(display, helper, PropertyChangeMask);
@@ -102,19 +106,6 @@ bool X11Driver::Open() {
     if (keyboardBells) XkbSetDetectableAutoRepeat(display, True, nullptr);
     sharedMemory = XShmQueryExtension(display);
     if (sharedMemory) sharedCompletionEvent = XShmGetEventBase(display) + ShmCompletion;
-    return true;
-}
-
-// Our surfaces hold 0xAARRGGBB words: what a 24-bit TrueColor visual with
-// 32 bits per pixel takes as it is.
-bool X11Driver::FindVisual() {
-    XVisualInfo info;
-    if (!XMatchVisualInfo(display, screen, 24, TrueColor, &info)) return false;
-    if (info.red_mask != 0xFF0000 || info.green_mask != 0xFF00 || info.blue_mask != 0xFF) return false;
-    visual = info.visual;
-    depth = info.depth;
-    if (visual == DefaultVisual(display, screen)) colormap = DefaultColormap(display, screen);
-    else colormap = XCreateColormap(display, root, visual, AllocNone);
     return true;
 }
 
@@ -153,6 +144,7 @@ void X11Driver::InternAtoms() {
 void X11Driver::ReadWindowManagerSupport() {
     wmMoveResize = false;
     wmAbove = false;
+    wmPresent = XGetSelectionOwner(display, wmSelection) != None || HasProperty(root, atoms.netSupportingWmCheck);
     Atom type = None;
     int format = 0;
     unsigned long count = 0, after = 0;
@@ -168,6 +160,18 @@ void X11Driver::ReadWindowManagerSupport() {
         }
     }
     if (data != nullptr) XFree(data);
+}
+
+bool X11Driver::HasProperty(::Window window, Atom property) {
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    bool found = XGetWindowProperty(display, window, property, 0, 1, False, AnyPropertyType, &type, &format, &count,
+                                    &after, &data) == Success &&
+                 type != None;
+    if (data != nullptr) XFree(data);
+    return found;
 }
 
 int X11Driver::ScreenWidth() const { return DisplayWidth(display, screen); }
@@ -282,12 +286,19 @@ bool X11Driver::Translate(XEvent& xevent, InputEvent* event) {
         case MotionNotify: return TranslateMotion(xevent.xmotion, event);
         case EnterNotify: {
             NativeState* state = FindX(xevent.xcrossing.window);
-            if (state != nullptr && xevent.xcrossing.mode == NotifyUngrab && nativeMove == state->handle)
-                return FinishNativeMove(*state, event);
+            // The ungrab's crossing ends a window manager's move; some (kwin)
+            // end it with a plain crossing and the button up.
+            bool released = (xevent.xcrossing.state & Button1Mask) == 0;
+            bool ends = xevent.xcrossing.mode == NotifyUngrab || (xevent.xcrossing.mode == NotifyNormal && released);
+            if (state != nullptr && ends && nativeMove == state->handle) return FinishNativeMove(*state, event);
             return false;
         }
         case Expose: Repaint(xevent.xexpose); return false;
         case ConfigureNotify: return TranslateConfigure(xevent.xconfigure, event);
+        case MapNotify:
+            if (NativeState* state = FindX(xevent.xmap.window)) Mapped(*state);
+            return false;
+        case UnmapNotify: RestoreIfIconic(xevent.xunmap); return false;
         case ReparentNotify:
             if (NativeState* state = FindX(xevent.xreparent.window)) state->parent = xevent.xreparent.parent;
             return false;
@@ -299,9 +310,7 @@ bool X11Driver::Translate(XEvent& xevent, InputEvent* event) {
         case FocusOut: return TranslateFocus(xevent.xfocus, event);
         case ClientMessage: return TranslateClientMessage(xevent.xclient, event);
         case SelectionRequest: AnswerSelectionRequest(xevent.xselectionrequest); return false;
-        case SelectionClear:
-            if (xevent.xselectionclear.selection == atoms.clipboard) clipboardText.clear();
-            return false;
+        case SelectionClear: LoseClipboard(xevent.xselectionclear); return false;
         case MappingNotify:
             if (xevent.xmapping.request != MappingPointer) XRefreshKeyboardMapping(&xevent.xmapping);
             return false;
@@ -309,6 +318,27 @@ bool X11Driver::Translate(XEvent& xevent, InputEvent* event) {
             if (xevent.type == sharedCompletionEvent) SharedDone(xevent);
             return false;
     }
+}
+
+// Our windows are never minimised: the clock has no task-bar entry to come
+// back from, and a modal dialog minimised with its owner (as some window
+// managers do, whatever the hints ask) would leave it disabled out of
+// sight. One that the window manager made iconic is mapped again, which
+// asks for the normal state.
+void X11Driver::RestoreIfIconic(const XUnmapEvent& unmap) {
+    NativeState* state = FindX(unmap.window);
+    if (state != nullptr) state->viewable = false;
+    if (state == nullptr || !state->mapped) return;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    bool iconic = XGetWindowProperty(display, state->xid, atoms.wmState, 0, 2, False, atoms.wmState, &type, &format,
+                                     &count, &after, &data) == Success &&
+                  type == atoms.wmState && format == 32 && count >= 1 &&
+                  reinterpret_cast<const long*>(data)[0] == IconicState;
+    if (data != nullptr) XFree(data);
+    if (iconic) XMapWindow(display, state->xid);
 }
 
 // Desktops that map bells to sounds play these names; a server without the

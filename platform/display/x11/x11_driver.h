@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // Ours before Xlib's, whose macros (None, Expose, ...) would clash.
 #include "platform/display/display_driver.h"
@@ -40,10 +41,38 @@ struct Atoms {
     Atom wmProtocols, wmDeleteWindow, wmTakeFocus, wmState;
     Atom netSupported, netWmName, netWmIconName, netWmState, netWmStateAbove, netWmStateModal;
     Atom netWmWindowType, netWmWindowTypeNormal, netWmWindowTypeDialog;
-    Atom netWmIcon, netWmPid, netWmMoveResize, motifWmHints;
+    Atom netWmIcon, netWmPid, netWmMoveResize, motifWmHints, netSupportingWmCheck, netActiveWindow;
+    Atom netWmStateDemandsAttention;
     Atom utf8String, clipboard, targets, text, incr, transferProperty;
     Atom bellDefault, bellHand, bellQuestion, bellExclamation, bellInformation;
 };
+
+constexpr int kNearestCells = 32 * 32 * 32;
+
+// How a surface's pixel becomes one of the visual's (x11_visual.cpp).
+struct PixelFormat {
+    bool asIs = false;    // the surface's words are the visual's pixels
+    bool mapped = false;    // we asked for it to be shown
+    bool viewable = false;  // the server has mapped it
+    bool takeFocus = false;  // a modal window shown while we had the focus: it gets it once mapped
+    bool urgent = false;     // marked as needing attention until it has the focus
+    // From the map until the user's first press or our next move: where the
+    // window manager put the window is its choice, not the user's; the
+    // position we asked for is asked once more and nothing is reported.
+    bool placing = false;
+    bool askedAgain = false;
+    int actualWidth = 0;  // the X window's size, which a window manager may make larger than shown
+    int actualHeight = 0;  // a colour map: `nearest` by 5 bits of each channel
+    int bitsPerPixel = 32;
+    unsigned long red[256] = {}, green[256] = {}, blue[256] = {};  // each channel's bits in place
+    unsigned long opaque = 0;  // bits of the depth outside the colour masks (alpha)
+    uint8_t nearest[kNearestCells] = {};
+
+    unsigned long Convert(Pixel pixel) const;
+};
+
+void ConvertArea(const PixelFormat& format, const Surface& surface, const RECT& area, XImage* image, int x, int y);
+bool HostIsLittleEndian();
 
 // A shared-memory image for a window's large presents.
 struct SharedImage {
@@ -63,13 +92,27 @@ struct NativeState {
     RECT shown{};  // the part of the surface the X window shows
     POINT requested{};  // the X window's root position we last asked for
     unsigned long requestSerial = 0;
-    bool mapped = false;
+    bool mapped = false;    // we asked for it to be shown
+    bool viewable = false;  // the server has mapped it
+    bool takeFocus = false;  // a modal window shown while we had the focus: it gets it once mapped
+    bool urgent = false;     // marked as needing attention until it has the focus
+    // From the map until the user's first press or our next move: where the
+    // window manager put the window is its choice, not the user's; the
+    // position we asked for is asked once more and nothing is reported.
+    bool placing = false;
+    bool askedAgain = false;
+    int actualWidth = 0;  // the X window's size, which a window manager may make larger than shown
+    int actualHeight = 0;
     bool topmost = false;
     bool decorated = false;
     bool modal = false;
     char title[kMaxWindowText] = {};
     int64_t lastRaise = 0;
     SharedImage shared;
+    // Where the visual needs other pixels than the surface's: a converted
+    // image the size of the shown part, made again only when that changes.
+    std::vector<char> converted;
+    XImage convertedImage{};
 };
 
 class X11Driver final : public DisplayDriver {
@@ -96,6 +139,7 @@ private:
     Visual* visual = nullptr;
     int depth = 0;
     Colormap colormap = 0;
+    PixelFormat pixelFormat;
     GC gc = nullptr;
     XIM inputMethod = nullptr;
     bool inputMethodTried = false;
@@ -106,14 +150,19 @@ private:
     bool keyboardBells = false;
     bool wmMoveResize = false;
     bool wmAbove = false;
+    bool wmPresent = false;  // a window manager runs: it frames dialogs
+    Atom wmSelection = 0;    // WM_S<screen>, which a window manager owns
     Time lastTime = CurrentTime;  // of the latest user input, for the conventions that want one
     uint32_t serverTimeBase = 0;
     int64_t localTimeBase = -1;
     HWND pendingMove{};   // a press on a caption, until the pointer moves
     POINT pendingFrom{};
+    POINT pressedAt{-32768, -32768};  // the latest press, root coordinates as the server gave them
     HWND nativeMove{};    // a move the window manager carries out
     HWND fallbackMove{};  // a move our own loop carries out, under our grab
     std::string clipboardText;
+    bool clipboardOwned = false;
+    Time clipboardOwnedSince = CurrentTime;
     NativeState windows[kMaxNativeWindows];
     InputEvent pending[kPendingEvents];
     int pendingHead = 0;
@@ -122,11 +171,12 @@ private:
     int64_t quietAt = -1;        // when poll last found nothing to read
 
     // x11_driver.cpp: the connection and the wait.
-    bool FindVisual();
     void OpenInputMethod();
     void EnsureInputMethod();
     void InternAtoms();
     void ReadWindowManagerSupport();
+    bool HasProperty(::Window window, Atom property);
+    void RestoreIfIconic(const XUnmapEvent& unmap);
     bool Translate(XEvent& xevent, InputEvent* event);
     bool TakePending(InputEvent* event);
     void Queue(const InputEvent& event);
@@ -138,12 +188,16 @@ private:
     int64_t LocalTime(Time serverTime);
 
     // x11_windows.cpp: X windows and the window manager's conventions.
+    void CreateXWindow(NativeState& state, const NativeWindow& window);
     void SetFixedProperties(NativeState& state, const NativeWindow& window);
     void SetTitle(NativeState& state, const char* title);
     void SetIcon(NativeState& state, HICON icon);
     void SetCursor(NativeState& state, UINT cursor);
     void SetSizeHints(NativeState& state);
     void SetInitialState(NativeState& state);
+    void SetUrgency(NativeState& state, bool urgent);
+    bool HaveFocus();
+    void Mapped(NativeState& state);
     void ChangeTopmost(NativeState& state, bool topmost);
     void ApplyGeometry(NativeState& state, const NativeWindow& window);
     void Map(NativeState& state);
@@ -151,8 +205,20 @@ private:
     void KeepAbove(NativeState& state);
     void SendToRoot(::Window about, Atom type, long a, long b, long c, long d, long e);
 
+    // x11_visual.cpp: the visual and its pixels.
+    bool FindVisual();
+    void UseVisual(const XVisualInfo& info);
+    void AllocateDirectRamps(const XVisualInfo& info);
+    void MakeDirectFormat(const XVisualInfo& info);
+    void MakeMappedFormat(const XVisualInfo& info);
+    int QueryAllCells(const XVisualInfo& info, XColor* cells);
+    void FillNearest(const XColor* colors, int count);
+
     // x11_present.cpp: pixels.
+    bool PutConverted(NativeState& state, const RECT& area);
+    XImage* ConvertedImage(NativeState& state);
     void PutSurface(NativeState& state, const RECT& part);
+    void FillBeyondSurface(NativeState& state);
     bool PutShared(NativeState& state, const RECT& part);
     bool MakeShared(NativeState& state, int width, int height);
     void DropShared(NativeState& state);
@@ -161,6 +227,8 @@ private:
 
     // x11_input.cpp: pointer and keyboard.
     bool TranslateButton(XButtonEvent& button, InputEvent* event);
+    void OnPress(NativeState& state, const XButtonEvent& button);
+    void KeepInShown(const NativeState& state, int windowX, int windowY, int* rootX, int* rootY);
     bool TranslateMotion(XMotionEvent& motion, InputEvent* event);
     bool TranslateKey(XKeyEvent& key, InputEvent* event);
     void KeyText(XKeyEvent& key, NativeState* state, InputEvent* event);
@@ -171,7 +239,8 @@ private:
 
     // x11_move.cpp: the caption move and what the window manager moved.
     bool TranslateConfigure(XConfigureEvent& configure, InputEvent* event);
-    void FollowPendingMove(const XMotionEvent& motion);
+    void FollowPendingMove(int rootX, int rootY, unsigned int buttons, Time time);
+    void FollowPointerNow();
     void CancelNativeMove(NativeState& state);
     bool FinishNativeMove(NativeState& state, InputEvent* event);
     bool ReportPosition(NativeState& state, POINT rootPosition, InputEvent* event);
@@ -180,6 +249,9 @@ private:
 
     // x11_clipboard.cpp: the CLIPBOARD selection.
     void AnswerSelectionRequest(const XSelectionRequestEvent& request);
+    void LoseClipboard(const XSelectionClearEvent& clear);
+    bool OwnsSelectionAt(const XSelectionRequestEvent& request) const;
+    Time ServerTime();
     bool AwaitHelperEvent(int type, XEvent* found);
     bool AwaitSelection(Atom target, XSelectionEvent* notify);
     bool ReadTransfer(std::string* text, Atom* type);

@@ -63,7 +63,7 @@ UINT VirtualKeyOfKey(::Display* display, XKeyEvent& key) {
 }  // namespace
 
 void X11Driver::CreateInputContext(NativeState& state) {
-    if (inputMethod == nullptr || state.inputContext != nullptr) return;
+    if (inputMethod == nullptr || state.inputContext != nullptr || state.xid == 0) return;
     state.inputContext = XCreateIC(inputMethod, XNInputStyle, XIMPreeditNothing | XIMStatusNothing, XNClientWindow,
                                    state.xid, XNFocusWindow, state.xid, nullptr);
     if (state.inputContext == nullptr) return;
@@ -136,6 +136,21 @@ void X11Driver::KeyText(XKeyEvent& key, NativeState* state, InputEvent* event) {
     }
 }
 
+// A press ends the window manager's placing, takes the focus, and ends a
+// window manager's move still under way, however the window manager ended
+// it: where the window really is goes to the window layer with the press.
+void X11Driver::OnPress(NativeState& state, const XButtonEvent& button) {
+    state.placing = false;
+    pressedAt = POINT{static_cast<int16_t>(button.x_root), static_cast<int16_t>(button.y_root)};
+    if (NativeState* moved = Find(nativeMove)) {
+        InputEvent finished;
+        FinishNativeMove(*moved, &finished);
+        Queue(finished);
+    }
+    nativeMove = HWND{};
+    XSetInputFocus(display, state.xid, RevertToParent, button.time);
+}
+
 bool X11Driver::TranslateButton(XButtonEvent& button, InputEvent* event) {
     NativeState* state = FindX(button.window);
     if (state == nullptr) return false;
@@ -143,12 +158,10 @@ bool X11Driver::TranslateButton(XButtonEvent& button, InputEvent* event) {
     lastTime = button.time;
     event->x = button.x_root;
     event->y = button.y_root;
+    KeepInShown(*state, button.x, button.y, &event->x, &event->y);
     event->atMilliseconds = LocalTime(button.time);
     FillModifiers(button.state, event);
-    if (down) {
-        if (nativeMove != HWND{}) nativeMove = HWND{};  // a move that never started
-        XSetInputFocus(display, state->xid, RevertToParent, button.time);
-    }
+    if (down) OnPress(*state, button);
     if (button.button == Button4 || button.button == Button5) {
         if (!down) return false;
         event->kind = InputEvent::Kind::Wheel;
@@ -166,6 +179,18 @@ bool X11Driver::TranslateButton(XButtonEvent& button, InputEvent* event) {
     return true;
 }
 
+// A window manager may make a window larger than its surface (i3 gives
+// floating windows a least size): a press or motion in the part beyond is
+// taken at the nearest point of the surface, so it acts on the caption.
+void X11Driver::KeepInShown(const NativeState& state, int windowX, int windowY, int* rootX, int* rootY) {
+    int width = state.shown.right - state.shown.left;
+    int height = state.shown.bottom - state.shown.top;
+    bool inWindow = windowX >= 0 && windowY >= 0 && windowX < state.actualWidth && windowY < state.actualHeight;
+    if (!inWindow) return;  // a grab's pointer outside the window stays where it is
+    if (windowX >= width && width > 0) *rootX -= windowX - (width - 1);
+    if (windowY >= height && height > 0) *rootY -= windowY - (height - 1);
+}
+
 // Motion that the server has already queued behind this one replaces it:
 // the window layer needs only where the pointer is now.
 bool X11Driver::TranslateMotion(XMotionEvent& motion, InputEvent* event) {
@@ -176,11 +201,13 @@ bool X11Driver::TranslateMotion(XMotionEvent& motion, InputEvent* event) {
         XNextEvent(display, &next);
         motion = next.xmotion;
     }
-    if (FindX(motion.window) == nullptr) return false;
-    if (pendingMove != HWND{}) FollowPendingMove(motion);
+    NativeState* state = FindX(motion.window);
+    if (state == nullptr) return false;
+    if (pendingMove != HWND{}) FollowPendingMove(motion.x_root, motion.y_root, motion.state, motion.time);
     event->kind = InputEvent::Kind::MouseMove;
     event->x = motion.x_root;
     event->y = motion.y_root;
+    KeepInShown(*state, motion.x, motion.y, &event->x, &event->y);
     event->atMilliseconds = LocalTime(motion.time);
     FillModifiers(motion.state, event);
     return true;
@@ -192,6 +219,7 @@ bool X11Driver::TranslateFocus(XFocusChangeEvent& focus, InputEvent* event) {
     NativeState* state = FindX(focus.window);
     if (state == nullptr) return false;
     if (focus.type == FocusIn) EnsureInputMethod();
+    if (focus.type == FocusIn && state->urgent) SetUrgency(*state, false);
     if (state->inputContext != nullptr) {
         if (focus.type == FocusIn) XSetICFocus(state->inputContext);
         else XUnsetICFocus(state->inputContext);

@@ -27,7 +27,12 @@ bool X11Driver::BeginNativeMove(HWND window, int screenX, int screenY) {
     ReadWindowManagerSupport();
     if (wmMoveResize) {
         pendingMove = window;
-        pendingFrom = POINT{static_cast<int16_t>(screenX), static_cast<int16_t>(screenY)};
+        // Where the pointer really was: the window layer's point may have
+        // been brought into the surface, and the window manager moves the
+        // window by how far the pointer goes from this one.
+        pendingFrom = pressedAt;
+        if (pressedAt.x == -32768) pendingFrom = POINT{static_cast<int16_t>(screenX), static_cast<int16_t>(screenY)};
+        FollowPointerNow();
         return true;
     }
     XGrabPointer(display, state->xid, False, ButtonPressMask | ButtonReleaseMask | PointerMotionMask, GrabModeAsync,
@@ -36,19 +41,30 @@ bool X11Driver::BeginNativeMove(HWND window, int screenX, int screenY) {
     return false;
 }
 
-void X11Driver::FollowPendingMove(const XMotionEvent& motion) {
+// The motion that followed the press may have been read before the press
+// reached the window layer (a busy machine): where the pointer is now, with
+// the button still held, counts as that motion.
+void X11Driver::FollowPointerNow() {
+    ::Window rootReturn = 0, childReturn = 0;
+    int rootX = 0, rootY = 0, windowX = 0, windowY = 0;
+    unsigned int buttons = 0;
+    if (!XQueryPointer(display, root, &rootReturn, &childReturn, &rootX, &rootY, &windowX, &windowY, &buttons)) return;
+    if ((buttons & Button1Mask) != 0) FollowPendingMove(rootX, rootY, buttons, lastTime);
+}
+
+void X11Driver::FollowPendingMove(int rootX, int rootY, unsigned int buttons, Time time) {
     NativeState* state = Find(pendingMove);
-    if (state == nullptr || (motion.state & Button1Mask) == 0) {
+    if (state == nullptr || (buttons & Button1Mask) == 0) {
         pendingMove = HWND{};
         return;
     }
-    int dx = motion.x_root - pendingFrom.x;
-    int dy = motion.y_root - pendingFrom.y;
+    int dx = rootX - pendingFrom.x;
+    int dy = rootY - pendingFrom.y;
     if (dx * dx + dy * dy < kDragThreshold * kDragThreshold) return;
     pendingMove = HWND{};
     // The press's own grab would keep the pointer from the window manager,
     // which moves the window by how far the pointer is from the press.
-    XUngrabPointer(display, motion.time);
+    XUngrabPointer(display, time);
     SendToRoot(state->xid, atoms.netWmMoveResize, pendingFrom.x, pendingFrom.y, kMoveResizeMove, Button1,
                kFromApplication);
     XFlush(display);
@@ -95,13 +111,19 @@ bool X11Driver::FinishNativeMove(NativeState& state, InputEvent* event) {
 
 bool X11Driver::TranslateConfigure(XConfigureEvent& configure, InputEvent* event) {
     NativeState* state = FindX(configure.window);
-    if (state == nullptr || fallbackMove == state->handle) return false;
+    // Until the server has mapped it, the window is where we asked: a
+    // window manager placing its frame passes through other positions.
+    if (state != nullptr && !configure.send_event) {
+        state->actualWidth = configure.width;
+        state->actualHeight = configure.height;
+        FillBeyondSurface(*state);
+    }
+    if (state == nullptr || fallbackMove == state->handle || !state->viewable) return false;
     // A configure from before our latest move request tells nothing new.
     if (configure.serial < state->requestSerial) return false;
-    POINT at{static_cast<int16_t>(configure.x), static_cast<int16_t>(configure.y)};
-    // A window manager's synthetic configure is in root coordinates; a real
-    // one in its frame's.
-    if (!configure.send_event && state->parent != root) at = RootPosition(*state);
+    // Any client can send a configure event that claims anything: the
+    // position is asked of the server.
+    POINT at = RootPosition(*state);
     if (nativeMove == state->handle) {
         ::Window rootReturn = 0, childReturn = 0;
         int rootX = 0, rootY = 0, windowX = 0, windowY = 0;
@@ -111,6 +133,14 @@ bool X11Driver::TranslateConfigure(XConfigureEvent& configure, InputEvent* event
         return FinishNativeMove(*state, event);
     }
     if (at.x == state->requested.x && at.y == state->requested.y) return false;
+    if (state->placing) {
+        if (!state->askedAgain) {
+            state->askedAgain = true;
+            state->requestSerial = NextRequest(display);
+            XMoveWindow(display, state->xid, state->requested.x, state->requested.y);
+        }
+        return false;
+    }
     return ReportPosition(*state, at, event);
 }
 

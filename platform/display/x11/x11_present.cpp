@@ -22,13 +22,6 @@ RECT Intersection(const RECT& a, const RECT& b) {
     return result;
 }
 
-bool HostIsLittleEndian() {
-    const uint16_t probe = 1;
-    unsigned char first = 0;
-    std::memcpy(&first, &probe, 1);
-    return first == 1;
-}
-
 // An XImage over the surface's own pixels: no copy on our side.
 bool DescribeSurface(Surface& surface, int depth, XImage* image) {
     std::memset(image, 0, sizeof *image);
@@ -69,6 +62,10 @@ void X11Driver::PutSurface(NativeState& state, const RECT& part) {
     int height = area.bottom - area.top;
     if (width <= 0 || height <= 0) return;
     if (static_cast<long>(width) * height * 4 >= kSharedMinimumBytes && PutShared(state, area)) return;
+    if (!pixelFormat.asIs) {
+        PutConverted(state, area);
+        return;
+    }
     XImage image;
     if (!DescribeSurface(*surface, depth, &image)) return;
     XPutImage(display, state.xid, gc, &image, area.left, area.top, area.left - state.shown.left,
@@ -84,13 +81,57 @@ bool X11Driver::PutShared(NativeState& state, const RECT& area) {
     const Surface& surface = *state.surface;
     int x = area.left - state.shown.left;
     int width = area.right - area.left;
-    for (int y = area.top; y < area.bottom; ++y)
-        std::memcpy(image->data + static_cast<long>(y - state.shown.top) * image->bytes_per_line + x * 4,
-                    surface.Row(y) + area.left, static_cast<size_t>(width) * 4);
+    if (!pixelFormat.asIs) ConvertArea(pixelFormat, surface, area, image, x, area.top - state.shown.top);
+    else
+        for (int y = area.top; y < area.bottom; ++y)
+            std::memcpy(image->data + static_cast<long>(y - state.shown.top) * image->bytes_per_line + x * 4,
+                        surface.Row(y) + area.left, static_cast<size_t>(width) * 4);
     XShmPutImage(display, state.xid, gc, image, x, area.top - state.shown.top, x, area.top - state.shown.top,
                  static_cast<unsigned int>(width), static_cast<unsigned int>(area.bottom - area.top), True);
     state.shared.busy = true;
     return true;
+}
+
+// A visual that takes other pixels than the surface's gets them converted
+// into an image of the shown part's size, at the same place.
+bool X11Driver::PutConverted(NativeState& state, const RECT& area) {
+    XImage* image = ConvertedImage(state);
+    if (image == nullptr) return false;
+    int x = area.left - state.shown.left, y = area.top - state.shown.top;
+    ConvertArea(pixelFormat, *state.surface, area, image, x, y);
+    XPutImage(display, state.xid, gc, image, x, y, x, y, static_cast<unsigned int>(area.right - area.left),
+              static_cast<unsigned int>(area.bottom - area.top));
+    return true;
+}
+
+XImage* X11Driver::ConvertedImage(NativeState& state) {
+    int width = state.shown.right - state.shown.left;
+    int height = state.shown.bottom - state.shown.top;
+    XImage& image = state.convertedImage;
+    if (width <= 0 || height <= 0) return nullptr;
+    if (image.width == width && image.height == height && image.data != nullptr) return &image;
+    int bytesPerLine = (width * pixelFormat.bitsPerPixel + 31) / 32 * 4;
+    state.converted.assign(static_cast<size_t>(bytesPerLine) * height, 0);
+    std::memset(&image, 0, sizeof image);
+    image.width = width;
+    image.height = height;
+    image.format = ZPixmap;
+    image.data = state.converted.data();
+    image.byte_order = HostIsLittleEndian() ? LSBFirst : MSBFirst;
+    image.bitmap_unit = 32;
+    image.bitmap_bit_order = image.byte_order;
+    image.bitmap_pad = 32;
+    image.depth = depth;
+    image.bytes_per_line = bytesPerLine;
+    image.bits_per_pixel = pixelFormat.bitsPerPixel;
+    image.red_mask = visual->red_mask;
+    image.green_mask = visual->green_mask;
+    image.blue_mask = visual->blue_mask;
+    if (XInitImage(&image) == 0) {
+        image = XImage{};
+        return nullptr;
+    }
+    return &image;
 }
 
 // A segment the size of the shown part; a server that cannot attach it
@@ -152,6 +193,29 @@ void X11Driver::Repaint(const XExposeEvent& expose) {
               static_cast<int16_t>(expose.x + expose.width + state->shown.left),
               static_cast<int16_t>(expose.y + expose.height + state->shown.top)};
     PutSurface(*state, part);
+    if (expose.x + expose.width > state->shown.right - state->shown.left ||
+        expose.y + expose.height > state->shown.bottom - state->shown.top)
+        FillBeyondSurface(*state);
+}
+
+// The part of the X window beyond the surface takes the colour of the
+// surface's last pixel, the window's background.
+void X11Driver::FillBeyondSurface(NativeState& state) {
+    int width = state.shown.right - state.shown.left;
+    int height = state.shown.bottom - state.shown.top;
+    const Surface* surface = state.surface;
+    if (!state.mapped || surface == nullptr || width <= 0 || height <= 0 || state.shown.right > surface->width ||
+        state.shown.bottom > surface->height)
+        return;
+    if (state.actualWidth <= width && state.actualHeight <= height) return;
+    Pixel corner = surface->Row(state.shown.bottom - 1)[state.shown.right - 1];
+    XSetForeground(display, gc, pixelFormat.asIs ? corner : pixelFormat.Convert(corner));
+    if (state.actualWidth > width)
+        XFillRectangle(display, state.xid, gc, width, 0, static_cast<unsigned int>(state.actualWidth - width),
+                       static_cast<unsigned int>(state.actualHeight > height ? state.actualHeight : height));
+    if (state.actualHeight > height)
+        XFillRectangle(display, state.xid, gc, 0, height, static_cast<unsigned int>(width),
+                       static_cast<unsigned int>(state.actualHeight - height));
 }
 
 }  // namespace platform::x11

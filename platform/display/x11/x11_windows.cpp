@@ -29,20 +29,27 @@ constexpr int64_t kRaiseInterval = 250;  // two topmost windows must not raise e
 
 // The Motif hints: flags (which fields count), functions, decorations.
 // The clock asks for no decorations; a dialog for the window manager's
-// frame with only move and close, as it cannot be re-sized or minimised.
+// frame with only move and close, as it cannot be re-sized, minimised or
+// maximised, and for a frame without those buttons, for the window
+// managers that read only the decorations.
 constexpr long kMotifFunctionsFlag = 1;
 constexpr long kMotifDecorationsFlag = 2;
 constexpr long kMotifMove = 4;
 constexpr long kMotifClose = 32;
+constexpr long kMotifBorder = 2;
+constexpr long kMotifTitle = 8;
+constexpr long kMotifMenu = 16;
 
 int WidthOf(const RECT& rect) { return rect.right - rect.left; }
 int HeightOf(const RECT& rect) { return rect.bottom - rect.top; }
 
-// A decorated window shows its client area only; the window manager draws
-// the frame and caption around it.
-RECT ShownPart(const NativeWindow& window) {
+// A window the window manager frames shows its client area only; the
+// window manager draws the frame and caption around it. Without one, a
+// dialog shows the frame and caption the window layer draws, and is moved
+// by that caption.
+RECT ShownPart(const NativeWindow& window, bool framed) {
     RECT whole{0, 0, static_cast<int16_t>(WidthOf(window.rect)), static_cast<int16_t>(HeightOf(window.rect))};
-    if (!window.decorated) return whole;
+    if (!framed) return whole;
     const RECT& client = window.client;
     return WidthOf(client) > 0 && HeightOf(client) > 0 ? client : whole;
 }
@@ -85,6 +92,10 @@ Cursor FontCursor(::Display* display, UINT cursor) {
 
 }  // namespace
 
+// The X window is made when the window is first shown, at the place and
+// size it has then: a window manager that takes a window's first position
+// as the one it asked for never sees the 0, 0 and 1 x 1 of a window being
+// set up.
 void X11Driver::WindowCreated(const NativeWindow& window) {
     NativeState* state = nullptr;
     for (NativeState& candidate : windows)
@@ -98,30 +109,35 @@ void X11Driver::WindowCreated(const NativeWindow& window) {
     }
     state->used = true;
     state->handle = window.window;
-    state->surface = window.surface;
-    state->rect = window.rect;
-    state->shown = ShownPart(window);
-    state->decorated = window.decorated;
-    state->modal = window.modal;
-    state->topmost = window.topmost;
-    state->requested = RootOrigin(state->rect, state->shown);
+    if (window.visible) CreateXWindow(*state, window);
+}
+
+void X11Driver::CreateXWindow(NativeState& state, const NativeWindow& window) {
+    state.surface = window.surface;
+    ReadWindowManagerSupport();
+    state.rect = window.rect;
+    state.decorated = window.decorated && wmPresent;
+    state.shown = ShownPart(window, state.decorated);
+    state.modal = window.modal;
+    state.topmost = window.topmost;
+    state.requested = RootOrigin(state.rect, state.shown);
     XSetWindowAttributes attributes{};
     attributes.background_pixmap = None;  // we paint every pixel from the surface
     attributes.border_pixel = 0;
     attributes.colormap = colormap;
     attributes.event_mask = kEventMask;
     attributes.bit_gravity = NorthWestGravity;
-    state->xid = XCreateWindow(display, root, state->requested.x, state->requested.y, Extent(WidthOf(state->shown)),
-                               Extent(HeightOf(state->shown)), 0, depth, InputOutput, visual,
-                               CWBackPixmap | CWBorderPixel | CWColormap | CWEventMask | CWBitGravity, &attributes);
-    state->parent = root;
-    SetFixedProperties(*state, window);
-    SetTitle(*state, window.title);
-    SetIcon(*state, window.icon);
-    SetCursor(*state, window.cursor);
-    SetSizeHints(*state);
-    CreateInputContext(*state);
-    if (window.visible) Map(*state);
+    state.xid = XCreateWindow(display, root, state.requested.x, state.requested.y, Extent(WidthOf(state.shown)),
+                              Extent(HeightOf(state.shown)), 0, depth, InputOutput, visual,
+                              CWBackPixmap | CWBorderPixel | CWColormap | CWEventMask | CWBitGravity, &attributes);
+    state.parent = root;
+    SetFixedProperties(state, window);
+    SetTitle(state, window.title);
+    SetIcon(state, window.icon);
+    SetCursor(state, window.cursor);
+    SetSizeHints(state);
+    CreateInputContext(state);
+    Map(state);
 }
 
 void X11Driver::WindowDestroyed(HWND window) {
@@ -132,7 +148,7 @@ void X11Driver::WindowDestroyed(HWND window) {
     if (pendingMove == window) pendingMove = HWND{};
     DropShared(*state);
     if (state->inputContext != nullptr) XDestroyIC(state->inputContext);
-    XDestroyWindow(display, state->xid);
+    if (state->xid != 0) XDestroyWindow(display, state->xid);
     XFlush(display);
     *state = NativeState{};
 }
@@ -140,6 +156,10 @@ void X11Driver::WindowDestroyed(HWND window) {
 void X11Driver::WindowChanged(const NativeWindow& window) {
     NativeState* state = Find(window.window);
     if (state == nullptr) return;
+    if (state->xid == 0) {
+        if (window.visible) CreateXWindow(*state, window);
+        return;
+    }
     state->surface = window.surface;
     state->modal = window.modal;
     ApplyGeometry(*state, window);
@@ -149,9 +169,18 @@ void X11Driver::WindowChanged(const NativeWindow& window) {
     else if (!window.visible && state->mapped) Unmap(*state);
 }
 
+// Raised by the user (a press, or one on a window a modal dialog keeps
+// disabled): the keyboard goes with it, asked of the window manager too,
+// which may have put its focus elsewhere.
 void X11Driver::WindowRaised(HWND window) {
     NativeState* state = Find(window);
-    if (state != nullptr && state->mapped) XRaiseWindow(display, state->xid);
+    if (state == nullptr || !state->mapped) return;
+    constexpr long kFromApplication = 1;
+    XRaiseWindow(display, state->xid);
+    if (wmPresent)
+        SendToRoot(state->xid, atoms.netActiveWindow, kFromApplication, static_cast<long>(lastTime), 0, 0, 0);
+    XSetInputFocus(display, state->xid, RevertToParent, lastTime);
+    XFlush(display);
 }
 
 void X11Driver::SetFixedProperties(NativeState& state, const NativeWindow& window) {
@@ -169,8 +198,9 @@ void X11Driver::SetFixedProperties(NativeState& state, const NativeWindow& windo
                     reinterpret_cast<unsigned char*>(&type), 1);
     long motif[5] = {kMotifDecorationsFlag, 0, 0, 0, 0};
     if (window.decorated) {
-        motif[0] = kMotifFunctionsFlag;
+        motif[0] = kMotifFunctionsFlag | kMotifDecorationsFlag;
         motif[1] = kMotifMove | kMotifClose;
+        motif[2] = kMotifBorder | kMotifTitle | kMotifMenu;
     }
     XChangeProperty(display, state.xid, atoms.motifWmHints, atoms.motifWmHints, 32, PropModeReplace,
                     reinterpret_cast<unsigned char*>(motif), 5);
@@ -229,10 +259,11 @@ void X11Driver::SetSizeHints(NativeState& state) {
 // Before mapping, the window's own _NET_WM_STATE says how it starts; once
 // mapped, the window manager owns that property and is asked instead.
 void X11Driver::SetInitialState(NativeState& state) {
-    Atom wanted[2];
+    Atom wanted[3];
     int count = 0;
     if (state.topmost) wanted[count++] = atoms.netWmStateAbove;
     if (state.modal) wanted[count++] = atoms.netWmStateModal;
+    if (state.urgent) wanted[count++] = atoms.netWmStateDemandsAttention;
     XChangeProperty(display, state.xid, atoms.netWmState, XA_ATOM, 32, PropModeReplace,
                     reinterpret_cast<unsigned char*>(wanted), count);
 }
@@ -258,7 +289,7 @@ void X11Driver::KeepAbove(NativeState& state) {
 }
 
 void X11Driver::ApplyGeometry(NativeState& state, const NativeWindow& window) {
-    RECT shown = ShownPart(window);
+    RECT shown = ShownPart(window, state.decorated);
     bool resized = WidthOf(shown) != WidthOf(state.shown) || HeightOf(shown) != HeightOf(state.shown);
     state.rect = window.rect;
     state.shown = shown;
@@ -266,6 +297,7 @@ void X11Driver::ApplyGeometry(NativeState& state, const NativeWindow& window) {
     bool moved = at.x != state.requested.x || at.y != state.requested.y;
     if (!resized && !moved) return;
     state.requested = at;
+    state.placing = false;
     state.requestSerial = NextRequest(display);
     XMoveResizeWindow(display, state.xid, at.x, at.y, Extent(WidthOf(shown)), Extent(HeightOf(shown)));
     if (resized) {
@@ -274,13 +306,54 @@ void X11Driver::ApplyGeometry(NativeState& state, const NativeWindow& window) {
     }
 }
 
+// A modal window (an alarm's box) needs the user: it is marked as needing
+// attention, which window managers that keep new windows from the focus
+// show, and it takes the focus itself when one of ours had it.
 void X11Driver::Map(NativeState& state) {
     ReadWindowManagerSupport();
+    if (state.modal) {
+        state.takeFocus = HaveFocus();
+        SetUrgency(state, true);
+    }
     SetInitialState(state);
     SetSizeHints(state);
     XMapRaised(display, state.xid);
     XFlush(display);
     state.mapped = true;
+}
+
+void X11Driver::Mapped(NativeState& state) {
+    state.viewable = true;
+    state.placing = true;
+    state.askedAgain = false;
+    if (!state.takeFocus) return;
+    state.takeFocus = false;
+    XSetInputFocus(display, state.xid, RevertToParent, lastTime);
+    if (wmPresent) {
+        constexpr long kFromApplication = 1;
+        SendToRoot(state.xid, atoms.netActiveWindow, kFromApplication, static_cast<long>(lastTime), 0, 0, 0);
+    }
+}
+
+bool X11Driver::HaveFocus() {
+    ::Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(display, &focus, &revert);
+    return FindX(focus) != nullptr;
+}
+
+void X11Driver::SetUrgency(NativeState& state, bool urgent) {
+    state.urgent = urgent;
+    XWMHints hints{};
+    hints.flags = InputHint | StateHint | (urgent ? XUrgencyHint : 0);
+    hints.input = True;
+    hints.initial_state = NormalState;
+    XSetWMHints(display, state.xid, &hints);
+    if (!urgent && state.mapped) {
+        constexpr long kRemove = 0, kFromApplication = 1;
+        SendToRoot(state.xid, atoms.netWmState, kRemove, static_cast<long>(atoms.netWmStateDemandsAttention), 0,
+                   kFromApplication, 0);
+    }
 }
 
 void X11Driver::Unmap(NativeState& state) {

@@ -1,0 +1,176 @@
+// Another client of the X server, for the end-to-end tests: it does what
+// any program on the desktop may do to our windows, and prints what came
+// of it on one line.
+//
+//   x11_other_client configure WINDOW X Y     a made-up ConfigureNotify that claims WINDOW is at X,Y
+//   x11_other_client request WINDOW [TIME]    asks every window of WINDOW's program for the CLIPBOARD,
+//                                             at server TIME (default: now); prints "refused" or
+//                                             "answered TEXT"
+//   x11_other_client own                      takes the CLIPBOARD and lets it go again by ending
+//   x11_other_client watch SECONDS            prints "created ID X Y WIDTH HEIGHT" for each top-level
+//                                             window created meanwhile
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+#include <poll.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+int Usage() {
+    std::fprintf(stderr, "usage: x11_other_client configure WINDOW X Y | request WINDOW [TIME] | own | watch SECONDS\n");
+    return 2;
+}
+
+int IgnoreErrors(Display*, XErrorEvent*) { return 0; }
+
+Window Parse(const char* text) { return static_cast<Window>(std::strtoul(text, nullptr, 0)); }
+
+int SendConfigure(Display* display, Window window, int x, int y) {
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(display, window, &attributes)) return 1;
+    XEvent event{};
+    event.xconfigure.type = ConfigureNotify;
+    event.xconfigure.event = window;
+    event.xconfigure.window = window;
+    event.xconfigure.x = x;
+    event.xconfigure.y = y;
+    event.xconfigure.width = attributes.width;
+    event.xconfigure.height = attributes.height;
+    XSendEvent(display, window, False, StructureNotifyMask, &event);
+    XSync(display, False);
+    std::printf("sent\n");
+    return 0;
+}
+
+// A server time: the time of a change to a property of our own window.
+Time Now(Display* display, Window window) {
+    Atom stamp = XInternAtom(display, "E2E_STAMP", False);
+    XChangeProperty(display, window, stamp, XA_STRING, 8, PropModeAppend, nullptr, 0);
+    XEvent event;
+    XWindowEvent(display, window, PropertyChangeMask, &event);
+    return event.xproperty.time;
+}
+
+bool AwaitNotify(Display* display, Window window, XSelectionEvent* notify) {
+    for (int waited = 0; waited < 1000; waited += 20) {
+        XEvent event;
+        if (XCheckTypedWindowEvent(display, window, SelectionNotify, &event)) {
+            *notify = event.xselection;
+            return true;
+        }
+        pollfd connection{ConnectionNumber(display), POLLIN, 0};
+        poll(&connection, 1, 20);
+    }
+    return false;
+}
+
+// A request sent straight to a window, as the server would send it to
+// the selection's owner; the property is written on our own window.
+std::string Request(Display* display, Window own, Window to, Time time) {
+    Atom clipboard = XInternAtom(display, "CLIPBOARD", False);
+    Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+    Atom property = XInternAtom(display, "E2E_STOLEN", False);
+    XDeleteProperty(display, own, property);
+    XEvent event{};
+    event.xselectionrequest.type = SelectionRequest;
+    event.xselectionrequest.owner = to;
+    event.xselectionrequest.requestor = own;
+    event.xselectionrequest.selection = clipboard;
+    event.xselectionrequest.target = utf8;
+    event.xselectionrequest.property = property;
+    event.xselectionrequest.time = time;
+    XSendEvent(display, to, False, NoEventMask, &event);
+    XSync(display, False);
+    XSelectionEvent notify{};
+    bool answered = AwaitNotify(display, own, &notify);
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    XGetWindowProperty(display, own, property, 0, 4096, True, AnyPropertyType, &type, &format, &count, &after, &data);
+    std::string text = data != nullptr ? std::string(reinterpret_cast<char*>(data), count) : std::string();
+    if (data != nullptr) XFree(data);
+    if (type == None && (!answered || notify.property == None)) return "";
+    return "answered " + text;
+}
+
+int RequestFromAll(Display* display, Window target, Time time) {
+    Window own = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
+    XSelectInput(display, own, PropertyChangeMask);
+    if (time == CurrentTime) time = Now(display, own);
+    // The ids of one client share their high bits: the X.Org server gives
+    // each client 21 bits of its own.
+    constexpr unsigned long mask = 0x1FFFFF;
+    unsigned long base = target & ~mask;
+    Window rootReturn = 0, parent = 0, *children = nullptr;
+    unsigned int count = 0;
+    XQueryTree(display, DefaultRootWindow(display), &rootReturn, &parent, &children, &count);
+    std::string result;
+    for (unsigned int i = 0; i < count && result.empty(); ++i)
+        if ((children[i] & ~mask) == base) result = Request(display, own, children[i], time);
+    if (children != nullptr) XFree(children);
+    std::printf("%s\n", result.empty() ? "refused" : result.c_str());
+    return 0;
+}
+
+int Watch(Display* display, int seconds) {
+    XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
+    XSync(display, False);
+    std::printf("watching\n");
+    std::fflush(stdout);
+    for (int waited = 0; waited < seconds * 1000;) {
+        while (XPending(display) > 0) {
+            XEvent event;
+            XNextEvent(display, &event);
+            if (event.type != CreateNotify) continue;
+            const XCreateWindowEvent& created = event.xcreatewindow;
+            std::printf("created 0x%lx %d %d %d %d\n", created.window, created.x, created.y, created.width,
+                        created.height);
+            std::fflush(stdout);
+        }
+        pollfd connection{ConnectionNumber(display), POLLIN, 0};
+        poll(&connection, 1, 50);
+        waited += 50;
+    }
+    return 0;
+}
+
+int Own(Display* display) {
+    Window own = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
+    XSelectInput(display, own, PropertyChangeMask);
+    Atom clipboard = XInternAtom(display, "CLIPBOARD", False);
+    XSetSelectionOwner(display, clipboard, own, Now(display, own));
+    XSync(display, False);
+    std::printf("%s\n", XGetSelectionOwner(display, clipboard) == own ? "owned" : "not owned");
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) return Usage();
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) {
+        std::fprintf(stderr, "x11_other_client: cannot open display\n");
+        return 1;
+    }
+    XSetErrorHandler(IgnoreErrors);
+    std::string command = argv[1];
+    int result = Usage();
+    if (command == "configure" && argc == 5)
+        result = SendConfigure(display, Parse(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]));
+    else if (command == "request" && (argc == 3 || argc == 4))
+        result = RequestFromAll(display, Parse(argv[2]), argc == 4 ? static_cast<Time>(std::strtoul(argv[3], nullptr, 0)) : CurrentTime);
+    else if (command == "watch" && argc == 3)
+        result = Watch(display, std::atoi(argv[2]));
+    else if (command == "own" && argc == 2)
+        result = Own(display);
+    std::fflush(stdout);
+    XCloseDisplay(display);
+    return result;
+}
