@@ -107,7 +107,7 @@ constexpr ControlTemplate kVariablesControls[] = {
 // selected name.
 constexpr ControlTemplate kMonthNamesControls[] = {
     //   id                       kind             style                                             text               x    y    w    h
-    Item(kUnnamedControl,         kStaticClass,    SS_LEFT | WS_GROUP,                               "&Months:",        5,   5,  20,   8),  // default group
+    Item(kUnnamedControl,         kStaticClass,    SS_LEFT | WS_GROUP,                               "&Months:",        5,   5,  27,   8),  // default group; wide enough for the whole word
     Item(kNamesEditField,         kEditClass,      ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP,          "",                5,  15,  47,  12),  // default tab stop
     Item(kNamesList,              kListBoxClass,   LBS_NOTIFY | WS_BORDER,                           "",                9,  27,  42,  98),  // default: no tab stop
     Item(kNamesReplaceButton,     kButtonClass,    BS_DEFPUSHBUTTON | WS_TABSTOP,                    "&Replace",       58,  43,  40,  14),  // default tab stop

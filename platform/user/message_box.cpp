@@ -91,8 +91,9 @@ void Place(HWND dialog, UINT id, int x, int y, int width, int height) {
     MoveWindow(GetDlgItem(dialog, static_cast<int>(id)), x, y, width, height, FALSE);
 }
 
-// The caption needs room beside the frame's usual buttons: a window
-// manager's may be three, in a font bolder and wider than ours.
+// The caption's title needs room beside the frame's usual boxes: a window
+// manager's may be an icon and three buttons, in a font bolder and wider
+// than ours.
 int CaptionWidth(HWND dialog) {
     char title[kMaxWindowText];
     int length = GetWindowText(dialog, title, sizeof title);

@@ -96,6 +96,23 @@ def check_escape_closes(session, clock, folder):
         raise Failure("Escape changed the settings file")
 
 
+def viewable(session, window):
+    return "IsViewable" in session.run("xwininfo", "-id", window)
+
+
+def check_minimise_refused(session, clock):
+    """The window manager's minimise (openbox offers it on dialogs too) must
+    not hide the modal dialog: with no task bar the disabled clock would wait
+    for it for ever."""
+    dialog = open_setup(session, clock)
+    session.run("xdotool", "windowminimize", dialog)
+    time.sleep(0.5)
+    wait_until(lambda: viewable(session, dialog), 5, "the minimised setup dialog to show again")
+    wait_until(lambda: focused(session, dialog), 5, "the focus back in the setup dialog")
+    session.run("xdotool", "key", "Escape")
+    wait_until(lambda: not dialog_windows(session), 5, "Escape to close the setup dialog")
+
+
 def scenario(arguments):
     session = Session(arguments.artifacts)
     os.makedirs(arguments.artifacts, exist_ok=True)
@@ -115,6 +132,9 @@ def scenario(arguments):
              lambda: check_pick_and_ok(session, clock, folder)),
             ("Escape closes the setup dialog and saves nothing", lambda: check_escape_closes(session, clock, folder)),
         ]
+        if arguments.window_manager == "openbox":
+            checks.append(("the window manager's minimise leaves the setup dialog on screen",
+                           lambda: check_minimise_refused(session, clock)))
         result = run_checks(checks)
         if process.poll() is not None:
             print(f"FAIL the clock ended with code {process.returncode} during the checks")

@@ -365,4 +365,25 @@ TEST_F(DialogTest, MessageBoxClosesWithEnterEscapeOrSpaceAndTimersRun) {
     }
 }
 
+// A short text under a long title: the box is wide enough for the whole
+// title beside the caption's boxes (a system menu or icon and three
+// buttons), so a window manager's frame does not cut it to "...".
+TEST_F(DialogTest, AMessageBoxIsWideEnoughForItsTitle) {
+    static int width, titleWidth, captionHeight;
+    headless::SetIdleStep([] {
+        HWND box = GetActiveWindow();
+        RECT rect{};
+        GetWindowRect(box, &rect);
+        width = rect.right - rect.left;
+        HDC dc = GetWindowDC(box);
+        titleWidth = LOWORD(GetTextExtent(dc, "KEZ Time, the clock's alarm", 27));
+        ReleaseDC(box, dc);
+        captionHeight = GetSystemMetrics(SM_CYCAPTION);
+        headless::TapKey(VK_RETURN);
+        headless::SetIdleStep(nullptr);
+    });
+    EXPECT_EQ(MessageBox(owner, "Alarm !!!", "KEZ Time, the clock's alarm", MB_ICONINFORMATION), IDOK);
+    EXPECT_GE(width - 4 * captionHeight, titleWidth);
+}
+
 }  // namespace
