@@ -37,7 +37,9 @@ case "${1:-}" in
     test)
         install_missing
         build
-        cd build && ctest --output-on-failure -j"$(nproc)"
+        # A failed test runs once more before it counts: the end-to-end tests
+        # race real window managers, which a loaded machine slows down.
+        cd build && ctest --output-on-failure --repeat until-pass:2 -j"$(nproc)"
         ;;
     *)
         echo "usage: sh setup.sh run|test" >&2

@@ -65,6 +65,33 @@ def check_right_click_opens_calendar(session, clock):
                "the calendar to close on Escape")
 
 
+def check_keys_reach_clock_after_calendar_clicked(session, clock):
+    # A click in the calendar gives it the X focus; when it closes, the clock
+    # must hear keys again without being clicked first (bare X has no window
+    # manager to hand the focus back).
+    x, y, width, height = session.geometry(clock)
+    session.run("xdotool", "mousemove", str(x + width // 2), str(y + height // 2))
+    time.sleep(0.6)
+    session.run("xdotool", "click", "1")
+    time.sleep(0.3)
+    session.run("xdotool", "key", "F2")
+    calendar = session.find_window("Calendar")
+    time.sleep(0.5)  # placed by the window manager
+    cx, cy, cwidth, cheight = session.geometry(calendar)
+    session.run("xdotool", "mousemove", str(cx + cwidth // 2), str(cy + cheight // 3))
+    session.run("xdotool", "click", "1")
+    time.sleep(0.3)
+    session.run("xdotool", "key", "Escape")
+    wait_until(lambda: not session.run("xdotool", "search", "--name", "^Calendar$").split(), 5,
+               "the calendar to close on Escape")
+    time.sleep(0.3)
+    session.run("xdotool", "key", "F2")
+    calendar = session.find_window("Calendar")
+    session.run("xdotool", "key", "Escape")
+    wait_until(lambda: not session.run("xdotool", "search", "--name", "^Calendar$").split(), 5,
+               "the second calendar to close on Escape")
+
+
 def scenario(arguments):
     session = Session(arguments.artifacts)
     os.makedirs(arguments.artifacts, exist_ok=True)
@@ -81,6 +108,8 @@ def scenario(arguments):
         time.sleep(1.2)
         checks = [
             ("the faked clock is in April 1996", lambda: check_faked_month(arguments.program)),
+            ("after a click in the calendar and Escape, F2 on the clock opens it again",
+             lambda: check_keys_reach_clock_after_calendar_clicked(session, clock)),
             ("a right click on the clock opens the calendar of that month",
              lambda: check_right_click_opens_calendar(session, clock)),
         ]

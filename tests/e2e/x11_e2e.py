@@ -185,10 +185,28 @@ class Session:
                    f"{name} to manage the screen")
 
     def find_window(self, title, timeout=10):
+        """The window once it is shown and has stopped moving: a window
+        manager may place a new window, and the program then puts it back
+        where it asked to be; a click before that lands beside it."""
         def search():
             found = self.run("xdotool", "search", "--name", f"^{title}$").split()
             return found[0] if found else None
-        return wait_until(search, timeout, f"a window titled {title!r}")
+        window = wait_until(search, timeout, f"a window titled {title!r}")
+        last = [None]
+
+        def settled():
+            info = self.run("xwininfo", "-id", window)
+            if "IsViewable" not in info:
+                last[0] = None
+                return False
+            shape = self.geometry(window)
+            steady = shape == last[0]
+            last[0] = shape
+            if not steady:
+                time.sleep(0.15)
+            return steady
+        wait_until(settled, timeout, f"the window titled {title!r} shown and still")
+        return window
 
     def geometry(self, window):
         info = {}

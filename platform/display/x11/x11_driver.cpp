@@ -338,7 +338,11 @@ void X11Driver::RestoreIfIconic(const XUnmapEvent& unmap) {
                   type == atoms.wmState && format == 32 && count >= 1 &&
                   reinterpret_cast<const long*>(data)[0] == IconicState;
     if (data != nullptr) XFree(data);
-    if (iconic) XMapWindow(display, state->xid);
+    if (!iconic) return;
+    // Back from the icon it is again the window the user works in: a
+    // dialog keeps its owner disabled, so the keyboard goes with it.
+    state->takeFocus = state->decorated;
+    XMapWindow(display, state->xid);
 }
 
 // Desktops that map bells to sounds play these names; a server without the

@@ -60,6 +60,22 @@ POINT RootOrigin(const RECT& rect, const RECT& shown) {
 
 unsigned int Extent(int length) { return length > 0 ? static_cast<unsigned int>(length) : 1u; }
 
+// Without a window manager the X focus of a window that goes away falls
+// back to the root, and its owner hears no keys until it is clicked. The
+// owner (the window it is transient for) takes the focus then, as a window
+// manager would hand it back.
+void HandFocusToOwner(::Display* display, ::Window xid, ::Window root, ::Window parent) {
+    if (parent != root) return;  // a window manager's frame: it decides
+    ::Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(display, &focus, &revert);
+    ::Window owner = 0;
+    if (focus != xid || !XGetTransientForHint(display, xid, &owner) || owner == 0) return;
+    XWindowAttributes attributes;
+    if (XGetWindowAttributes(display, owner, &attributes) && attributes.map_state == IsViewable)
+        XSetInputFocus(display, owner, RevertToParent, CurrentTime);
+}
+
 // ICCCM: the instance name is RESOURCE_NAME or the program's name; the
 // class is the same capitalised ("devezar", "Devezar").
 void SetClass(::Display* display, ::Window xid) {
@@ -148,7 +164,10 @@ void X11Driver::WindowDestroyed(HWND window) {
     if (pendingMove == window) pendingMove = HWND{};
     DropShared(*state);
     if (state->inputContext != nullptr) XDestroyIC(state->inputContext);
-    if (state->xid != 0) XDestroyWindow(display, state->xid);
+    if (state->xid != 0) {
+        HandFocusToOwner(display, state->xid, root, state->parent);
+        XDestroyWindow(display, state->xid);
+    }
     XFlush(display);
     *state = NativeState{};
 }
@@ -357,6 +376,7 @@ void X11Driver::SetUrgency(NativeState& state, bool urgent) {
 }
 
 void X11Driver::Unmap(NativeState& state) {
+    HandFocusToOwner(display, state.xid, root, state.parent);
     XWithdrawWindow(display, state.xid, screen);
     XFlush(display);
     state.mapped = false;
