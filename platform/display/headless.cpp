@@ -61,12 +61,12 @@ struct Shown {
 
 class Stack {
 public:
-    int Count() const { return count_; }
-    const Shown& At(int index) const { return order_[index]; }
+    int Count() const { return count; }
+    const Shown& At(int index) const { return order[index]; }
 
     int IndexOf(HWND window) const {
-        for (int i = 0; i < count_; ++i)
-            if (order_[i].window == window) return i;
+        for (int i = 0; i < count; ++i)
+            if (order[i].window == window) return i;
         return -1;
     }
 
@@ -75,10 +75,10 @@ public:
     Shown* Place(HWND window, int zIndex) {
         int index = IndexOf(window);
         if (index < 0) {
-            if (count_ >= kMaxWindows) return nullptr;
-            index = count_++;
-            order_[index] = Shown{};
-            order_[index].window = window;
+            if (count >= kMaxWindows) return nullptr;
+            index = count++;
+            order[index] = Shown{};
+            order[index].window = window;
         }
         return MoveTo(index, zIndex);
     }
@@ -87,29 +87,29 @@ public:
         int index = IndexOf(window);
         if (index < 0) return;
         int front = 0;
-        while (!order_[index].topmost && front < count_ && order_[front].topmost) ++front;
+        while (!order[index].topmost && front < count && order[front].topmost) ++front;
         MoveTo(index, front);
     }
 
     void Remove(HWND window) {
         int index = IndexOf(window);
         if (index < 0) return;
-        std::move(order_ + index + 1, order_ + count_, order_ + index);
-        --count_;
+        std::move(order + index + 1, order + count, order + index);
+        --count;
     }
 
 private:
     Shown* MoveTo(int index, int zIndex) {
-        int target = std::clamp(zIndex, 0, count_ - 1);
-        Shown moving = order_[index];
-        if (target < index) std::move_backward(order_ + target, order_ + index, order_ + index + 1);
-        else std::move(order_ + index + 1, order_ + target + 1, order_ + index);
-        order_[target] = moving;
-        return &order_[target];
+        int target = std::clamp(zIndex, 0, count - 1);
+        Shown moving = order[index];
+        if (target < index) std::move_backward(order + target, order + index, order + index + 1);
+        else std::move(order + index + 1, order + target + 1, order + index);
+        order[target] = moving;
+        return &order[target];
     }
 
-    Shown order_[kMaxWindows];
-    int count_ = 0;
+    Shown order[kMaxWindows];
+    int count = 0;
 };
 
 // The screen as the user sees it: what the program presented, composed in
@@ -121,21 +121,21 @@ private:
 class Screen {
 public:
     // The windows stay: they live on in the program across a new script.
-    void Reset(int width, int height) {
-        width_ = width;
-        height_ = height;
-        pixels_.assign(static_cast<size_t>(width) * height, 0);
+    void Reset(int screenWidth, int screenHeight) {
+        width = screenWidth;
+        height = screenHeight;
+        pixels.assign(static_cast<size_t>(screenWidth) * screenHeight, 0);
     }
 
-    const Stack& Windows() const { return stack_; }
+    const Stack& Windows() const { return stack; }
 
     uint32_t Pixel(int x, int y) const {
-        if (x < 0 || y < 0 || x >= width_ || y >= height_) return 0;
-        return pixels_[static_cast<size_t>(y) * width_ + x];
+        if (x < 0 || y < 0 || x >= width || y >= height) return 0;
+        return pixels[static_cast<size_t>(y) * width + x];
     }
 
     void Changed(const NativeWindow& window) {
-        Shown* entry = stack_.Place(window.window, window.zIndex);
+        Shown* entry = stack.Place(window.window, window.zIndex);
         if (entry == nullptr) return;
         Shown before = *entry;
         entry->surface = window.surface;
@@ -155,16 +155,16 @@ public:
     }
 
     void Raised(HWND window) {
-        stack_.Raise(window);
-        int index = stack_.IndexOf(window);
-        if (index >= 0 && stack_.At(index).visible) Expose(stack_.At(index).area);
+        stack.Raise(window);
+        int index = stack.IndexOf(window);
+        if (index >= 0 && stack.At(index).visible) Expose(stack.At(index).area);
     }
 
     void Destroyed(HWND window) {
-        int index = stack_.IndexOf(window);
+        int index = stack.IndexOf(window);
         if (index < 0) return;
-        Shown gone = stack_.At(index);
-        stack_.Remove(window);
+        Shown gone = stack.At(index);
+        stack.Remove(window);
         if (gone.visible) Expose(gone.area);
     }
 
@@ -178,14 +178,14 @@ public:
         part = Clip(Clip(part, SurfaceArea(window.rect, surface)), Whole());
         if (part.Empty()) return;
         int frontCount = 0;
-        for (int i = 0; i < stack_.Count() && stack_.At(i).window != window.window; ++i) {
-            const Shown& front = stack_.At(i);
-            if (front.visible && front.surface != nullptr) fronts_[frontCount++] = ShownArea(front);
+        for (int i = 0; i < stack.Count() && stack.At(i).window != window.window; ++i) {
+            const Shown& front = stack.At(i);
+            if (front.visible && front.surface != nullptr) fronts[frontCount++] = ShownArea(front);
         }
         for (int y = part.top; y < part.bottom; ++y)
             for (int x = part.left; x < part.right; ++x)
-                if (!CoveredByAny(fronts_, frontCount, x, y))
-                    pixels_[static_cast<size_t>(y) * width_ + x] =
+                if (!CoveredByAny(fronts, frontCount, x, y))
+                    pixels[static_cast<size_t>(y) * width + x] =
                         surface.Row(y - window.rect.top)[x - window.rect.left];
     }
 
@@ -209,32 +209,32 @@ private:
                                area.top + window.surface->height});
     }
 
-    Area Whole() const { return Area{0, 0, width_, height_}; }
+    Area Whole() const { return Area{0, 0, width, height}; }
 
     // Composes the area afresh from the surfaces, back to front.
     void Expose(const Area& exposed) {
         Area area = Clip(exposed, Whole());
         if (area.Empty()) return;
         for (int y = area.top; y < area.bottom; ++y)
-            std::fill_n(pixels_.begin() + static_cast<ptrdiff_t>(y) * width_ + area.left, area.right - area.left, 0u);
-        for (int i = stack_.Count() - 1; i >= 0; --i) {
-            const Shown& window = stack_.At(i);
+            std::fill_n(pixels.begin() + static_cast<ptrdiff_t>(y) * width + area.left, area.right - area.left, 0u);
+        for (int i = stack.Count() - 1; i >= 0; --i) {
+            const Shown& window = stack.At(i);
             if (!window.visible || window.surface == nullptr) continue;
             Area part = Clip(area, ShownArea(window));
             if (part.Empty()) continue;  // beside the area: no row of it to copy
             for (int y = part.top; y < part.bottom; ++y) {
                 const uint32_t* row = window.surface->Row(y - window.area.top) + (part.left - window.area.left);
                 std::copy(row, row + (part.right - part.left),
-                          pixels_.begin() + static_cast<ptrdiff_t>(y) * width_ + part.left);
+                          pixels.begin() + static_cast<ptrdiff_t>(y) * width + part.left);
             }
         }
     }
 
-    int width_ = 0;
-    int height_ = 0;
-    std::vector<uint32_t> pixels_;
-    Stack stack_;
-    Area fronts_[kMaxWindows];
+    int width = 0;
+    int height = 0;
+    std::vector<uint32_t> pixels;
+    Stack stack;
+    Area fronts[kMaxWindows];
 };
 
 class HeadlessDriver final : public DisplayDriver {
