@@ -11,6 +11,7 @@
 #include "dialogs/dialogs.h"
 #include "format/expand_format.h"
 #include "platform/dialogs.h"
+#include "platform/metrics.h"
 #include "resources/kezdlg.h"
 #include "settings/settings.h"
 
@@ -23,7 +24,7 @@ COLORREF PaletteColor(int16_t index) { return Palette16[index & 15]; }
 void PaintClock(HWND window, bool full) {
     HDC dc = GetWindowDC(window);
     if (full) {
-        RECT fill{0, 0, app.textWidth, static_cast<int16_t>(app.textHeight + 2)};
+        RECT fill{0, 0, app.textWidth, static_cast<int16_t>(app.textHeight + platform::ClockTextMargin())};
         FillRect(dc, &fill, app.backBrush);
     }
     SetBkColor(dc, PaletteColor(app.backColorIndex));
@@ -117,5 +118,5 @@ void ResizeToText(HWND window, char* text) {
     ReleaseDC(window, dc);
     app.textWidth = static_cast<int16_t>(LOWORD(extent));
     app.textHeight = static_cast<int16_t>(HIWORD(extent));
-    MoveWindow(window, app.posX, app.posY, app.textWidth, app.textHeight + 2, TRUE);
+    MoveWindow(window, app.posX, app.posY, app.textWidth, app.textHeight + platform::ClockTextMargin(), TRUE);
 }

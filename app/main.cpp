@@ -12,6 +12,7 @@
 #include "app/options.h"
 #include "format/expand_format.h"
 #include "platform/display/display_driver.h"
+#include "platform/metrics.h"
 #include "platform/profile.h"
 #include "resources/resources.h"
 #include "settings/names.h"
@@ -39,8 +40,24 @@ int PrintExpansion(const char* format) {
     return 0;
 }
 
+// The scale factor from the command line (checked as it was read), else
+// the environment, else the screen; false, and a line on standard error,
+// for a bad DEVEZAR_SCALE.
+bool ChooseScale(const CommandLine& line, double screenDpi) {
+    const char* environment = std::getenv("DEVEZAR_SCALE");
+    platform::ScaleChoice choice = platform::ChooseScaleFactor(line.scale, environment, screenDpi);
+    if (choice.badSource != nullptr) {
+        std::fprintf(stderr, "devezar: %s must be a number from 0.5 to 4, not \"%s\"\n", choice.badSource,
+                     line.scale != nullptr ? line.scale : environment);
+        return false;
+    }
+    platform::SetScaleFactor(choice.factor);
+    return true;
+}
+
 int RunClock(const CommandLine& line) {
     if (line.displayDriver == nullptr && !platform::SelectDisplayDriver(platform::DefaultDisplayDriver())) return 1;
+    if (!ChooseScale(line, platform::Display().ScreenDpi())) return 2;
     InstallProgramResources();
     int exitCode = WinMain(HINSTANCE{1}, HINSTANCE{}, "", SW_SHOWNORMAL);
     platform::FlushProfiles();
@@ -54,6 +71,8 @@ int main(int argc, char** argv) {
     if (line.configFolder != nullptr) platform::SetProfileFolder(line.configFolder);
     // A status line opens no display, whatever the display options say.
     if (line.mode == CommandLine::Mode::Follow) return RunFollow(line.format, line.json);
+    // A bad factor is refused before any display is opened.
+    if (line.mode == CommandLine::Mode::Clock && !ChooseScale(line, 0)) return 2;
     // The X convention: the display named on the command line wins over
     // $DISPLAY, for us and for anything we start.
     if (line.displayName != nullptr) setenv("DISPLAY", line.displayName, 1);

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "platform/metrics.h"
+
 const char* const kUsage =
     "Usage: devezar [OPTION]...\n"
     "A small desktop clock that shows one line built from a format of $-variables.\n"
@@ -22,6 +24,9 @@ const char* const kUsage =
     "                      built) or headless (in memory)\n"
     "  --display NAME      the X display to open (-display NAME too); without\n"
     "                      it, $DISPLAY\n"
+    "  --scale F           draw everything F times as large (0.5 to 4, such as\n"
+    "                      1.5); without it, $DEVEZAR_SCALE, else the screen's\n"
+    "                      Xft.dpi (96 dpi is 1)\n"
     "  --help              show this help and exit\n"
     "  --version           show the version and exit\n";
 
@@ -29,6 +34,12 @@ namespace {
 
 // An empty folder name would quietly stand for the default folder.
 constexpr const char* kEmptyFolder = "option needs a folder, not an empty name";
+constexpr const char* kBadScale = "the scale factor must be a number from 0.5 to 4";
+
+bool IsScale(const char* text) {
+    double factor = 0;
+    return platform::ParseScaleFactor(text, &factor);
+}
 
 bool StartsWith(const char* text, const char* prefix) {
     return std::strncmp(text, prefix, std::strlen(prefix)) == 0;
@@ -78,6 +89,13 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
             line.displayName = argv[++i];
         } else if (StartsWith(argument, "--display=")) {
             line.displayName = argument + std::strlen("--display=");
+        } else if (std::strcmp(argument, "--scale") == 0) {
+            if (!hasNext) return Failed(line, "option needs a factor", argument);
+            line.scale = argv[++i];
+            if (!IsScale(line.scale)) return Failed(line, kBadScale, line.scale);
+        } else if (StartsWith(argument, "--scale=")) {
+            line.scale = argument + std::strlen("--scale=");
+            if (!IsScale(line.scale)) return Failed(line, kBadScale, line.scale);
         } else if (std::strcmp(argument, "--config-dir") == 0) {
             if (!hasNext) return Failed(line, "option needs a folder", argument);
             line.configFolder = argv[++i];

@@ -9,6 +9,7 @@ struct CommandLine {
     const char* configFolder = nullptr;  // --config-dir DIR
     const char* displayDriver = nullptr;  // --display-driver NAME
     const char* displayName = nullptr;    // --display NAME (or -display NAME): the X display
+    const char* scale = nullptr;          // --scale F: the window system's scale factor
     const char* error = nullptr;      // what was wrong, for Mode::Error
     const char* errorArgument = nullptr;
 };

@@ -63,6 +63,9 @@ public:
     virtual ~DisplayDriver() = default;
     virtual int ScreenWidth() const = 0;
     virtual int ScreenHeight() const = 0;
+    // The resolution the desktop asks applications to draw at (0: it names
+    // none), for the scale factor when neither option nor environment sets it.
+    virtual double ScreenDpi() const { return 0; }
 
     virtual void WindowCreated(const NativeWindow& window) = 0;
     virtual void WindowDestroyed(HWND window) = 0;

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/metrics.h"
 #include "platform/system/log.h"
 
 namespace platform {
@@ -39,6 +40,19 @@ void DesignLine(FT_Face face, int* ascender, int* descender) {
 }
 
 int CeilPixels(double value) { return static_cast<int>(std::ceil(value - 1.0 / 64)); }
+
+// Requests count their em in pixels at 96 dpi; FreeType renders them at that
+// resolution times the scale factor, as an em that many times larger at the
+// same resolution, so that fractional factors are exact.
+double CurrentScale() { return ScaleFactor(); }
+
+// Scaled, a line is at least the line at factor 1 times the factor, so that
+// what is laid out in lines (list rows, fields, captions) grows with the
+// factor as dialogs do.
+void KeepScaledLine(int ascentAtOne, int descentAtOne, double scale, int* ascent, int* descent) {
+    *ascent = std::max(*ascent, static_cast<int>(std::lround(ascentAtOne * scale)));
+    *descent = std::max(*descent, static_cast<int>(std::lround((ascentAtOne + descentAtOne) * scale)) - *ascent);
+}
 
 // Room for a glyph's pixels at the end of the arena, or at the start of the
 // scratch buffer; its offset goes into the glyph.
@@ -163,16 +177,31 @@ void RealizedFont::SetUpMetrics() {
     if (em64 <= 0)
         em64 = static_cast<int>(request_.cellHeight * 64 * unitsPerEm / (ascender + descender));
     if (em64 < 64) em64 = 64;
-    faces_->SetSize(em64, 0);
+    // The ascent and descent at an em in 1/64 pixel.
+    auto measure = [&](int size64, int* ascent, int* descent) {
+        faces_->SetSize(size64, 0);
+        double size = size64 / 64.0;
+        int line = CeilPixels((ascender + descender) * size / unitsPerEm);
+        int declaredAscent = std::min(CeilPixels(ascender * size / unitsPerEm), line);
+        int inkAbove = 0;
+        int inkBelow = 0;
+        MeasureInk(&inkAbove, &inkBelow);
+        *ascent = std::max(declaredAscent, inkAbove);
+        *descent = std::max(line - declaredAscent, inkBelow);
+    };
+    double scale = CurrentScale();
+    int ascentAtOne = 0;
+    int descentAtOne = 0;
+    if (scale != 1) measure(em64, &ascentAtOne, &descentAtOne);
+    em64 = std::max(64, static_cast<int>(std::lround(em64 * scale)));
+    int ascent = 0;
+    int descent = 0;
+    measure(em64, &ascent, &descent);
     double em = em64 / 64.0;
-    int line = CeilPixels((ascender + descender) * em / unitsPerEm);
-    int declaredAscent = std::min(CeilPixels(ascender * em / unitsPerEm), line);
-    int inkAbove = 0;
-    int inkBelow = 0;
-    MeasureInk(&inkAbove, &inkBelow);
-    metrics_.ascent = static_cast<int16_t>(std::max(declaredAscent, inkAbove));
-    metrics_.descent = static_cast<int16_t>(std::max(line - declaredAscent, inkBelow));
-    metrics_.height = static_cast<int16_t>(metrics_.ascent + metrics_.descent);
+    KeepScaledLine(ascentAtOne, descentAtOne, scale, &ascent, &descent);
+    metrics_.ascent = static_cast<int16_t>(ascent);
+    metrics_.descent = static_cast<int16_t>(descent);
+    metrics_.height = static_cast<int16_t>(ascent + descent);
     faces_->SetSize(em64, metrics_.height);
     metrics_.internalLeading =
         static_cast<int16_t>(std::max(0, metrics_.height - static_cast<int>(std::lround(em))));
@@ -186,8 +215,8 @@ void RealizedFont::SetUpMetrics() {
 
 // Without a face every character is a box of the average width.
 void RealizedFont::SetUpBox() {
-    int height = request_.cellHeight;
-    if (request_.emPixels64 > 0) height = CeilPixels(request_.emPixels64 / 64.0 * 1.2);
+    int height = static_cast<int>(std::lround(request_.cellHeight * CurrentScale()));
+    if (request_.emPixels64 > 0) height = CeilPixels(request_.emPixels64 / 64.0 * 1.2 * CurrentScale());
     if (height < 4) height = 4;
     metrics_.height = static_cast<int16_t>(height);
     metrics_.ascent = static_cast<int16_t>((height * 4 + 2) / 5);
@@ -312,6 +341,7 @@ namespace {
 struct RealizedSlot {
     std::unique_ptr<RealizedFont> font;
     bool withoutFiles = false;
+    double scale = 0;  // the factor it was realized at
 };
 
 RealizedSlot realizedFonts[kMaxRealizedFonts];
@@ -319,7 +349,8 @@ RealizedSlot realizedFonts[kMaxRealizedFonts];
 int FindRealized(const FontRequest& request) {
     for (int i = 0; i < kMaxRealizedFonts; ++i) {
         const RealizedSlot& slot = realizedFonts[i];
-        if (slot.font && slot.withoutFiles == ignoreFontFiles && SameRequest(slot.font->Request(), request))
+        if (slot.font && slot.withoutFiles == ignoreFontFiles && slot.scale == CurrentScale() &&
+            SameRequest(slot.font->Request(), request))
             return i;
     }
     return -1;
@@ -343,6 +374,7 @@ int RealizeFont(const FontRequest& request) {
         if (index < 0) return -1;
         realizedFonts[index].font = std::make_unique<RealizedFont>(request);
         realizedFonts[index].withoutFiles = ignoreFontFiles;
+        realizedFonts[index].scale = CurrentScale();
     }
     ++realizedFonts[index].font->useCount;
     return index;
@@ -351,6 +383,11 @@ int RealizeFont(const FontRequest& request) {
 RealizedFont& RealizedFontAt(int index) {
     assert(index >= 0 && index < kMaxRealizedFonts && realizedFonts[index].font);
     return *realizedFonts[index].font;
+}
+
+bool RealizedAtCurrentScale(int index) {
+    return index >= 0 && index < kMaxRealizedFonts && realizedFonts[index].font &&
+           realizedFonts[index].scale == CurrentScale();
 }
 
 void DropRealizedFont(int index) {

@@ -115,6 +115,8 @@ private:
 int RealizeFont(const FontRequest& request);
 RealizedFont& RealizedFontAt(int index);
 void DropRealizedFont(int index);
+// False once the scale factor has changed since the font was realized.
+bool RealizedAtCurrentScale(int index);
 
 // Tests run the layer as it would be on a desktop without font files.
 void IgnoreFontFilesForTesting(bool ignore);

@@ -180,14 +180,27 @@ void NoteSelected(uint16_t handle, int change) {
     object->selectedCount = static_cast<uint16_t>(object->selectedCount + change);
 }
 
+namespace {
+
+// A font realized before the scale factor changed is realized anew.
+void Realize(FontData& font) {
+    if (font.realized >= 0 && !RealizedAtCurrentScale(font.realized)) {
+        DropRealizedFont(font.realized);
+        font.realized = -1;
+    }
+    if (font.realized < 0) font.realized = RealizeFont(font.request);
+}
+
+}  // namespace
+
 RealizedFont& FontOf(HFONT font) {
     GdiObject* object = LookupObject(HandleValue(font), ObjectKind::Font);
     if (object == nullptr) object = LookupObject(stockHandles[SYSTEM_FONT], ObjectKind::Font);
-    if (object->font.realized < 0) object->font.realized = RealizeFont(object->font.request);
+    Realize(object->font);
     if (object->font.realized < 0) {
         // Every realized font is busy: borrow the system font's.
         GdiObject* system = LookupObject(stockHandles[SYSTEM_FONT], ObjectKind::Font);
-        if (system->font.realized < 0) system->font.realized = RealizeFont(system->font.request);
+        Realize(system->font);
         assert(system->font.realized >= 0);
         return RealizedFontAt(system->font.realized);
     }

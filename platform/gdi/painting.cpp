@@ -1,7 +1,10 @@
 // Filling, framing and inverting rectangles, single pixels and icons: what
 // the window frame and the controls draw besides text and lines. Every call
 // clips to the DC's drawable area and marks what it touched dirty.
+#include <algorithm>
+
 #include "platform/gdi/internal.h"
+#include "platform/metrics.h"
 
 namespace platform {
 
@@ -45,22 +48,26 @@ void Canvas::Frame(const Box& box, COLORREF color) {
     if (box.right - 1 > box.left) Fill(Box{box.right - 1, box.top + 1, box.right, box.bottom - 1}, color);
 }
 
+// Hair lines of the controls and frames are one pixel at factor 1 and grow
+// with the scale factor, so they stay as heavy as the text beside them.
 void DrawEdge3d(HDC dc, const RECT& rect, COLORREF topLeft, COLORREF bottomRight) {
     Canvas canvas;
     Box box = BoxOf(rect);
     if (!OpenCanvas(dc, &canvas) || box.Empty()) return;
-    canvas.Fill(Box{box.left, box.top, box.right - 1, box.top + 1}, topLeft);
-    canvas.Fill(Box{box.left, box.top + 1, box.left + 1, box.bottom - 1}, topLeft);
-    canvas.Fill(Box{box.left, box.bottom - 1, box.right, box.bottom}, bottomRight);
-    canvas.Fill(Box{box.right - 1, box.top, box.right, box.bottom - 1}, bottomRight);
+    int line = BorderWidth();
+    canvas.Fill(Box{box.left, box.top, box.right - line, box.top + line}, topLeft);
+    canvas.Fill(Box{box.left, box.top + line, box.left + line, box.bottom - line}, topLeft);
+    canvas.Fill(Box{box.left, box.bottom - line, box.right, box.bottom}, bottomRight);
+    canvas.Fill(Box{box.right - line, box.top, box.right, box.bottom - line}, bottomRight);
 }
 
 namespace {
 
-void InvertDots(Canvas& canvas, int left, int top, int right, int bottom) {
+// The dots are squares of the line's width.
+void InvertDots(Canvas& canvas, int left, int top, int right, int bottom, int line) {
     for (int y = top; y < bottom; ++y)
         for (int x = left; x < right; ++x)
-            if (((x + y) & 1) == 0)
+            if (((x / line + y / line) & 1) == 0)
                 if (Pixel* pixel = canvas.PixelAt(x, y)) *pixel ^= 0x00FFFFFFu;
 }
 
@@ -88,7 +95,9 @@ int FrameRect(HDC dc, const RECT* rect, HBRUSH brush) {
     if (rect == nullptr || !OpenCanvas(dc, &canvas)) return 0;
     bool solid = ResolveBrush(brush, &color, &valid);
     if (!valid) return 0;
-    if (solid && canvas.surface != nullptr) canvas.Frame(BoxOf(*rect), color);
+    Box box = BoxOf(*rect);
+    for (int ring = 0; ring < BorderWidth() && solid && canvas.surface != nullptr; ++ring)
+        canvas.Frame(Box{box.left + ring, box.top + ring, box.right - ring, box.bottom - ring}, color);
     return 1;
 }
 
@@ -106,10 +115,12 @@ void DrawFocusRect(HDC dc, const RECT* rect) {
     if (rect == nullptr || !OpenCanvas(dc, &canvas) || canvas.surface == nullptr) return;
     Box box = BoxOf(*rect);
     if (box.Empty()) return;
-    InvertDots(canvas, box.left, box.top, box.right, box.top + 1);
-    if (box.bottom - 1 > box.top) InvertDots(canvas, box.left, box.bottom - 1, box.right, box.bottom);
-    InvertDots(canvas, box.left, box.top + 1, box.left + 1, box.bottom - 1);
-    if (box.right - 1 > box.left) InvertDots(canvas, box.right - 1, box.top + 1, box.right, box.bottom - 1);
+    int line = std::min({BorderWidth(), (box.right - box.left + 1) / 2, (box.bottom - box.top + 1) / 2});
+    InvertDots(canvas, box.left, box.top, box.right, box.top + line, line);
+    if (box.bottom - line > box.top) InvertDots(canvas, box.left, box.bottom - line, box.right, box.bottom, line);
+    InvertDots(canvas, box.left, box.top + line, box.left + line, box.bottom - line, line);
+    if (box.right - line > box.left)
+        InvertDots(canvas, box.right - line, box.top + line, box.right, box.bottom - line, line);
     MarkDirty(*canvas.surface, Intersect(ToSurface(*canvas.dc, box), canvas.area));
 }
 

@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <climits>
 
+#include "platform/metrics.h"
+
 namespace platform {
 
 char32_t DecodeUtf8(const char* text, int available, int* length) {
@@ -156,7 +158,8 @@ int DrawRun(Canvas& canvas, RealizedFont& font, int x, int y, const char* text, 
     while (cursor.Next()) {
         if (cursor.glyph != nullptr) painter.Paint(*cursor.glyph, left + cursor.x, baseline, cell);
         if (cursor.underlined) {
-            Box line{left + cursor.x, baseline + 1, left + cursor.x + cursor.advance, baseline + 2};
+            Box line{left + cursor.x, baseline + BorderWidth(), left + cursor.x + cursor.advance,
+                     baseline + 2 * BorderWidth()};
             FillBox(surface, Intersect(line, cell), color);
             painter.NoteInk(line.right);
         }

@@ -2,9 +2,11 @@
 // template's font turned into pixels, the controls created in template
 // order), run modally with its owner disabled, in a loop of its own that
 // pumps the one queue, so every other window keeps its timers and paints.
+#include <algorithm>
 #include <cstring>
 
 #include "platform/gdi/device_context.h"
+#include "platform/metrics.h"
 #include "platform/resources.h"
 #include "platform/user/controls/controls.h"
 #include "platform/user/dialog_state.h"
@@ -31,20 +33,37 @@ void RegisterDialogClass() {
     registered = RegisterClass(&dialogClass) != FALSE;
 }
 
+bool MeasureBaseUnits(HDC dc, int* width, int* height) {
+    TEXTMETRIC metrics{};
+    if (!GetTextMetrics(dc, &metrics)) return false;
+    *width = metrics.averageCharWidth > 0 ? metrics.averageCharWidth : 1;
+    *height = metrics.height > 0 ? metrics.height : 1;
+    return true;
+}
+
+// A template position is its pixels at factor 1, scaled, so that a dialog
+// grows with the factor exactly (hinting rounds a font's average width and
+// height differently at each size, and a list box of whole rows that fits
+// them at 1 must fit them at 2); or, where the font at the factor has grown
+// more than that, the pixels of its own units, so that no text is cut.
 void MeasureFont(DialogState& state) {
     HDC dc = AcquireDc(DcTarget{});
     if (dc == HDC{}) return;
     SelectObject(dc, state.font);
-    TEXTMETRIC metrics{};
-    if (GetTextMetrics(dc, &metrics)) {
-        state.baseWidth = metrics.averageCharWidth > 0 ? metrics.averageCharWidth : 1;
-        state.baseHeight = metrics.height > 0 ? metrics.height : 1;
-    }
+    MeasureBaseUnits(dc, &state.scaledWidth, &state.scaledHeight);
+    double factor = ScaleFactor();
+    SetScaleFactor(1);
+    MeasureBaseUnits(dc, &state.baseWidth, &state.baseHeight);
+    SetScaleFactor(factor);
     ReleaseDcHandle(dc);
 }
 
-int UnitsToX(const DialogState& state, int units) { return (units * state.baseWidth + 2) / 4; }
-int UnitsToY(const DialogState& state, int units) { return (units * state.baseHeight + 4) / 8; }
+int UnitsToX(const DialogState& state, int units) {
+    return std::max(ScaledPixels((units * state.baseWidth + 2) / 4), (units * state.scaledWidth + 2) / 4);
+}
+int UnitsToY(const DialogState& state, int units) {
+    return std::max(ScaledPixels((units * state.baseHeight + 4) / 8), (units * state.scaledHeight + 4) / 8);
+}
 
 // Template coordinates count from the owner's client area; the dialog is
 // kept on the screen.

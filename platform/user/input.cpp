@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/metrics.h"
 #include "platform/user/dialog_state.h"
 #include "platform/user/internal.h"
 
@@ -368,13 +369,13 @@ int GetSystemMetrics(int index) {
     switch (index) {
         case SM_CXSCREEN: return Display().ScreenWidth();
         case SM_CYSCREEN: return Display().ScreenHeight();
-        case SM_CYCAPTION: return SystemFontHeight() + 3 + 1;
+        case SM_CYCAPTION: return SystemFontHeight() + CaptionPadding() + BorderWidth();
         case SM_CXBORDER:
-        case SM_CYBORDER: return 1;
+        case SM_CYBORDER: return BorderWidth();
         case SM_CXDLGFRAME:
-        case SM_CYDLGFRAME: return 4;
+        case SM_CYDLGFRAME: return DialogFrameWidth();
         case SM_CXICON:
-        case SM_CYICON: return 32;
+        case SM_CYICON: return IconSize();
         case SM_CXDOUBLECLK:
         case SM_CYDOUBLECLK: return kDoubleClickDistance * 2;
         default: return 0;

@@ -4,6 +4,7 @@
 // Space close it.
 #include <cstring>
 
+#include "platform/metrics.h"
 #include "platform/user/controls/controls.h"
 #include "platform/user/internal.h"
 
@@ -13,10 +14,11 @@ namespace {
 constexpr const char* kIconClass = "PlatformMessageIcon";
 constexpr UINT kIconId = 100;
 constexpr UINT kTextId = 101;
-constexpr int kIconSize = 32;
+// Pixels at factor 1; the icon's size is IconSize().
 constexpr int kMargin = 12;
 constexpr int kButtonWidth = 75;
 constexpr int kButtonHeight = 23;
+constexpr int kTextWidth = 400;  // where the text wraps
 
 struct Request {
     const char* text;
@@ -29,17 +31,18 @@ UINT IconKind(UINT type) { return type & 0x00F0; }
 // stops, a triangle for warnings.
 void FillShape(HDC dc, UINT kind, COLORREF color) {
     HBRUSH brush = CreateSolidBrush(color);
-    for (int y = 0; y < kIconSize; ++y) {
+    int size = IconSize();
+    for (int y = 0; y < size; ++y) {
         int half = 0;
         if (kind == MB_ICONEXCLAMATION) {
             half = (y + 1) / 2;
         } else {
-            int dy = 2 * y + 1 - kIconSize;
-            int squared = kIconSize * kIconSize - dy * dy;
+            int dy = 2 * y + 1 - size;
+            int squared = size * size - dy * dy;
             while ((2 * half + 2) * (2 * half + 2) <= squared) ++half;
         }
-        RECT row{static_cast<int16_t>(kIconSize / 2 - half), static_cast<int16_t>(y),
-                 static_cast<int16_t>(kIconSize / 2 + half), static_cast<int16_t>(y + 1)};
+        RECT row{static_cast<int16_t>(size / 2 - half), static_cast<int16_t>(y),
+                 static_cast<int16_t>(size / 2 + half), static_cast<int16_t>(y + 1)};
         FillRect(dc, &row, brush);
     }
     DeleteObject(brush);
@@ -52,7 +55,9 @@ void PaintSymbol(HWND window, HDC dc) {
     FillShape(dc, kind, shape);
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, kind == MB_ICONEXCLAMATION ? RGB(0, 0, 0) : RGB(255, 255, 255));
-    RECT box{0, static_cast<int16_t>(kind == MB_ICONEXCLAMATION ? 8 : 0), kIconSize, kIconSize};
+    int size = IconSize();
+    RECT box{0, static_cast<int16_t>(kind == MB_ICONEXCLAMATION ? ScaledPixels(8) : 0), static_cast<int16_t>(size),
+             static_cast<int16_t>(size)};
     DrawText(dc, mark, -1, &box, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
 }
 
@@ -79,7 +84,7 @@ void RegisterIconClass() {
 }
 
 RECT MeasureText(HWND dialog, const char* text) {
-    RECT bounds{0, 0, 400, 0};
+    RECT bounds{0, 0, static_cast<int16_t>(ScaledPixels(kTextWidth)), 0};
     HDC dc = GetDC(dialog);
     SelectObject(dc, HFONT{static_cast<uint16_t>(SendMessage(dialog, WM_GETFONT, 0, 0))});
     DrawText(dc, text, -1, &bounds, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX | DT_EXPANDTABS);
@@ -100,7 +105,7 @@ int CaptionWidth(HWND dialog) {
     HDC dc = GetWindowDC(dialog);
     int width = LOWORD(GetTextExtent(dc, title, length));
     ReleaseDC(dialog, dc);
-    return width * 5 / 4 + 3 * GetSystemMetrics(SM_CYCAPTION) + 2 * kMargin;
+    return width * 5 / 4 + 3 * GetSystemMetrics(SM_CYCAPTION) + 2 * ScaledPixels(kMargin);
 }
 
 // Text beside the icon, the button centred below, wide enough for the
@@ -108,17 +113,19 @@ int CaptionWidth(HWND dialog) {
 // owner (or the screen), kept on the screen.
 void LayOut(HWND dialog, const Request& request) {
     bool hasIcon = IconKind(request.type) != 0;
+    const int icon = IconSize(), margin = ScaledPixels(kMargin);
+    const int buttonWidth = ScaledPixels(kButtonWidth), buttonHeight = ScaledPixels(kButtonHeight);
     RECT text = MeasureText(dialog, request.text);
-    int textLeft = kMargin + (hasIcon ? kIconSize + kMargin : 0);
+    int textLeft = margin + (hasIcon ? icon + margin : 0);
     int textHeight = text.bottom - text.top;
-    int bodyHeight = textHeight > (hasIcon ? kIconSize : 0) ? textHeight : kIconSize;
-    int clientWidth = textLeft + (text.right - text.left) + kMargin;
-    if (clientWidth < kButtonWidth + 2 * kMargin) clientWidth = kButtonWidth + 2 * kMargin;
+    int bodyHeight = textHeight > (hasIcon ? icon : 0) ? textHeight : icon;
+    int clientWidth = textLeft + (text.right - text.left) + margin;
+    if (clientWidth < buttonWidth + 2 * margin) clientWidth = buttonWidth + 2 * margin;
     if (clientWidth < CaptionWidth(dialog)) clientWidth = CaptionWidth(dialog);
-    int clientHeight = kMargin + bodyHeight + kMargin + kButtonHeight + kMargin;
-    Place(dialog, kIconId, kMargin, kMargin, hasIcon ? kIconSize : 0, hasIcon ? kIconSize : 0);
-    Place(dialog, kTextId, textLeft, kMargin + (bodyHeight - textHeight) / 2, text.right - text.left, textHeight);
-    Place(dialog, IDOK, (clientWidth - kButtonWidth) / 2, kMargin + bodyHeight + kMargin, kButtonWidth, kButtonHeight);
+    int clientHeight = margin + bodyHeight + margin + buttonHeight + margin;
+    Place(dialog, kIconId, margin, margin, hasIcon ? icon : 0, hasIcon ? icon : 0);
+    Place(dialog, kTextId, textLeft, margin + (bodyHeight - textHeight) / 2, text.right - text.left, textHeight);
+    Place(dialog, IDOK, (clientWidth - buttonWidth) / 2, margin + bodyHeight + margin, buttonWidth, buttonHeight);
     RECT outer, client;
     GetWindowRect(dialog, &outer);
     GetClientRect(dialog, &client);

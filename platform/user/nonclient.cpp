@@ -1,8 +1,10 @@
 // The non-client area and the default window procedure: frame and caption
 // geometry, hit testing, the caption's painting and the caption move. A
 // procedure that answers WM_NCPAINT itself owns the whole frame.
+#include <algorithm>
 #include <cstring>
 
+#include "platform/metrics.h"
 #include "platform/utf8.h"
 #include "platform/gdi/device_context.h"
 #include "platform/user/controls/controls.h"
@@ -12,25 +14,27 @@ namespace platform {
 
 int SystemFontHeight() {
     static int height = 0;
-    if (height == 0) {
+    static double measuredAt = 0;
+    if (height == 0 || measuredAt != ScaleFactor()) {
+        measuredAt = ScaleFactor();
         HDC dc = AcquireDc(DcTarget{});
         height = dc != HDC{} ? HIWORD(GetTextExtent(dc, "X", 1)) : 16;
         if (dc != HDC{}) ReleaseDcHandle(dc);
-        if (height <= 0) height = 16;
+        if (height <= 0) height = ScaledPixels(16);
     }
     return height;
 }
 
 int FrameThickness(const Window& window) {
-    if (window.extendedStyle & WS_EX_DLGMODALFRAME) return 4;
-    if ((window.style & WS_CAPTION) == WS_DLGFRAME) return 4;
-    if (window.style & WS_THICKFRAME) return 4;
-    if (window.style & WS_BORDER) return 1;
+    if (window.extendedStyle & WS_EX_DLGMODALFRAME) return DialogFrameWidth();
+    if ((window.style & WS_CAPTION) == WS_DLGFRAME) return DialogFrameWidth();
+    if (window.style & WS_THICKFRAME) return DialogFrameWidth();
+    if (window.style & WS_BORDER) return BorderWidth();
     return 0;
 }
 
 int CaptionHeight(const Window& window) {
-    return (window.style & WS_CAPTION) == WS_CAPTION ? SystemFontHeight() + 3 : 0;
+    return (window.style & WS_CAPTION) == WS_CAPTION ? SystemFontHeight() + CaptionPadding() : 0;
 }
 
 RECT ClientRectInWindow(const Window& window) {
@@ -107,16 +111,18 @@ void PaintBorder(HDC dc, const Window& window, int width, int height) {
         FillWith(dc, 0, 0, frame, height, fill);
         FillWith(dc, width - frame, 0, width, height, fill);
     }
-    HBRUSH brush = CreateSolidBrush(outline);
-    RECT outer{0, 0, static_cast<int16_t>(width), static_cast<int16_t>(height)};
-    FrameRect(dc, &outer, brush);
-    DeleteObject(brush);
+    int line = std::min(frame, BorderWidth());
+    FillWith(dc, 0, 0, width, line, outline);
+    FillWith(dc, 0, height - line, width, height, outline);
+    FillWith(dc, 0, 0, line, height, outline);
+    FillWith(dc, width - line, 0, width, height, outline);
 }
 
 void PaintSystemMenuBox(HDC dc, int left, int top, int size) {
     FillWith(dc, left, top, left + size, top + size, GetSysColor(COLOR_BTNFACE));
-    int barTop = top + size / 2 - 1;
-    FillWith(dc, left + size / 4, barTop, left + size - size / 4, barTop + 2, GetSysColor(COLOR_BTNTEXT));
+    int bar = ScaledLine(2);
+    int barTop = top + size / 2 - bar / 2;
+    FillWith(dc, left + size / 4, barTop, left + size - size / 4, barTop + bar, GetSysColor(COLOR_BTNTEXT));
 }
 
 void PaintCaption(HDC dc, const Window& window, int width) {
@@ -124,13 +130,14 @@ void PaintCaption(HDC dc, const Window& window, int width) {
     if (caption == 0) return;
     int frame = FrameThickness(window);
     int top = frame;
-    int bottom = frame + caption - 1;  // the last row is the caption's bottom line
+    int line = BorderWidth();
+    int bottom = frame + caption - line;  // the last rows are the caption's bottom line
     FillWith(dc, frame, top, width - frame, bottom,
              GetSysColor(window.active ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION));
-    FillWith(dc, frame, bottom, width - frame, bottom + 1, GetSysColor(COLOR_WINDOWFRAME));
+    FillWith(dc, frame, bottom, width - frame, bottom + line, GetSysColor(COLOR_WINDOWFRAME));
     int textLeft = frame;
     if (window.style & WS_SYSMENU) {
-        PaintSystemMenuBox(dc, frame, top, caption - 1);
+        PaintSystemMenuBox(dc, frame, top, caption - line);
         textLeft += caption;
     }
     RECT textRect{static_cast<int16_t>(textLeft), static_cast<int16_t>(top),

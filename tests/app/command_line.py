@@ -13,9 +13,11 @@ import tempfile
 failures = []
 
 
-def run(program, *arguments, home):
+def run(program, *arguments, home, extra=None):
     environment = dict(os.environ, HOME=home, XDG_CONFIG_HOME=os.path.join(home, "config"))
     environment.pop("DISPLAY", None)
+    environment.pop("DEVEZAR_SCALE", None)
+    environment.update(extra or {})
     return subprocess.run([program, *arguments], env=environment, capture_output=True, text=True,
                           timeout=20)
 
@@ -38,13 +40,28 @@ def wrong_words(program, home):
         (["--colour"], "devezar: unknown option: --colour"),
         (["--config-dir", ""], "devezar: option needs a folder, not an empty name: --config-dir"),
         (["--config-dir="], "devezar: option needs a folder, not an empty name: --config-dir"),
+        (["--scale"], "devezar: option needs a factor: --scale"),
+        (["--scale", "7", "--display-driver", "headless"], "devezar: the scale factor must be a number from 0.5 to 4: 7"),
+        (["--scale=1,5", "--expand", "x"], "devezar: the scale factor must be a number from 0.5 to 4: 1,5"),
+        (["--display-driver", "headless"], 'devezar: DEVEZAR_SCALE must be a number from 0.5 to 4, not "huge"',
+         {"DEVEZAR_SCALE": "huge"}),
     ]
-    for arguments, message in cases:
-        result = run(program, *arguments, home=home)
+    for arguments, message, *extra in cases:
+        result = run(program, *arguments, home=home, extra=extra[0] if extra else None)
         lines = result.stderr.splitlines()
         check(f"{arguments} exit code", result.returncode == 2, result.returncode)
         check(f"{arguments} one line", len(lines) == 1, result.stderr)
         check(f"{arguments} names the fault", lines and lines[0].startswith(message), result.stderr)
+    # A good --scale wins over a bad DEVEZAR_SCALE: the clock starts, and is
+    # still running when it is stopped.
+    with tempfile.TemporaryDirectory() as clock_home:
+        environment = dict(os.environ, HOME=clock_home, XDG_CONFIG_HOME=clock_home, DEVEZAR_SCALE="huge")
+        try:
+            started = subprocess.run([program, "--display-driver", "headless", "--scale", "2"], env=environment,
+                                     capture_output=True, text=True, timeout=2)
+            check("--scale beats a bad DEVEZAR_SCALE", False, started.stderr)
+        except subprocess.TimeoutExpired:
+            pass
     empty = run(program, "--config-dir", "", "--expand", "x", home=home)
     check("empty folder refused, not taken as the default", "empty" in empty.stderr and empty.stdout == "",
           empty.stderr + empty.stdout)

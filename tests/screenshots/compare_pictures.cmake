@@ -1,7 +1,9 @@
 # Compares the pictures the build rendered (RENDERED) with those in docs/
-# (DOCS): every dialog-NNN.png of docs/screenshots and docs/clock.png. On a
-# difference it names the pictures and the commands that refresh them.
-file(GLOB committed RELATIVE ${DOCS}/screenshots ${DOCS}/screenshots/dialog-*.png)
+# (DOCS): every dialog-NNN.png of docs/screenshots and of its 2x/ (at scale
+# factor 2) and docs/clock.png. On a difference it names the pictures and
+# the commands that refresh them.
+file(GLOB committed RELATIVE ${DOCS}/screenshots ${DOCS}/screenshots/dialog-*.png
+     ${DOCS}/screenshots/2x/dialog-*.png)
 set(stale "")
 foreach(picture ${committed})
   execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${RENDERED}/${picture} ${DOCS}/screenshots/${picture}
@@ -23,5 +25,6 @@ if(stale)
   string(REPLACE ";" " " stale "${stale}")
   message(FATAL_ERROR "docs/ pictures differ from what this build renders: ${stale}\n"
     "Refresh them from the project folder with:\n"
-    "  ${REFRESH}/render_dialogs docs/screenshots && ${REFRESH}/render_clock docs/clock.png")
+    "  ${REFRESH}/render_dialogs docs/screenshots && ${REFRESH}/render_dialogs --scale 2 docs/screenshots/2x"
+    " && ${REFRESH}/render_clock docs/clock.png")
 endif()

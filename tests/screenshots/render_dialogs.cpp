@@ -4,8 +4,10 @@
 // the same at every run: Monday 22 April 1996, 09:05:07, 900 KiB free, a
 // first-run settings file in a fresh folder, and each row's own preparation.
 // Run by CTest into the build tree (every dialog must open with all its
-// controls), and by hand into docs/screenshots for review:
+// controls), and by hand into docs/screenshots for review, at the scale
+// factor --scale gives (1 without it):
 //   render_dialogs docs/screenshots
+//   render_dialogs --scale 2 docs/screenshots/2x
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -16,6 +18,7 @@
 #include "format/expand_format.h"
 #include "platform/dialogs.h"
 #include "platform/display/headless.h"
+#include "platform/metrics.h"
 #include "platform/profile.h"
 #include "resources/resources.h"
 #include "settings/names.h"
@@ -101,11 +104,14 @@ bool Render(const Rendering& rendering) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: render_dialogs FOLDER\n");
+    double factor = 1;
+    bool scaled = argc == 4 && std::string(argv[1]) == "--scale";
+    if ((argc != 2 && !scaled) || (scaled && !platform::ParseScaleFactor(argv[2], &factor))) {
+        std::fprintf(stderr, "usage: render_dialogs [--scale F] FOLDER\n");
         return 2;
     }
-    folder = argv[1];
+    platform::SetScaleFactor(factor);
+    folder = argv[argc - 1];
     char settingsFolder[] = "/tmp/devezar-render-XXXXXX";
     if (mkdtemp(settingsFolder) == nullptr) return 1;
     platform::SetProfileFolder(settingsFolder);

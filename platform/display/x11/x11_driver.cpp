@@ -5,6 +5,7 @@
 // The files beside this one handle windows, pixels, input, moves and the
 // clipboard.
 #include "platform/display/x11/x11.h"
+#include "platform/metrics.h"
 #include "platform/system.h"
 #include "platform/display/x11/x11_driver.h"
 
@@ -107,6 +108,12 @@ bool X11Driver::Open() {
     sharedMemory = XShmQueryExtension(display);
     if (sharedMemory) sharedCompletionEvent = XShmGetEventBase(display) + ShmCompletion;
     return true;
+}
+
+// The Xft.dpi of the screen's resource database, the RESOURCE_MANAGER
+// property of its root window as Xlib read it when the display was opened.
+double X11Driver::ScreenDpi() const {
+    return display != nullptr ? DpiFromResources(XResourceManagerString(display)) : 0;
 }
 
 // The input method turns key presses into the layout's characters (dead

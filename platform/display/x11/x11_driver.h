@@ -121,6 +121,7 @@ public:
 
     int ScreenWidth() const override;
     int ScreenHeight() const override;
+    double ScreenDpi() const override;
     void WindowCreated(const NativeWindow& window) override;
     void WindowDestroyed(HWND window) override;
     void WindowChanged(const NativeWindow& window) override;

@@ -5,14 +5,14 @@
 // then the parent hears BN_CLICKED.
 #include "platform/user/controls/controls.h"
 #include "platform/gdi/device_context.h"
+#include "platform/metrics.h"
 #include "platform/user/controls/press_tracker.h"
 
 namespace platform {
 namespace {
 
 constexpr int kButtonPart = 1;  // a button has one part: the whole of it
-constexpr int kBoxSize = 12;    // check box squares and radio circles
-constexpr int kBoxTextGap = 4;
+constexpr int kRadioCells = 12;  // the radio circle's picture, scaled to CheckBoxSize()
 
 struct ButtonState {
     HWND owner{};  // the window this record belongs to; a reused slot does not match
@@ -123,7 +123,7 @@ void DrawLabel(HWND button, HDC dc, RECT area, UINT format, bool focused) {
     DrawText(dc, text, -1, &area, format);
     if (!focused || text[0] == '\0') return;
     RECT focus = TextBounds(dc, text, area, format);
-    InflateRect(&focus, 1, 1);
+    InflateRect(&focus, BorderWidth(), BorderWidth());
     IntersectRect(&focus, &focus, &area);
     DrawFocusRect(dc, &focus);
 }
@@ -137,29 +137,30 @@ void PaintPushButton(HWND button, HDC dc, const ButtonState& state, bool isDefau
     GetClientRect(button, &client);
     FillRect(dc, &client, brush);
     int right = client.right, bottom = client.bottom;
-    FillBox(dc, 1, 0, right - 1, 1, COLOR_WINDOWFRAME);
-    FillBox(dc, 1, bottom - 1, right - 1, bottom, COLOR_WINDOWFRAME);
-    FillBox(dc, 0, 1, 1, bottom - 1, COLOR_WINDOWFRAME);
-    FillBox(dc, right - 1, 1, right, bottom - 1, COLOR_WINDOWFRAME);
-    int frame = isDefault ? 2 : 1;
+    int line = BorderWidth();
+    FillBox(dc, line, 0, right - line, line, COLOR_WINDOWFRAME);
+    FillBox(dc, line, bottom - line, right - line, bottom, COLOR_WINDOWFRAME);
+    FillBox(dc, 0, line, line, bottom - line, COLOR_WINDOWFRAME);
+    FillBox(dc, right - line, line, right, bottom - line, COLOR_WINDOWFRAME);
+    int frame = isDefault ? 2 * line : line;
     RECT face = Inset(client, frame);
     if (isDefault) {
-        RECT inner = Inset(client, 1);
+        RECT inner = Inset(client, line);
         FrameRect(dc, &inner, HBRUSH{COLOR_WINDOWFRAME + 1});
     }
     FillRect(dc, &face, HBRUSH{COLOR_BTNFACE + 1});
     COLORREF shadow = GetSysColor(COLOR_BTNSHADOW);
     RECT label = face;
     if (state.highlighted) {
-        FillBox(dc, face.left, face.top, face.right, face.top + 1, COLOR_BTNSHADOW);
-        FillBox(dc, face.left, face.top, face.left + 1, face.bottom, COLOR_BTNSHADOW);
-        OffsetRect(&label, 1, 1);
+        FillBox(dc, face.left, face.top, face.right, face.top + line, COLOR_BTNSHADOW);
+        FillBox(dc, face.left, face.top, face.left + line, face.bottom, COLOR_BTNSHADOW);
+        OffsetRect(&label, line, line);
     } else {
         DrawEdge3d(dc, face, GetSysColor(COLOR_BTNHIGHLIGHT), shadow);
-        DrawEdge3d(dc, Inset(face, 1), GetSysColor(COLOR_BTNFACE), shadow);
+        DrawEdge3d(dc, Inset(face, line), GetSysColor(COLOR_BTNFACE), shadow);
     }
     SetBkMode(dc, TRANSPARENT);
-    DrawLabel(button, dc, Inset(label, 2), DT_CENTER, focused);
+    DrawLabel(button, dc, Inset(label, 2 * line), DT_CENTER, focused);
 }
 
 // An X from corner to corner: black when ticked, grey on grey for the
@@ -167,29 +168,33 @@ void PaintPushButton(HWND button, HDC dc, const ButtonState& state, bool isDefau
 void DrawCheckMark(HDC dc, RECT box, UINT check) {
     if (check == BST_UNCHECKED) return;
     COLORREF color = GetSysColor(COLOR_WINDOWFRAME);
+    int line = BorderWidth();
     if (check == BST_INDETERMINATE) {
-        RECT inside = Inset(box, 1);
+        RECT inside = Inset(box, line);
         FillRect(dc, &inside, HBRUSH{COLOR_BTNFACE + 1});
         color = GetSysColor(COLOR_BTNSHADOW);
     }
-    for (int step = 1; step < box.right - box.left - 1; ++step) {
-        SetPixel(dc, box.left + step, box.top + step, color);
-        SetPixel(dc, box.right - 1 - step, box.top + step, color);
-    }
+    // Squares of the line's width along both diagonals, inside the frame.
+    for (int step = line; step <= box.right - box.left - 2 * line; ++step)
+        for (int y = 0; y < line; ++y)
+            for (int x = 0; x < line; ++x) {
+                SetPixel(dc, box.left + step + x, box.top + step + y, color);
+                SetPixel(dc, box.right - line - step + x, box.top + step + y, color);
+            }
 }
 
 void DrawCheckSquare(HDC dc, RECT box, UINT check, bool pushed) {
     FillRect(dc, &box, HBRUSH{COLOR_WINDOW + 1});
     FrameRect(dc, &box, HBRUSH{COLOR_WINDOWFRAME + 1});
     if (pushed) {
-        RECT inner = Inset(box, 1);
+        RECT inner = Inset(box, BorderWidth());
         FrameRect(dc, &inner, HBRUSH{COLOR_WINDOWFRAME + 1});
     }
     DrawCheckMark(dc, box, check);
 }
 
 // A radio circle: 'X' outline, 'w' white inside, 'c' the dot when checked.
-constexpr const char* kRadioPicture[kBoxSize] = {
+constexpr const char* kRadioPicture[kRadioCells] = {
     "    XXXX    ", "  XXwwwwXX  ", " XwwwwwwwwX ", " XwwwwwwwwX ", "XwwwwccwwwwX", "XwwwccccwwwX",
     "XwwwccccwwwX", "XwwwwccwwwwX", " XwwwwwwwwX ", " XwwwwwwwwX ", "  XXwwwwXX  ", "    XXXX    ",
 };
@@ -198,9 +203,10 @@ void DrawRadioCircle(HDC dc, RECT box, UINT check, bool pushed) {
     COLORREF black = GetSysColor(COLOR_WINDOWFRAME);
     COLORREF white = GetSysColor(COLOR_WINDOW);
     COLORREF dot = check == BST_CHECKED ? black : pushed ? GetSysColor(COLOR_BTNFACE) : white;
-    for (int y = 0; y < kBoxSize; ++y)
-        for (int x = 0; x < kBoxSize; ++x) {
-            char cell = kRadioPicture[y][x];
+    int size = box.right - box.left;
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            char cell = kRadioPicture[y * kRadioCells / size][x * kRadioCells / size];
             if (cell == ' ') continue;
             SetPixel(dc, box.left + x, box.top + y, cell == 'X' ? black : cell == 'c' ? dot : white);
         }
@@ -212,13 +218,14 @@ void PaintCheckButton(HWND button, HDC dc, const ButtonState& state, DWORD type,
     RECT client;
     GetClientRect(button, &client);
     FillRect(dc, &client, brush);
-    int top = (client.bottom - kBoxSize) / 2;
+    int boxSize = CheckBoxSize();
+    int top = (client.bottom - boxSize) / 2;
     RECT box;
-    SetRect(&box, 0, top, kBoxSize, top + kBoxSize);
+    SetRect(&box, 0, top, boxSize, top + boxSize);
     if (IsRadioButton(type)) DrawRadioCircle(dc, box, state.check, state.highlighted);
     else DrawCheckSquare(dc, box, state.check, state.highlighted);
     RECT label = client;
-    label.left = static_cast<int16_t>(kBoxSize + kBoxTextGap);
+    label.left = static_cast<int16_t>(boxSize + CheckBoxTextGap());
     DrawLabel(button, dc, label, DT_LEFT, focused);
 }
 
@@ -239,7 +246,7 @@ void PaintGroupBox(HWND button, HDC dc) {
     if (text[0] == '\0') return;
     if (!IsWindowEnabled(button)) SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));
     RECT label = client;
-    label.left = 8;
+    label.left = static_cast<int16_t>(ScaledPixels(8));
     DrawText(dc, text, -1, &label, DT_LEFT | DT_SINGLELINE);
 }
 

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <string>
 
+#include "platform/metrics.h"
 #include "platform/user/controls/controls.h"
 
 namespace platform {
@@ -41,7 +42,7 @@ int LineHeight(HWND combo) {
 void Layout(HWND combo, const ComboState& state) {
     RECT client{};
     GetClientRect(combo, &client);
-    int editHeight = std::min<int>(client.bottom, LineHeight(combo) + kEditPadding);
+    int editHeight = std::min<int>(client.bottom, LineHeight(combo) + ScaledPixels(kEditPadding));
     MoveWindow(state.edit, 0, 0, client.right, editHeight, TRUE);
     MoveWindow(state.list, 0, editHeight, client.right, std::max(0, client.bottom - editHeight), TRUE);
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/display/display_driver.h"
+#include "platform/metrics.h"
 #include "platform/user/controls/controls.h"
 #include "platform/utf8.h"
 
@@ -134,7 +135,7 @@ TextFrame FrameOf(HWND edit, const Measure& measure) {
     RECT client{};
     GetClientRect(edit, &client);
     TextFrame frame;
-    frame.left = (StyleOf(edit) & WS_BORDER) ? kBorderMargin : 0;
+    frame.left = (StyleOf(edit) & WS_BORDER) ? ScaledLine(kBorderMargin) : 0;
     frame.lineHeight = measure.LineHeight();
     frame.top = std::max(0, (client.bottom - frame.lineHeight) / 2);
     frame.width = std::max(0, client.right - 2 * frame.left - 1);
@@ -450,7 +451,8 @@ void DrawContents(HWND edit, const EditState& state, HDC dc) {
     DrawRange(plan, measure, state.text, end, state.text.size(), x, false);
     if (!state.focused) return;
     int caretX = plan.frame.left + measure.Width(state.text.data(), state.caret) - state.scroll;
-    RECT caret{static_cast<int16_t>(caretX), static_cast<int16_t>(plan.frame.top), static_cast<int16_t>(caretX + 1),
+    RECT caret{static_cast<int16_t>(caretX), static_cast<int16_t>(plan.frame.top),
+               static_cast<int16_t>(caretX + BorderWidth()),
                static_cast<int16_t>(plan.frame.top + plan.frame.lineHeight)};
     InvertRect(dc, &caret);
 }

@@ -13,13 +13,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/metrics.h"
 #include "platform/user/controls/controls.h"
 
 namespace platform {
 namespace {
 
-constexpr int kTextIndent = 2;   // pixels between a row's left edge and its text
-constexpr int kBarWidth = 17;    // the scroll bar, its arrows and its square thumb
 constexpr UINT kBarId = 1;
 constexpr int kWheelStep = 120;  // one notch of the wheel
 constexpr int kRowsPerWheelStep = 3;
@@ -113,7 +112,7 @@ Geometry GeometryOf(HWND list, const ListState& state) {
     geometry.fullRows = std::max(1, geometry.height / geometry.rowHeight);
     geometry.maxTop = std::max(0, Count(state) - geometry.fullRows);
     geometry.scrollBar = (StyleOf(list) & WS_VSCROLL) && geometry.maxTop > 0;
-    geometry.rowsRight = geometry.scrollBar ? std::max(0, geometry.width - kBarWidth) : geometry.width;
+    geometry.rowsRight = geometry.scrollBar ? std::max(0, geometry.width - ScrollBarWidth()) : geometry.width;
     return geometry;
 }
 
@@ -210,7 +209,7 @@ void DrawRow(HWND list, HDC dc, const ListState& state, int index, const RECT& r
     if (selected) FillSolid(dc, row, COLOR_HIGHLIGHT);
     SetTextColor(dc, selected ? GetSysColor(COLOR_HIGHLIGHTTEXT) : textColor);
     RECT textRect = row;
-    textRect.left = Short(row.left + kTextIndent);
+    textRect.left = Short(row.left + ListRowIndent());
     UINT format = DT_SINGLELINE | DT_NOPREFIX;
     if (StyleOf(list) & LBS_USETABSTOPS) format |= DT_EXPANDTABS;
     const std::string& item = state.items[static_cast<size_t>(index)];

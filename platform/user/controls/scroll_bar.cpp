@@ -6,6 +6,7 @@
 // scroll bar controls live here too.
 #include "platform/user/controls/controls.h"
 #include "platform/gdi/device_context.h"
+#include "platform/metrics.h"
 #include "platform/user/controls/press_tracker.h"
 
 namespace platform {
@@ -68,8 +69,8 @@ Geometry Measure(HWND bar, const ScrollState& state) {
     geometry.length = geometry.vertical ? client.bottom : client.right;
     geometry.thickness = geometry.vertical ? client.right : client.bottom;
     geometry.arrow = geometry.thickness < geometry.length / 2 ? geometry.thickness : geometry.length / 2;
-    geometry.trackStart = geometry.arrow - 1;
-    geometry.trackSpan = geometry.length - 2 * geometry.arrow + 2 - geometry.thickness;
+    geometry.trackStart = geometry.arrow - BorderWidth();  // the frames of arrow and shaft overlap
+    geometry.trackSpan = geometry.length - 2 * geometry.arrow + 2 * BorderWidth() - geometry.thickness;
     geometry.hasThumb = geometry.trackSpan >= 0 && state.maximum > state.minimum;
     bool dragging = CurrentPress(bar).part == kThumb;
     geometry.thumbStart = dragging ? state.trackThumb : ThumbStartFor(geometry, state, state.position);
@@ -127,7 +128,8 @@ RECT Inset(RECT rect, int by) {
 // A framed grey box, raised, or flat with a shadow when pushed.
 void DrawBox(HDC dc, RECT box, bool pushed) {
     FrameRect(dc, &box, HBRUSH{COLOR_WINDOWFRAME + 1});
-    RECT face = Inset(box, 1);
+    int line = BorderWidth();
+    RECT face = Inset(box, line);
     FillRect(dc, &face, HBRUSH{COLOR_BTNFACE + 1});
     COLORREF shadow = GetSysColor(COLOR_BTNSHADOW);
     if (pushed) {
@@ -135,14 +137,14 @@ void DrawBox(HDC dc, RECT box, bool pushed) {
         return;
     }
     DrawEdge3d(dc, face, GetSysColor(COLOR_BTNHIGHLIGHT), shadow);
-    DrawEdge3d(dc, Inset(face, 1), GetSysColor(COLOR_BTNFACE), shadow);
+    DrawEdge3d(dc, Inset(face, line), GetSysColor(COLOR_BTNFACE), shadow);
 }
 
 // A solid triangle pointing towards the bar's start (towardStart) or end.
 void DrawArrowHead(HDC dc, const Geometry& geometry, int boxStart, bool towardStart, bool pushed, bool enabled) {
     int size = geometry.thickness / 4 + 1;  // how far it reaches along the bar
-    int middleAcross = geometry.thickness / 2 + (pushed ? 1 : 0);
-    int middleAlong = boxStart + geometry.arrow / 2 + (pushed ? 1 : 0);
+    int middleAcross = geometry.thickness / 2 + (pushed ? BorderWidth() : 0);
+    int middleAlong = boxStart + geometry.arrow / 2 + (pushed ? BorderWidth() : 0);
     int tip = towardStart ? middleAlong - size / 2 : middleAlong + size / 2;
     HBRUSH brush = HBRUSH{static_cast<uint16_t>((enabled ? COLOR_BTNTEXT : COLOR_GRAYTEXT) + 1)};
     for (int step = 0; step < size; ++step) {
@@ -164,9 +166,10 @@ void DrawArrows(HWND bar, HDC dc, const Geometry& geometry) {
 }
 
 void DrawShaft(HWND bar, HDC dc, const Geometry& geometry, HBRUSH brush) {
-    RECT shaft = Span(geometry, geometry.arrow - 1, geometry.length - geometry.arrow + 1, 0, geometry.thickness);
+    int line = BorderWidth();
+    RECT shaft = Span(geometry, geometry.arrow - line, geometry.length - geometry.arrow + line, 0, geometry.thickness);
     FrameRect(dc, &shaft, HBRUSH{COLOR_WINDOWFRAME + 1});
-    RECT inside = Inset(shaft, 1);
+    RECT inside = Inset(shaft, line);
     FillRect(dc, &inside, brush);
     if (!geometry.hasThumb) return;
     Press press = CurrentPress(bar);
@@ -174,12 +177,13 @@ void DrawShaft(HWND bar, HDC dc, const Geometry& geometry, HBRUSH brush) {
     RECT thumb = Span(geometry, geometry.thumbStart, thumbEnd, 0, geometry.thickness);
     DrawBox(dc, thumb, false);
     if (GetFocus() == bar) {
-        RECT focus = Inset(thumb, 3);
+        RECT focus = Inset(thumb, 3 * line);
         DrawFocusRect(dc, &focus);
     }
     if (!press.inside || (press.part != kPageUp && press.part != kPageDown)) return;
-    RECT page = press.part == kPageUp ? Span(geometry, geometry.arrow, geometry.thumbStart, 1, geometry.thickness - 1)
-                                      : Span(geometry, thumbEnd, geometry.length - geometry.arrow, 1, geometry.thickness - 1);
+    int across = geometry.thickness - line;
+    RECT page = press.part == kPageUp ? Span(geometry, geometry.arrow, geometry.thumbStart, line, across)
+                                      : Span(geometry, thumbEnd, geometry.length - geometry.arrow, line, across);
     InvertRect(dc, &page);
 }
 
