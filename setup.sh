@@ -6,7 +6,7 @@
 set -e
 cd "$(dirname "$0")"
 
-PACKAGES="cmake g++ make pkg-config libgtest-dev libbenchmark-dev libfreetype-dev libfontconfig-dev libpng-dev fonts-dejavu-core fonts-liberation fonts-wqy-zenhei fonts-noto-color-emoji nasm dosbox libx11-dev libx11-xcb-dev libxext-dev xvfb xdotool openbox i3-wm imagemagick x11-apps x11-utils x11-xkb-utils python3 man-db faketime strace valgrind g++-mingw-w64-x86-64 wine64 dpkg-dev"
+PACKAGES="cmake g++ make pkg-config libgtest-dev libbenchmark-dev libfreetype-dev libfontconfig-dev libpng-dev fonts-dejavu-core fonts-liberation fonts-wqy-zenhei fonts-noto-color-emoji nasm dosbox libx11-dev libx11-xcb-dev libxext-dev xvfb xdotool openbox i3-wm imagemagick x11-apps x11-utils x11-xkb-utils python3 man-db faketime strace valgrind g++-mingw-w64-x86-64 wine64 dpkg-dev clang-format clang-tidy"
 
 install_missing() {
     missing=""

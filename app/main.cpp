@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "app/app_state.h"
-#include "app/clock_window.h"
+#include "app/winmain.h"
 #include "app/follow.h"
 #include "app/options.h"
 #include "format/expand_format.h"

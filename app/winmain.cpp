@@ -9,6 +9,7 @@
 
 #include "app/app_state.h"
 #include "app/clock_window.h"
+#include "app/winmain.h"
 #include "settings/names.h"
 #include "settings/settings.h"
 

@@ -23,26 +23,26 @@ constexpr size_t kLongestCharacter = 4;
 // so a later short piece never stands after a missing one.
 class DisplayWriter {
 public:
-    explicit DisplayWriter(char* out) : out_(out) {}
+    explicit DisplayWriter(char* buffer) : out(buffer) {}
 
     void Append(const char* text, size_t length) {
-        if (full_) return;
-        size_t room = static_cast<size_t>(kDisplayLimit - length_);
+        if (full) return;
+        size_t room = static_cast<size_t>(kDisplayLimit - used);
         size_t fitting = Utf8CutBytes(text, length, room);
-        std::memcpy(out_ + length_, text, fitting);
-        length_ += static_cast<int>(fitting);
-        if (fitting < length) full_ = true;
+        std::memcpy(out + used, text, fitting);
+        used += static_cast<int>(fitting);
+        if (fitting < length) full = true;
     }
 
     void Finish() {
-        if (!full_ && length_ < kDisplayLimit) out_[length_++] = ' ';
-        out_[length_] = '\0';
+        if (!full && used < kDisplayLimit) out[used++] = ' ';
+        out[used] = '\0';
     }
 
 private:
-    char* out_;
-    int length_ = 1;  // after the leading space
-    bool full_ = false;
+    char* out;
+    int used = 1;  // after the leading space
+    bool full = false;
 };
 
 enum class Quantity {
@@ -170,17 +170,17 @@ void WriteNumber(DisplayWriter& writer, int64_t value, int minimumDigits) {
 
 class FormatScanner {
 public:
-    FormatScanner(const char* format, char* out, bool resourceTokens)
-        : at_(format), writer_(out), resourceTokens_(resourceTokens) {}
+    FormatScanner(const char* format, char* out, bool withResourceTokens)
+        : at(format), writer(out), resourceTokens(withResourceTokens) {}
 
     void Run() {
-        while (*at_ != '\0') Step();
-        writer_.Finish();
+        while (*at != '\0') Step();
+        writer.Finish();
     }
 
 private:
     void Step() {
-        if (*at_ != '$') {  // every token begins with a dollar sign
+        if (*at != '$') {  // every token begins with a dollar sign
             CopyLiteral();
             return;
         }
@@ -192,7 +192,7 @@ private:
             }
             // A figure that has no value writes nothing; the characters after
             // it are taken within this same step, by the remaining rules.
-            if (*at_ == '\0') return;
+            if (*at == '\0') return;
         }
         if (TryText()) return;
         if (TryYear()) return;
@@ -201,11 +201,11 @@ private:
 
     bool TryNumeric(int64_t& value) {
         for (const NumericToken& token : kNumericTokens) {
-            if (token.needsVersion310 && !resourceTokens_) continue;
-            if (FoldCase(at_[1]) != FoldCase(token.text[1])) continue;  // a cheap first look
-            size_t length = MatchToken(at_, token);
+            if (token.needsVersion310 && !resourceTokens) continue;
+            if (FoldCase(at[1]) != FoldCase(token.text[1])) continue;  // a cheap first look
+            size_t length = MatchToken(at, token);
             if (length == 0) continue;
-            at_ += length;
+            at += length;
             int drive = -1;
             if (IsDiskQuantity(token.quantity)) drive = ConsumeDrive();
             value = ValueOf(token.quantity, drive);
@@ -218,47 +218,47 @@ private:
     // stray continuation bytes follow. A format that ends at the colon has
     // no drive, which names no drive.
     int ConsumeDrive() {
-        if (*at_ == '\0') return -1;
-        size_t bytes = Utf8CharacterBytes(at_, kLongestCharacter);
-        int drive = bytes == 1 ? DriveNumber(*at_) : -1;
-        at_ += bytes;
+        if (*at == '\0') return -1;
+        size_t bytes = Utf8CharacterBytes(at, kLongestCharacter);
+        int drive = bytes == 1 ? DriveNumber(*at) : -1;
+        at += bytes;
         return drive;
     }
 
     void WriteNumberWithWidth(int64_t value) {
         int minimumDigits = 1;
-        if (IsDigit(*at_)) minimumDigits = *at_++ - '0';
-        WriteNumber(writer_, value, minimumDigits);
+        if (IsDigit(*at)) minimumDigits = *at++ - '0';
+        WriteNumber(writer, value, minimumDigits);
     }
 
     bool TryText() {
-        if (at_[0] != '$') return false;
+        if (at[0] != '$') return false;
         const char* text = nullptr;
         size_t length = 0;
-        if (at_[1] == 'M') {
+        if (at[1] == 'M') {
             text = app.monthNames[app.now->month];
             length = strnlen(text, kNameSize);
-        } else if (at_[1] == 'D') {
+        } else if (at[1] == 'D') {
             text = app.dayNames[app.now->weekday];
             length = strnlen(text, kNameSize);
-        } else if (at_[1] == '$') {
+        } else if (at[1] == '$') {
             text = "$";
             length = 1;
         } else {
             return false;
         }
-        at_ += 2;
-        if (IsDigit(*at_)) length = Utf8PrefixBytes(text, length, static_cast<size_t>(*at_++ - '0'));
-        writer_.Append(text, length);
+        at += 2;
+        if (IsDigit(*at)) length = Utf8PrefixBytes(text, length, static_cast<size_t>(*at++ - '0'));
+        writer.Append(text, length);
         return true;
     }
 
     bool TryYear() {
-        if (at_[0] != '$' || at_[1] != 'a') return false;
-        at_ += 2;
+        if (at[0] != '$' || at[1] != 'a') return false;
+        at += 2;
         int64_t year = app.now->yearsSince1900;
-        if (IsDigit(*at_) && *at_++ != '2') year += 1900;
-        WriteNumber(writer_, year, 1);
+        if (IsDigit(*at) && *at++ != '2') year += 1900;
+        WriteNumber(writer, year, 1);
         return true;
     }
 
@@ -266,20 +266,20 @@ private:
     // bytes reach past a '$' or the NUL, so the piece is cut where a copy
     // character by character would stop.
     void CopyLiteral() {
-        size_t bytes = std::strcspn(at_, "$");
-        writer_.Append(at_, bytes);
-        at_ += bytes;
+        size_t bytes = std::strcspn(at, "$");
+        writer.Append(at, bytes);
+        at += bytes;
     }
 
     void CopyCharacter() {
-        size_t bytes = Utf8CharacterBytes(at_, kLongestCharacter);
-        writer_.Append(at_, bytes);
-        at_ += bytes;
+        size_t bytes = Utf8CharacterBytes(at, kLongestCharacter);
+        writer.Append(at, bytes);
+        at += bytes;
     }
 
-    const char* at_;
-    DisplayWriter writer_;
-    bool resourceTokens_;
+    const char* at;
+    DisplayWriter writer;
+    bool resourceTokens;
 };
 
 }  // namespace

@@ -55,6 +55,7 @@ constexpr DialogTemplate Dialog(const char* caption, DWORD style, int x, int y, 
 // Every dialog of the clock is a modal popup with a caption and a system menu.
 constexpr DWORD kModalDialogStyle = WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT;
 
+// clang-format off
 // The three credits lines and the build date are set when the dialog opens.
 constexpr ControlTemplate kSetupControls[] = {
     //   id                       kind             style                                             text               x    y    w    h
@@ -237,3 +238,4 @@ constinit const DialogTemplate kColorsTemplate     = Dialog("Colors",           
 constinit const DialogTemplate kAlarmTemplate      = Dialog("Alarm",                 kModalDialogStyle, 40,  40, 127,  45, 8,      "MS Sans Serif", kAlarmControls);
 constinit const DialogTemplate kCalendarTemplate   = Dialog("Calendar",              kModalDialogStyle, 70,  42,  90,  93, 8,      "MS Sans Serif", kCalendarControls);
 constinit const DialogTemplate kHolidaysTemplate   = Dialog("Holidays",              kModalDialogStyle, 61,  36, 146, 119, 8,      "MS Sans Serif", kHolidaysControls);
+// clang-format on

@@ -5,6 +5,7 @@
 #include "resources/icon.h"
 
 #include <array>
+#include <cstddef>
 #include <string_view>
 
 namespace {
@@ -76,8 +77,8 @@ constexpr Pixel ArtPixel(char letter) {
 }
 
 template <int Size>
-constexpr std::array<Pixel, Size * Size> PixelsFromArt(const std::string_view (&art)[Size]) {
-    std::array<Pixel, Size * Size> pixels{};
+constexpr std::array<Pixel, std::size_t{Size} * Size> PixelsFromArt(const std::string_view (&art)[Size]) {
+    std::array<Pixel, std::size_t{Size} * Size> pixels{};
     for (int y = 0; y < Size; ++y) {
         if (art[y].size() != Size) throw "an icon row is not as wide as the icon";
         for (int x = 0; x < Size; ++x) pixels[y * Size + x] = ArtPixel(art[y][x]);
@@ -85,7 +86,7 @@ constexpr std::array<Pixel, Size * Size> PixelsFromArt(const std::string_view (&
     return pixels;
 }
 
-constexpr std::array<Pixel, kIconSize * kIconSize> kPixels = PixelsFromArt(kArt);
+constexpr std::array<Pixel, std::size_t{kIconSize} * kIconSize> kPixels = PixelsFromArt(kArt);
 
 // The same watch drawn again for 16 pixels, where halving the large one
 // would lose the hands and the marks: the case, the dial with its four
@@ -110,7 +111,7 @@ constexpr std::string_view kSmallArt[kSmallIconSize] = {
     ".....BBBBBBD....",
 };
 
-constexpr std::array<Pixel, kSmallIconSize * kSmallIconSize> kSmallPixels = PixelsFromArt(kSmallArt);
+constexpr std::array<Pixel, std::size_t{kSmallIconSize} * kSmallIconSize> kSmallPixels = PixelsFromArt(kSmallArt);
 
 }  // namespace
 

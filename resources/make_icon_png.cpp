@@ -10,6 +10,7 @@
 //                                      <folder>/scalable/apps/devezar.svg
 //   make_icon_png --ico <file.ico>     the Windows icon: 16, 32, 48 and 64
 //                                      as 32-bit images with their masks
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -46,7 +47,7 @@ bool WritePng(const platform::IconResource& icon, int scale, const std::string& 
 // One rectangle per run of equal pixels in a row; transparent runs are left out.
 void WriteSvgRows(std::FILE* file, const platform::IconResource& icon) {
     for (int y = 0; y < icon.height; ++y) {
-        const platform::Pixel* row = icon.pixels + y * icon.width;
+        const platform::Pixel* row = icon.pixels + static_cast<std::ptrdiff_t>(y) * icon.width;
         for (int x = 0; x < icon.width;) {
             int end = x + 1;
             while (end < icon.width && row[end] == row[x]) ++end;

@@ -1,29 +1,12 @@
-// The display in use. Installing one also routes beeps to it and lets the
-// resource figures come from the window and GDI tables.
+// Start-up's choice of display driver by name.
 #include <cstdlib>
 #include <cstring>
 
 #include "platform/display/display_driver.h"
 #include "platform/display/headless.h"
 #include "platform/display/x11/x11.h"
-#include "platform/gdi/device_context.h"
-#include "platform/user/internal.h"
 
 namespace platform {
-namespace {
-
-DisplayDriver* current = nullptr;
-
-void SoundThroughDisplay(UINT type) {
-    if (current != nullptr) current->Beep(type);
-}
-
-}  // namespace
-
-DisplayDriver& Display() {
-    if (current == nullptr) headless::Install();
-    return *current;
-}
 
 bool SelectDisplayDriver(const char* name) {
     if (std::strcmp(name, "headless") == 0) {
@@ -46,12 +29,5 @@ const char* DefaultDisplayDriver() { return "x11"; }
 #else
 const char* DefaultDisplayDriver() { return "headless"; }
 #endif
-
-void InstallDisplay(DisplayDriver* driver) {
-    current = driver;
-    SetBeepSounder(SoundThroughDisplay);
-    SetResourceReporters(FreeUserPercent, FreeGdiPercent);
-    UseWindowedMessageBox();
-}
 
 }  // namespace platform

@@ -1,7 +1,9 @@
 // What the window system asks of a desktop: all of it. The window layer
 // keeps windows, surfaces and messages; a driver shows the top-level windows'
 // surfaces, reports the user's input and waits. The headless driver does this
-// in memory for tests; the X11 driver on an X server.
+// in memory for tests; the X11 driver on an X server. A driver knows the
+// windows only from what this interface tells it: it is built without the
+// window layer's headers.
 #pragma once
 
 #include <cstdint>
@@ -44,6 +46,8 @@ struct NativeWindow {
     HWND window{};
     const char* title = "";
     RECT rect{};          // screen coordinates
+    RECT client{};        // the client area, window coordinates
+    int zIndex = 0;       // place among the top-level windows, 0 the front
     bool visible = false;
     bool topmost = false;
     bool decorated = false;  // the desktop draws a frame and caption (dialogs)
@@ -57,7 +61,6 @@ struct NativeWindow {
 class DisplayDriver {
 public:
     virtual ~DisplayDriver() = default;
-    virtual const char* Name() const = 0;
     virtual int ScreenWidth() const = 0;
     virtual int ScreenHeight() const = 0;
     // The resolution the desktop asks applications to draw at (0: it names
@@ -67,7 +70,7 @@ public:
     virtual void WindowCreated(const NativeWindow& window) = 0;
     virtual void WindowDestroyed(HWND window) = 0;
     virtual void WindowChanged(const NativeWindow& window) = 0;  // shown, moved, title, layer
-    virtual void WindowRaised(HWND window) = 0;
+    virtual void WindowRaised(HWND window) = 0;  // to the front of its layer
     // Shows the surface's dirty part on screen.
     virtual void Present(const NativeWindow& window) = 0;
 
@@ -89,7 +92,10 @@ public:
     virtual int GetClipboardText(char* buffer, int size) = 0;
 };
 
-// The driver in use; the headless one until another is installed.
+// The driver in use; the headless one until another is installed. The
+// window layer keeps these: installing a driver also routes beeps to it and
+// hands the window layer's services (resource figures, the windowed message
+// box) to the system layer.
 DisplayDriver& Display();
 void InstallDisplay(DisplayDriver* driver);
 

@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/user/window_table.h"
 #include "platform/utf8.h"
 #include "platform/windows.h"
 
@@ -48,6 +47,71 @@ Area SurfaceArea(const RECT& rect, const Surface& surface) {
     return Clip(AreaOf(rect), Area{rect.left, rect.top, rect.left + surface.width, rect.top + surface.height});
 }
 
+// The program's top-level windows as this driver was told of them, front to
+// back, each with what was last said about it.
+struct Shown {
+    HWND window{};
+    char title[kMaxWindowText] = {};
+    Area area;
+    bool visible = false;
+    bool topmost = false;
+    bool decorated = false;
+    const Surface* surface = nullptr;
+};
+
+class Stack {
+public:
+    int Count() const { return count; }
+    const Shown& At(int index) const { return order[index]; }
+
+    int IndexOf(HWND window) const {
+        for (int i = 0; i < count; ++i)
+            if (order[i].window == window) return i;
+        return -1;
+    }
+
+    // A window new to the stack goes in at the place given; a known one
+    // moves there.
+    Shown* Place(HWND window, int zIndex) {
+        int index = IndexOf(window);
+        if (index < 0) {
+            if (count >= kMaxWindows) return nullptr;
+            index = count++;
+            order[index] = Shown{};
+            order[index].window = window;
+        }
+        return MoveTo(index, zIndex);
+    }
+
+    void Raise(HWND window) {
+        int index = IndexOf(window);
+        if (index < 0) return;
+        int front = 0;
+        while (!order[index].topmost && front < count && order[front].topmost) ++front;
+        MoveTo(index, front);
+    }
+
+    void Remove(HWND window) {
+        int index = IndexOf(window);
+        if (index < 0) return;
+        std::move(order + index + 1, order + count, order + index);
+        --count;
+    }
+
+private:
+    Shown* MoveTo(int index, int zIndex) {
+        int target = std::clamp(zIndex, 0, count - 1);
+        Shown moving = order[index];
+        if (target < index) std::move_backward(order + target, order + index, order + index + 1);
+        else std::move(order + index + 1, order + target + 1, order + index);
+        order[target] = moving;
+        return &order[target];
+    }
+
+    Shown order[kMaxWindows];
+    int count = 0;
+};
+
 // The screen as the user sees it: what the program presented, composed in
 // z-order. A window shows its surface only where the program presented it,
 // or where a change of the windows themselves (shown, hidden, moved,
@@ -56,41 +120,52 @@ Area SurfaceArea(const RECT& rect, const Surface& surface) {
 // paint that never reaches Present never reaches the screen either.
 class Screen {
 public:
-    void Reset(int width, int height) {
-        width_ = width;
-        height_ = height;
-        pixels_.assign(static_cast<size_t>(width) * height, 0);
-        for (Shown& entry : shown_) entry = Shown{};
+    // The windows stay: they live on in the program across a new script.
+    void Reset(int screenWidth, int screenHeight) {
+        width = screenWidth;
+        height = screenHeight;
+        pixels.assign(static_cast<size_t>(screenWidth) * screenHeight, 0);
     }
 
+    const Stack& Windows() const { return stack; }
+
     uint32_t Pixel(int x, int y) const {
-        if (x < 0 || y < 0 || x >= width_ || y >= height_) return 0;
-        return pixels_[static_cast<size_t>(y) * width_ + x];
+        if (x < 0 || y < 0 || x >= width || y >= height) return 0;
+        return pixels[static_cast<size_t>(y) * width + x];
     }
 
     void Changed(const NativeWindow& window) {
-        Shown* entry = EntryOf(window.window);
+        Shown* entry = stack.Place(window.window, window.zIndex);
         if (entry == nullptr) return;
-        Shown now{window.visible, window.topmost, AreaOf(window.rect)};
-        if (now.visible == entry->visible && now.topmost == entry->topmost && SameArea(now.area, entry->area)) return;
-        if (entry->visible) Expose(entry->area);
-        *entry = now;
-        if (now.visible) Expose(now.area);
+        Shown before = *entry;
+        entry->surface = window.surface;
+        entry->decorated = window.decorated;
+        size_t length = Utf8CutBytes(window.title, std::strlen(window.title), sizeof entry->title - 1);
+        std::memcpy(entry->title, window.title, length);
+        entry->title[length] = '\0';
+        entry->visible = window.visible;
+        entry->topmost = window.topmost;
+        entry->area = AreaOf(window.rect);
+        if (entry->visible == before.visible && entry->topmost == before.topmost && SameArea(entry->area, before.area))
+            return;
+        Area now = entry->area;
+        bool visible = entry->visible;
+        if (before.visible) Expose(before.area);
+        if (visible) Expose(now);
     }
 
     void Raised(HWND window) {
-        Shown* entry = EntryOf(window);
-        if (entry != nullptr && entry->visible) Expose(entry->area);
+        stack.Raise(window);
+        int index = stack.IndexOf(window);
+        if (index >= 0 && stack.At(index).visible) Expose(stack.At(index).area);
     }
 
-    // Called once the window has left the window list.
     void Destroyed(HWND window) {
-        Shown* entry = EntryOf(window);
-        if (entry == nullptr) return;
-        bool wasVisible = entry->visible;
-        Area area = entry->area;
-        *entry = Shown{};
-        if (wasVisible) Expose(area);
+        int index = stack.IndexOf(window);
+        if (index < 0) return;
+        Shown gone = stack.At(index);
+        stack.Remove(window);
+        if (gone.visible) Expose(gone.area);
     }
 
     // The surface's dirty part, where no window in front of it covers it.
@@ -103,25 +178,18 @@ public:
         part = Clip(Clip(part, SurfaceArea(window.rect, surface)), Whole());
         if (part.Empty()) return;
         int frontCount = 0;
-        for (int i = 0; i < TopLevelCount() && TopLevelAt(i) != window.window; ++i) {
-            const Window* front = Lookup(TopLevelAt(i));
-            if (front != nullptr && front->visible && front->surface && frontCount < kMaxWindows)
-                fronts_[frontCount++] = SurfaceArea(front->rect, *front->surface);
+        for (int i = 0; i < stack.Count() && stack.At(i).window != window.window; ++i) {
+            const Shown& front = stack.At(i);
+            if (front.visible && front.surface != nullptr) fronts[frontCount++] = ShownArea(front);
         }
         for (int y = part.top; y < part.bottom; ++y)
             for (int x = part.left; x < part.right; ++x)
-                if (!CoveredByAny(fronts_, frontCount, x, y))
-                    pixels_[static_cast<size_t>(y) * width_ + x] =
+                if (!CoveredByAny(fronts, frontCount, x, y))
+                    pixels[static_cast<size_t>(y) * width + x] =
                         surface.Row(y - window.rect.top)[x - window.rect.left];
     }
 
 private:
-    struct Shown {
-        bool visible = false;
-        bool topmost = false;
-        Area area;
-    };
-
     static bool SameArea(const Area& first, const Area& second) {
         return first.left == second.left && first.top == second.top && first.right == second.right &&
                first.bottom == second.bottom;
@@ -133,36 +201,40 @@ private:
         return false;
     }
 
-    Area Whole() const { return Area{0, 0, width_, height_}; }
-
-    Shown* EntryOf(HWND window) {
-        int slot = SlotOf(window);
-        return slot != 0 ? &shown_[slot] : nullptr;
+    // Where a window's surface lies on the screen: its area, or less when
+    // the surface is smaller.
+    static Area ShownArea(const Shown& window) {
+        const Area& area = window.area;
+        return Clip(area, Area{area.left, area.top, area.left + window.surface->width,
+                               area.top + window.surface->height});
     }
+
+    Area Whole() const { return Area{0, 0, width, height}; }
 
     // Composes the area afresh from the surfaces, back to front.
     void Expose(const Area& exposed) {
         Area area = Clip(exposed, Whole());
         if (area.Empty()) return;
         for (int y = area.top; y < area.bottom; ++y)
-            std::fill_n(pixels_.begin() + static_cast<ptrdiff_t>(y) * width_ + area.left, area.right - area.left, 0u);
-        for (int i = TopLevelCount() - 1; i >= 0; --i) {
-            const Window* window = Lookup(TopLevelAt(i));
-            if (window == nullptr || !window->visible || !window->surface) continue;
-            Area part = Clip(area, SurfaceArea(window->rect, *window->surface));
+            std::fill_n(pixels.begin() + static_cast<ptrdiff_t>(y) * width + area.left, area.right - area.left, 0u);
+        for (int i = stack.Count() - 1; i >= 0; --i) {
+            const Shown& window = stack.At(i);
+            if (!window.visible || window.surface == nullptr) continue;
+            Area part = Clip(area, ShownArea(window));
+            if (part.Empty()) continue;  // beside the area: no row of it to copy
             for (int y = part.top; y < part.bottom; ++y) {
-                const uint32_t* row = window->surface->Row(y - window->rect.top) + (part.left - window->rect.left);
+                const uint32_t* row = window.surface->Row(y - window.area.top) + (part.left - window.area.left);
                 std::copy(row, row + (part.right - part.left),
-                          pixels_.begin() + static_cast<ptrdiff_t>(y) * width_ + part.left);
+                          pixels.begin() + static_cast<ptrdiff_t>(y) * width + part.left);
             }
         }
     }
 
-    int width_ = 0;
-    int height_ = 0;
-    std::vector<uint32_t> pixels_;
-    Shown shown_[kMaxWindows + 1];
-    Area fronts_[kMaxWindows];
+    int width = 0;
+    int height = 0;
+    std::vector<uint32_t> pixels;
+    Stack stack;
+    Area fronts[kMaxWindows];
 };
 
 class HeadlessDriver final : public DisplayDriver {
@@ -179,7 +251,6 @@ public:
     POINT pointer{};
     Screen screen;
 
-    const char* Name() const override { return "headless"; }
     int ScreenWidth() const override { return screenWidth; }
     int ScreenHeight() const override { return screenHeight; }
     void WindowCreated(const NativeWindow& window) override { screen.Changed(window); }
@@ -423,26 +494,27 @@ void SetTimeLimit(int64_t moment) { Driver().timeLimit = moment; }
 
 bool ScriptDone() { return Driver().script.empty(); }
 
-int WindowCount() { return TopLevelCount(); }
+int WindowCount() { return Driver().screen.Windows().Count(); }
 
 WindowInfo WindowAt(int zIndex) {
     WindowInfo info;
-    const Window* window = Lookup(TopLevelAt(zIndex));
-    if (window == nullptr) return info;
-    info.window = window->handle;
-    info.title = window->title;
-    info.rect = window->rect;
-    info.visible = window->visible;
-    info.topmost = (window->extendedStyle & WS_EX_TOPMOST) != 0;
-    info.decorated = (window->style & WS_SYSMENU) != 0;
+    const Stack& windows = Driver().screen.Windows();
+    if (zIndex < 0 || zIndex >= windows.Count()) return info;
+    const Shown& window = windows.At(zIndex);
+    info.window = window.window;
+    info.title = window.title;
+    info.rect = RECT{static_cast<int16_t>(window.area.left), static_cast<int16_t>(window.area.top),
+                     static_cast<int16_t>(window.area.right), static_cast<int16_t>(window.area.bottom)};
+    info.visible = window.visible;
+    info.topmost = window.topmost;
+    info.decorated = window.decorated;
     return info;
 }
 
 HWND FindWindowByTitle(const char* title) {
-    for (int i = 0; i < TopLevelCount(); ++i) {
-        const Window* window = Lookup(TopLevelAt(i));
-        if (window != nullptr && std::strcmp(window->title, title) == 0) return window->handle;
-    }
+    const Stack& windows = Driver().screen.Windows();
+    for (int i = 0; i < windows.Count(); ++i)
+        if (std::strcmp(windows.At(i).title, title) == 0) return windows.At(i).window;
     return HWND{};
 }
 

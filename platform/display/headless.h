@@ -51,7 +51,9 @@ void SetIdleStep(std::function<void()> step);
 void SetTimeLimit(int64_t millisecondsSinceEpoch);
 bool ScriptDone();  // nothing queued
 
-// Questions a test may ask.
+// Questions a test may ask, answered from what the window layer told the
+// driver: its windows front to back as they were last described, and what
+// it presented.
 struct WindowInfo {
     HWND window{};
     const char* title = "";

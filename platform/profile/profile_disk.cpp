@@ -28,23 +28,23 @@ std::optional<WriteFault> writeFault;
 // Closes a descriptor on every way out of a function.
 class Descriptor {
 public:
-    explicit Descriptor(int descriptor) : descriptor_(descriptor) {}
+    explicit Descriptor(int opened) : descriptor(opened) {}
     ~Descriptor() {
-        if (descriptor_ >= 0) close(descriptor_);
+        if (descriptor >= 0) close(descriptor);
     }
     Descriptor(const Descriptor&) = delete;
     Descriptor& operator=(const Descriptor&) = delete;
 
-    int Get() const { return descriptor_; }
-    bool Valid() const { return descriptor_ >= 0; }
+    int Get() const { return descriptor; }
+    bool Valid() const { return descriptor >= 0; }
     int Release() {
-        int descriptor = descriptor_;
-        descriptor_ = -1;
-        return descriptor;
+        int released = descriptor;
+        descriptor = -1;
+        return released;
     }
 
 private:
-    int descriptor_;
+    int descriptor;
 };
 
 FileIdentity IdentityOf(const struct stat& status) {
@@ -241,15 +241,15 @@ FolderLock::FolderLock(const std::string& folder) {
     while ((result = flock(directory.Get(), LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
     }
     if (result != 0) {
-        if (errno == EWOULDBLOCK) state_ = State::kBusy;
+        if (errno == EWOULDBLOCK) state = State::Busy;
         return;
     }
-    state_ = State::kHeld;
-    descriptor_ = directory.Release();
+    state = State::Held;
+    descriptor = directory.Release();
 }
 
 FolderLock::~FolderLock() {
-    if (descriptor_ >= 0) close(descriptor_);  // closing releases the lock
+    if (descriptor >= 0) close(descriptor);  // closing releases the lock
 }
 
 DiskResult ReplaceFile(const std::string& target, std::string_view bytes, FileIdentity& written) {

@@ -54,25 +54,25 @@ DiskResult ResolveTarget(const std::string& path, std::string& target);
 // lives; the lock leaves no file behind (on Windows a byte-range lock on a
 // file in the folder that is deleted when it is closed). The profile itself is never locked:
 // it is replaced by rename, so a lock on it would stay on the old inode.
-// Taking it never waits: a lock another process holds is kBusy.
+// Taking it never waits: a lock another process holds is Busy.
 class FolderLock {
 public:
-    enum class State { kHeld, kBusy, kUnavailable };
+    enum class State { Held, Busy, Unavailable };
 
     explicit FolderLock(const std::string& folder);
     ~FolderLock();
     FolderLock(const FolderLock&) = delete;
     FolderLock& operator=(const FolderLock&) = delete;
 
-    State Taken() const { return state_; }
+    State Taken() const { return state; }
 
 private:
 #ifdef _WIN32
-    void* handle_ = nullptr;  // the lock file's handle
+    void* handle = nullptr;  // the lock file's handle
 #else
-    int descriptor_ = -1;
+    int descriptor = -1;
 #endif
-    State state_ = State::kUnavailable;
+    State state = State::Unavailable;
 };
 
 // Writes `bytes` to a new file beside `target`, flushes it to the disk and

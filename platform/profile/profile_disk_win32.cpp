@@ -25,23 +25,23 @@ std::optional<WriteFault> writeFault;
 // Closes a handle on every way out of a function.
 class Handle {
 public:
-    explicit Handle(HANDLE handle) : handle_(handle) {}
+    explicit Handle(HANDLE owned) : handle(owned) {}
     ~Handle() {
-        if (Valid()) CloseHandle(handle_);
+        if (Valid()) CloseHandle(handle);
     }
     Handle(const Handle&) = delete;
     Handle& operator=(const Handle&) = delete;
 
-    HANDLE Get() const { return handle_; }
-    bool Valid() const { return handle_ != INVALID_HANDLE_VALUE && handle_ != nullptr; }
+    HANDLE Get() const { return handle; }
+    bool Valid() const { return handle != INVALID_HANDLE_VALUE && handle != nullptr; }
     HANDLE Release() {
-        HANDLE handle = handle_;
-        handle_ = INVALID_HANDLE_VALUE;
-        return handle;
+        HANDLE released = handle;
+        handle = INVALID_HANDLE_VALUE;
+        return released;
     }
 
 private:
-    HANDLE handle_;
+    HANDLE handle;
 };
 
 std::wstring Wide(const std::string& path) {
@@ -290,20 +290,20 @@ FolderLock::FolderLock(const std::string& folder) {
     Handle file(CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, kShareAll, nullptr,
                             OPEN_ALWAYS, FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr));
     if (!file.Valid()) {
-        if (GetLastError() == ERROR_ACCESS_DENIED) state_ = State::kBusy;
+        if (GetLastError() == ERROR_ACCESS_DENIED) state = State::Busy;
         return;
     }
     OVERLAPPED whole{};
     if (!LockFileEx(file.Get(), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &whole)) {
-        if (GetLastError() == ERROR_LOCK_VIOLATION) state_ = State::kBusy;
+        if (GetLastError() == ERROR_LOCK_VIOLATION) state = State::Busy;
         return;
     }
-    state_ = State::kHeld;
-    handle_ = file.Release();
+    state = State::Held;
+    handle = file.Release();
 }
 
 FolderLock::~FolderLock() {
-    if (handle_ != nullptr) CloseHandle(static_cast<HANDLE>(handle_));  // closing releases the lock
+    if (handle != nullptr) CloseHandle(static_cast<HANDLE>(handle));  // closing releases the lock
 }
 
 DiskResult ReplaceFile(const std::string& target, std::string_view bytes, FileIdentity& written) {

@@ -56,31 +56,31 @@ void RegisterExitSync() {
 
 }  // namespace
 
-CachedProfile::CachedProfile(std::string folder, std::string name)
-    : folder_(std::move(folder)), name_(std::move(name)), path_(folder_ + "/" + name_) {
+CachedProfile::CachedProfile(std::string folderPath, std::string fileName)
+    : folder(std::move(folderPath)), name(std::move(fileName)), path(folder + "/" + name) {
     std::string bytes;
     // An unreadable file reads as empty here; a write refuses to replace it
     // until it can be read.
-    ReadWholeFile(path_, bytes, diskIdentity_);
-    text_ = ProfileText::Parse(bytes);
-    lastLook_ = NowMilliseconds();
+    ReadWholeFile(path, bytes, diskIdentity);
+    text = ProfileText::Parse(bytes);
+    lastLook = NowMilliseconds();
 }
 
 bool CachedProfile::Set(std::string_view section, std::string_view key, std::string_view value) {
-    if (!text_.Set(section, key, value)) return false;
-    AddPending({PendingChange::Kind::kSet, std::string(section), std::string(key),
+    if (!text.Set(section, key, value)) return false;
+    AddPending({PendingChange::Kind::Set, std::string(section), std::string(key),
                 std::string(value)});
     return true;
 }
 
 void CachedProfile::RemoveKey(std::string_view section, std::string_view key) {
-    text_.RemoveKey(section, key);
-    AddPending({PendingChange::Kind::kRemoveKey, std::string(section), std::string(key), {}});
+    text.RemoveKey(section, key);
+    AddPending({PendingChange::Kind::RemoveKey, std::string(section), std::string(key), {}});
 }
 
 void CachedProfile::RemoveSection(std::string_view section) {
-    text_.RemoveSection(section);
-    AddPending({PendingChange::Kind::kRemoveSection, std::string(section), {}, {}});
+    text.RemoveSection(section);
+    AddPending({PendingChange::Kind::RemoveSection, std::string(section), {}, {}});
 }
 
 // Keeps the list short when a program writes the same keys again and again
@@ -88,58 +88,58 @@ void CachedProfile::RemoveSection(std::string_view section) {
 void CachedProfile::AddPending(PendingChange change) {
     RegisterExitSync();
     using Kind = PendingChange::Kind;
-    if (change.kind == Kind::kRemoveSection) {
-        std::erase_if(pending_, [&](const PendingChange& earlier) {
+    if (change.kind == Kind::RemoveSection) {
+        std::erase_if(pending, [&](const PendingChange& earlier) {
             return SameProfileName(earlier.section, change.section);
         });
-    } else if (change.kind == Kind::kSet) {
-        for (auto earlier = pending_.rbegin(); earlier != pending_.rend(); ++earlier) {
+    } else if (change.kind == Kind::Set) {
+        for (auto earlier = pending.rbegin(); earlier != pending.rend(); ++earlier) {
             if (!SameProfileName(earlier->section, change.section)) continue;
-            if (earlier->kind == Kind::kRemoveSection) break;
+            if (earlier->kind == Kind::RemoveSection) break;
             if (!SameProfileName(earlier->key, change.key)) continue;
-            if (earlier->kind != Kind::kSet) break;
+            if (earlier->kind != Kind::Set) break;
             earlier->value = std::move(change.value);
             return;
         }
     }
-    pending_.push_back(std::move(change));
+    pending.push_back(std::move(change));
 }
 
-void CachedProfile::ApplyPending(ProfileText& text) const {
-    for (const PendingChange& change : pending_) {
+void CachedProfile::ApplyPending(ProfileText& target) const {
+    for (const PendingChange& change : pending) {
         switch (change.kind) {
-            case PendingChange::Kind::kSet:
-                text.Set(change.section, change.key, change.value);
+            case PendingChange::Kind::Set:
+                target.Set(change.section, change.key, change.value);
                 break;
-            case PendingChange::Kind::kRemoveKey:
-                text.RemoveKey(change.section, change.key);
+            case PendingChange::Kind::RemoveKey:
+                target.RemoveKey(change.section, change.key);
                 break;
-            case PendingChange::Kind::kRemoveSection:
-                text.RemoveSection(change.section);
+            case PendingChange::Kind::RemoveSection:
+                target.RemoveSection(change.section);
                 break;
         }
     }
 }
 
 bool CachedProfile::Sync(SyncMode mode) {
-    if (pending_.empty()) return RefreshIfChanged();
-    if (mode == SyncMode::kNeverWait && retryAt_ >= 0 && NowMilliseconds() < retryAt_) return false;
+    if (pending.empty()) return RefreshIfChanged();
+    if (mode == SyncMode::NeverWait && retryAt >= 0 && NowMilliseconds() < retryAt) return false;
     std::string target;
-    DiskResult result = CreateFolders(folder_);
-    if (result) result = ResolveTarget(path_, target);
+    DiskResult result = CreateFolders(folder);
+    if (result) result = ResolveTarget(path, target);
     if (result) {
         std::optional<FolderLock> lock;
         lock.emplace(FolderOf(target));
-        if (mode == SyncMode::kFinal) WaitForLock(lock, FolderOf(target));
-        bool busy = lock->Taken() == FolderLock::State::kBusy;
-        if (busy && mode == SyncMode::kNeverWait && Postpone()) return false;
+        if (mode == SyncMode::Final) WaitForLock(lock, FolderOf(target));
+        bool busy = lock->Taken() == FolderLock::State::Busy;
+        if (busy && mode == SyncMode::NeverWait && Postpone()) return false;
         result = WritePending(target);
     }
-    lockBusySince_ = -1;
-    retryAt_ = -1;
+    lockBusySince = -1;
+    retryAt = -1;
     if (result) {
-        pending_.clear();
-        reportedFailure_.clear();
+        pending.clear();
+        reportedFailure.clear();
     } else {
         ReportOnce(result);
     }
@@ -149,8 +149,8 @@ bool CachedProfile::Sync(SyncMode mode) {
 // A reader that only follows the file (a status line once a second) looks
 // at every call: it has no tick to spare the look for.
 bool CachedProfile::Refresh() {
-    lastLook_ = -1;
-    return pending_.empty() && RefreshIfChanged();
+    lastLook = -1;
+    return pending.empty() && RefreshIfChanged();
 }
 
 // Another process holds the lock: the save is tried again at a later sync,
@@ -159,69 +159,69 @@ bool CachedProfile::Refresh() {
 // the holder writes meanwhile can be missed.
 bool CachedProfile::Postpone() {
     int64_t now = NowMilliseconds();
-    if (lockBusySince_ < 0) lockBusySince_ = now;
-    if (now - lockBusySince_ >= kLockPatienceMilliseconds) return false;
-    retryAt_ = now + kLockRetryMilliseconds;
+    if (lockBusySince < 0) lockBusySince = now;
+    if (now - lockBusySince >= kLockPatienceMilliseconds) return false;
+    retryAt = now + kLockRetryMilliseconds;
     return true;
 }
 
 // At the end of a run no later sync will come: wait here, in real time, at
 // most the patience for the lock to come free.
-void CachedProfile::WaitForLock(std::optional<FolderLock>& lock, const std::string& folder) {
-    for (int64_t waited = 0; lock->Taken() == FolderLock::State::kBusy &&
+void CachedProfile::WaitForLock(std::optional<FolderLock>& lock, const std::string& lockedFolder) {
+    for (int64_t waited = 0; lock->Taken() == FolderLock::State::Busy &&
                              waited < kLockPatienceMilliseconds;
          waited += kLockRetryMilliseconds / 5) {
         usleep(static_cast<useconds_t>(kLockRetryMilliseconds / 5 * 1000));
-        lock.emplace(folder);
+        lock.emplace(lockedFolder);
     }
 }
 
-int64_t CachedProfile::RetryDeadline() const { return pending_.empty() ? -1 : retryAt_; }
+int64_t CachedProfile::RetryDeadline() const { return pending.empty() ? -1 : retryAt; }
 
 // A time source set back (a test's virtual clock, the real one corrected)
 // looks at once.
 bool CachedProfile::RefreshIfChanged() {
     int64_t now = NowMilliseconds();
-    if (lastLook_ >= 0 && now >= lastLook_ && now - lastLook_ < kRefreshCheckMilliseconds) return false;
-    lastLook_ = now;
-    if (StatFile(path_) == diskIdentity_) return false;
+    if (lastLook >= 0 && now >= lastLook && now - lastLook < kRefreshCheckMilliseconds) return false;
+    lastLook = now;
+    if (StatFile(path) == diskIdentity) return false;
     std::string bytes;
     FileIdentity identity;
-    if (!ReadWholeFile(path_, bytes, identity)) return false;
-    text_ = ProfileText::Parse(bytes);
-    diskIdentity_ = identity;
+    if (!ReadWholeFile(path, bytes, identity)) return false;
+    text = ProfileText::Parse(bytes);
+    diskIdentity = identity;
     return true;
 }
 
 DiskResult CachedProfile::WritePending(const std::string& target) {
-    if (StatFile(path_) != diskIdentity_) {
+    if (StatFile(path) != diskIdentity) {
         std::string bytes;
         FileIdentity identity;
-        if (DiskResult read = ReadWholeFile(path_, bytes, identity); !read) return read;
+        if (DiskResult read = ReadWholeFile(path, bytes, identity); !read) return read;
         ProfileText fresh = ProfileText::Parse(bytes);
         ApplyPending(fresh);
-        text_ = std::move(fresh);
-        diskIdentity_ = identity;
+        text = std::move(fresh);
+        diskIdentity = identity;
     }
-    std::string bytes = text_.Serialise();
+    std::string bytes = text.Serialise();
     // Removing from a file that was never there leaves it not there.
-    if (!diskIdentity_.exists && bytes.empty()) return {};
+    if (!diskIdentity.exists && bytes.empty()) return {};
     FileIdentity written;
     if (DiskResult replaced = ReplaceFile(target, bytes, written); !replaced) return replaced;
-    diskIdentity_ = written;
+    diskIdentity = written;
     return {};
 }
 
 // Every sync retries, but the same failure is told only once.
 void CachedProfile::ReportOnce(const DiskResult& failure) {
-    std::string message = "cannot save " + path_ + ": ";
+    std::string message = "cannot save " + path + ": ";
     if (failure.reason != nullptr) {
         message += failure.reason;
     } else {
         message += std::string(failure.action) + ": " + std::strerror(failure.error);
     }
-    if (message == reportedFailure_) return;
-    reportedFailure_ = message;
+    if (message == reportedFailure) return;
+    reportedFailure = message;
     std::fprintf(stderr, "%s: %s\n", machine::ProgramName(), message.c_str());
 }
 
@@ -252,7 +252,7 @@ const char* ProfileFolder() {
 bool SyncProfiles() {
     bool changed = false;
     for (auto& [path, profile] : Profiles().profiles) {
-        bool refreshed = Profiles().readOnly ? profile->Refresh() : profile->Sync(CachedProfile::SyncMode::kNeverWait);
+        bool refreshed = Profiles().readOnly ? profile->Refresh() : profile->Sync(CachedProfile::SyncMode::NeverWait);
         changed = refreshed || changed;
     }
     return changed;
@@ -260,7 +260,7 @@ bool SyncProfiles() {
 
 void FlushProfiles() {
     if (Profiles().readOnly) return;
-    for (auto& [path, profile] : Profiles().profiles) profile->Sync(CachedProfile::SyncMode::kFinal);
+    for (auto& [path, profile] : Profiles().profiles) profile->Sync(CachedProfile::SyncMode::Final);
 }
 
 int64_t ProfileRetryDeadline() {

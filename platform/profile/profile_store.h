@@ -31,9 +31,9 @@ constexpr int64_t kRefreshCheckMilliseconds = 3000;
 
 class CachedProfile {
 public:
-    CachedProfile(std::string folder, std::string name);
+    CachedProfile(std::string folderPath, std::string fileName);
 
-    const ProfileText& Text() const { return text_; }
+    const ProfileText& Text() const { return text; }
 
     bool Set(std::string_view section, std::string_view key, std::string_view value);
     void RemoveKey(std::string_view section, std::string_view key);
@@ -42,10 +42,10 @@ public:
     // Writes the pending changes, or picks up another process's changes when
     // there are none. A failure keeps the changes for the next sync, and so
     // does a lock that another process holds, until the patience is over.
-    // kNeverWait returns at once; kFinal, for the end of a run, waits for
+    // NeverWait returns at once; Final, for the end of a run, waits for
     // the lock at most the patience.
     // True when it took in another process's change.
-    enum class SyncMode { kNeverWait, kFinal };
+    enum class SyncMode { NeverWait, Final };
     bool Sync(SyncMode mode);
     // Only takes in another process's change (true when there was one),
     // for a reader that never writes; it looks at the file at every call.
@@ -56,7 +56,7 @@ public:
 
 private:
     struct PendingChange {
-        enum class Kind { kSet, kRemoveKey, kRemoveSection };
+        enum class Kind { Set, RemoveKey, RemoveSection };
         Kind kind;
         std::string section;
         std::string key;
@@ -64,23 +64,23 @@ private:
     };
 
     void AddPending(PendingChange change);
-    void ApplyPending(ProfileText& text) const;
+    void ApplyPending(ProfileText& target) const;
     bool RefreshIfChanged();
     bool Postpone();
-    void WaitForLock(std::optional<FolderLock>& lock, const std::string& folder);
+    void WaitForLock(std::optional<FolderLock>& lock, const std::string& lockedFolder);
     DiskResult WritePending(const std::string& target);
     void ReportOnce(const DiskResult& failure);
 
-    std::string folder_;
-    std::string name_;
-    std::string path_;
-    ProfileText text_;
-    FileIdentity diskIdentity_;
-    std::vector<PendingChange> pending_;
-    std::string reportedFailure_;
-    int64_t lockBusySince_ = -1;  // platform time of the first try that found the lock busy
-    int64_t retryAt_ = -1;
-    int64_t lastLook_ = -1;  // platform time of the last read or stat of the file
+    std::string folder;
+    std::string name;
+    std::string path;
+    ProfileText text;
+    FileIdentity diskIdentity;
+    std::vector<PendingChange> pending;
+    std::string reportedFailure;
+    int64_t lockBusySince = -1;  // platform time of the first try that found the lock busy
+    int64_t retryAt = -1;
+    int64_t lastLook = -1;  // platform time of the last read or stat of the file
 };
 
 // The cached file for a bare name in the profile folder, read on first use;

@@ -83,7 +83,7 @@ ProfileText::Line ProfileText::ParseLine(std::string_view text, LineEnd end) {
     if (content.front() == '[') {
         std::string_view name = content.substr(1);
         name = Trim(name.substr(0, name.find(']')));
-        line.kind = LineKind::kSection;
+        line.kind = LineKind::Section;
         line.nameBegin = Offset(whole, name);
         line.nameLength = name.size();
         return line;
@@ -93,7 +93,7 @@ ProfileText::Line ProfileText::ParseLine(std::string_view text, LineEnd end) {
     std::string_view key = Trim(content.substr(0, equals));
     if (key.empty()) return line;
     std::string_view value = Unquoted(Trim(content.substr(equals + 1)));
-    line.kind = LineKind::kEntry;
+    line.kind = LineKind::Entry;
     line.nameBegin = Offset(whole, key);
     line.nameLength = key.size();
     line.valueBegin = value.empty() ? whole.size() : Offset(whole, value);
@@ -104,40 +104,40 @@ ProfileText::Line ProfileText::ParseLine(std::string_view text, LineEnd end) {
 ProfileText ProfileText::Parse(std::string_view bytes) {
     ProfileText profile;
     if (bytes.starts_with(kByteOrderMark)) {
-        profile.byteOrderMark_ = true;
+        profile.byteOrderMark = true;
         bytes.remove_prefix(kByteOrderMark.size());
     }
     bool lineEndSeen = false;
     while (!bytes.empty()) {
         size_t lineFeed = bytes.find('\n');
         std::string_view text = bytes.substr(0, lineFeed);
-        LineEnd end = LineEnd::kNone;
+        LineEnd end = LineEnd::None;
         if (lineFeed != std::string_view::npos) {
-            end = LineEnd::kLineFeed;
+            end = LineEnd::LineFeed;
             if (text.ends_with('\r')) {
                 text.remove_suffix(1);
-                end = LineEnd::kCarriageReturnLineFeed;
+                end = LineEnd::CarriageReturnLineFeed;
             }
             bytes.remove_prefix(lineFeed + 1);
         } else {
             bytes = {};
         }
-        if (!lineEndSeen && end != LineEnd::kNone) {
-            profile.newLineEnd_ = end;
+        if (!lineEndSeen && end != LineEnd::None) {
+            profile.newLineEnd = end;
             lineEndSeen = true;
         }
-        profile.lines_.push_back(ParseLine(text, end));
+        profile.lines.push_back(ParseLine(text, end));
     }
     return profile;
 }
 
 std::string ProfileText::Serialise() const {
     std::string bytes;
-    if (byteOrderMark_) bytes += kByteOrderMark;
-    for (const Line& line : lines_) {
+    if (byteOrderMark) bytes += kByteOrderMark;
+    for (const Line& line : lines) {
         bytes += line.text;
-        if (line.end == LineEnd::kCarriageReturnLineFeed) bytes += "\r\n";
-        if (line.end == LineEnd::kLineFeed) bytes += '\n';
+        if (line.end == LineEnd::CarriageReturnLineFeed) bytes += "\r\n";
+        if (line.end == LineEnd::LineFeed) bytes += '\n';
     }
     return bytes;
 }
@@ -154,7 +154,7 @@ bool ProfileText::IsValidKeyName(std::string_view key) {
 
 size_t ProfileText::SectionEnd(size_t header) const {
     size_t line = header + 1;
-    while (line < lines_.size() && lines_[line].kind != LineKind::kSection) ++line;
+    while (line < lines.size() && lines[line].kind != LineKind::Section) ++line;
     return line;
 }
 
@@ -163,11 +163,11 @@ std::optional<size_t> ProfileText::FindEntry(std::string_view section,
     section = Trim(section);
     key = Trim(key);
     bool inSection = false;
-    for (size_t index = 0; index < lines_.size(); ++index) {
-        const Line& line = lines_[index];
-        if (line.kind == LineKind::kSection) {
+    for (size_t index = 0; index < lines.size(); ++index) {
+        const Line& line = lines[index];
+        if (line.kind == LineKind::Section) {
             inSection = SameName(line.Name(), section);
-        } else if (inSection && line.kind == LineKind::kEntry && SameName(line.Name(), key)) {
+        } else if (inSection && line.kind == LineKind::Entry && SameName(line.Name(), key)) {
             return index;
         }
     }
@@ -178,14 +178,14 @@ std::optional<std::string_view> ProfileText::Value(std::string_view section,
                                                    std::string_view key) const {
     std::optional<size_t> entry = FindEntry(section, key);
     if (!entry) return std::nullopt;
-    return lines_[*entry].EntryValue();
+    return lines[*entry].EntryValue();
 }
 
 std::vector<std::string_view> ProfileText::SectionNames() const {
     std::vector<std::string_view> names;
     std::unordered_set<std::string> seen;
-    for (const Line& line : lines_) {
-        if (line.kind == LineKind::kSection && seen.insert(LowerName(line.Name())).second) {
+    for (const Line& line : lines) {
+        if (line.kind == LineKind::Section && seen.insert(LowerName(line.Name())).second) {
             names.push_back(line.Name());
         }
     }
@@ -197,10 +197,10 @@ std::vector<std::string_view> ProfileText::KeyNames(std::string_view section) co
     std::vector<std::string_view> names;
     std::unordered_set<std::string> seen;
     bool inSection = false;
-    for (const Line& line : lines_) {
-        if (line.kind == LineKind::kSection) {
+    for (const Line& line : lines) {
+        if (line.kind == LineKind::Section) {
             inSection = SameName(line.Name(), section);
-        } else if (inSection && line.kind == LineKind::kEntry &&
+        } else if (inSection && line.kind == LineKind::Entry &&
                    seen.insert(LowerName(line.Name())).second) {
             names.push_back(line.Name());
         }
@@ -218,13 +218,13 @@ bool ProfileText::Set(std::string_view section, std::string_view key, std::strin
     oneLine = StoredValue(oneLine);
 
     if (std::optional<size_t> entry = FindEntry(section, key)) {
-        Line& line = lines_[*entry];
+        Line& line = lines[*entry];
         std::string existingKey(line.Name());
         line = ParseLine(existingKey + "=" + oneLine, line.end);
         return true;
     }
-    for (size_t index = 0; index < lines_.size(); ++index) {
-        if (lines_[index].kind == LineKind::kSection && SameName(lines_[index].Name(), section)) {
+    for (size_t index = 0; index < lines.size(); ++index) {
+        if (lines[index].kind == LineKind::Section && SameName(lines[index].Name(), section)) {
             AppendEntry(index, key, oneLine);
             return true;
         }
@@ -237,33 +237,33 @@ void ProfileText::AppendEntry(size_t header, std::string_view key, std::string_v
     size_t end = SectionEnd(header);
     size_t position = header + 1;
     for (size_t index = header + 1; index < end; ++index) {
-        if (lines_[index].kind == LineKind::kEntry) position = index + 1;
+        if (lines[index].kind == LineKind::Entry) position = index + 1;
     }
-    InsertLine(position, ParseLine(std::string(key) + "=" + std::string(value), newLineEnd_));
+    InsertLine(position, ParseLine(std::string(key) + "=" + std::string(value), newLineEnd));
 }
 
 void ProfileText::AppendSection(std::string_view section, std::string_view key,
                                 std::string_view value) {
-    if (!lines_.empty() && !Trim(lines_.back().text).empty()) {
-        InsertLine(lines_.size(), ParseLine("", newLineEnd_));
+    if (!lines.empty() && !Trim(lines.back().text).empty()) {
+        InsertLine(lines.size(), ParseLine("", newLineEnd));
     }
-    InsertLine(lines_.size(), ParseLine("[" + std::string(section) + "]", newLineEnd_));
-    InsertLine(lines_.size(), ParseLine(std::string(key) + "=" + std::string(value), newLineEnd_));
+    InsertLine(lines.size(), ParseLine("[" + std::string(section) + "]", newLineEnd));
+    InsertLine(lines.size(), ParseLine(std::string(key) + "=" + std::string(value), newLineEnd));
 }
 
 void ProfileText::InsertLine(size_t position, Line line) {
     // A last line without a line end gets one when something follows it. If
     // it ends in a CR, that CR and the new LF read back as a CRLF line end.
-    if (position > 0 && lines_[position - 1].end == LineEnd::kNone) {
-        Line& last = lines_[position - 1];
+    if (position > 0 && lines[position - 1].end == LineEnd::None) {
+        Line& last = lines[position - 1];
         if (last.text.ends_with('\r')) {
             last = ParseLine(std::string_view(last.text).substr(0, last.text.size() - 1),
-                             LineEnd::kCarriageReturnLineFeed);
+                             LineEnd::CarriageReturnLineFeed);
         } else {
-            last.end = newLineEnd_;
+            last.end = newLineEnd;
         }
     }
-    lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(position), std::move(line));
+    lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(position), std::move(line));
 }
 
 void ProfileText::RemoveKey(std::string_view section, std::string_view key) {
@@ -271,39 +271,39 @@ void ProfileText::RemoveKey(std::string_view section, std::string_view key) {
     key = Trim(key);
     bool inSection = false;
     size_t kept = 0;
-    for (size_t index = 0; index < lines_.size(); ++index) {
-        Line& line = lines_[index];
-        if (line.kind == LineKind::kSection) inSection = SameName(line.Name(), section);
-        bool doomed = inSection && line.kind == LineKind::kEntry && SameName(line.Name(), key);
+    for (size_t index = 0; index < lines.size(); ++index) {
+        Line& line = lines[index];
+        if (line.kind == LineKind::Section) inSection = SameName(line.Name(), section);
+        bool doomed = inSection && line.kind == LineKind::Entry && SameName(line.Name(), key);
         if (!doomed) {
-            if (kept != index) lines_[kept] = std::move(line);
+            if (kept != index) lines[kept] = std::move(line);
             ++kept;
         }
     }
-    lines_.resize(kept);
+    lines.resize(kept);
 }
 
 void ProfileText::RemoveSection(std::string_view section) {
     section = Trim(section);
     bool inSection = false;
     size_t kept = 0;
-    for (size_t index = 0; index < lines_.size(); ++index) {
-        Line& line = lines_[index];
-        if (line.kind == LineKind::kSection) inSection = SameName(line.Name(), section);
+    for (size_t index = 0; index < lines.size(); ++index) {
+        Line& line = lines[index];
+        if (line.kind == LineKind::Section) inSection = SameName(line.Name(), section);
         if (!inSection) {
-            if (kept != index) lines_[kept] = std::move(line);
+            if (kept != index) lines[kept] = std::move(line);
             ++kept;
         }
     }
-    bool removedLast = kept < lines_.size() && inSection;
-    lines_.resize(kept);
+    bool removedLast = kept < lines.size() && inSection;
+    lines.resize(kept);
     if (removedLast) DropTrailingBlankLines();
 }
 
 void ProfileText::DropTrailingBlankLines() {
-    while (!lines_.empty() && lines_.back().kind == LineKind::kOther &&
-           Trim(lines_.back().text).empty()) {
-        lines_.pop_back();
+    while (!lines.empty() && lines.back().kind == LineKind::Other &&
+           Trim(lines.back().text).empty()) {
+        lines.pop_back();
     }
 }
 

@@ -47,12 +47,12 @@ public:
     static bool IsValidKeyName(std::string_view key);
 
 private:
-    enum class LineKind { kSection, kEntry, kOther };
-    enum class LineEnd { kNone, kLineFeed, kCarriageReturnLineFeed };
+    enum class LineKind { Section, Entry, Other };
+    enum class LineEnd { None, LineFeed, CarriageReturnLineFeed };
 
     struct Line {
-        LineKind kind = LineKind::kOther;
-        LineEnd end = LineEnd::kNone;
+        LineKind kind = LineKind::Other;
+        LineEnd end = LineEnd::None;
         std::string text;
         // The section name or the key within `text`, and the value of an entry.
         size_t nameBegin = 0;
@@ -75,9 +75,9 @@ private:
     void InsertLine(size_t position, Line line);
     void DropTrailingBlankLines();
 
-    std::vector<Line> lines_;
-    bool byteOrderMark_ = false;
-    LineEnd newLineEnd_ = LineEnd::kLineFeed;
+    std::vector<Line> lines;
+    bool byteOrderMark = false;
+    LineEnd newLineEnd = LineEnd::LineFeed;
 };
 
 }  // namespace platform

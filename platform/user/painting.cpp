@@ -163,6 +163,8 @@ NativeWindow DescribeForDriver(const Window& window) {
     native.window = window.handle;
     native.title = window.title;
     native.rect = window.rect;
+    native.client = ClientRectInWindow(window);
+    native.zIndex = ZIndexOf(window.handle);
     native.visible = window.visible;
     native.topmost = (window.extendedStyle & WS_EX_TOPMOST) != 0;
     native.decorated = (window.style & WS_SYSMENU) != 0 || (window.extendedStyle & WS_EX_DLGMODALFRAME) != 0;

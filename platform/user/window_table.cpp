@@ -119,6 +119,8 @@ int TopLevelCount() { return zCount; }
 
 HWND TopLevelAt(int index) { return (index >= 0 && index < zCount) ? zOrder[index] : HWND{}; }
 
+int ZIndexOf(HWND window) { return IndexInZOrder(window); }
+
 void AddTopLevel(HWND window) {
     if (zCount >= kMaxWindows) return;
     int at = FrontOfLayer(window);

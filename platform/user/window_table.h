@@ -69,6 +69,7 @@ UINT FreeUserPercent();
 // Every live top-level window, front to back (topmost layer first).
 int TopLevelCount();
 HWND TopLevelAt(int index);
+int ZIndexOf(HWND window);  // its index for TopLevelAt; -1 for no top-level window
 void AddTopLevel(HWND window);  // at the front of its layer
 void RemoveTopLevel(HWND window);
 void RaiseTopLevel(HWND window);  // to the front of its layer

@@ -13,6 +13,7 @@
 
 #include "app/app_state.h"
 #include "app/clock_window.h"
+#include "app/winmain.h"
 #include "platform/display/headless.h"
 #include "platform/gdi/device_context.h"
 #include "platform/gdi/text_run.h"

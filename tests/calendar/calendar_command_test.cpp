@@ -1,6 +1,6 @@
 // The clock's calendar command: the whole program runs on the headless
 // display, and a right click on its caption or F2 opens the calendar.
-#include "app/clock_window.h"
+#include "app/winmain.h"
 #include "tests/calendar/calendar_fixture.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "app/app_state.h"
-#include "app/clock_window.h"
+#include "app/winmain.h"
 #include "platform/dialogs.h"
 #include "platform/display/headless.h"
 #include "platform/gdi.h"

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "app/app_state.h"
-#include "app/clock_window.h"
+#include "app/winmain.h"
 #include "platform/display/headless.h"
 #include "platform/profile.h"
 #include "resources/resources.h"

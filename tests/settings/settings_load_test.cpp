@@ -27,6 +27,7 @@ void PrintTo(const MainSectionCase& testCase, std::ostream* out) { *out << testC
 
 const std::string kFormat120(120, 'f');
 
+// clang-format off
 const MainSectionCase kMainSectionCases[] = {
     {"ColoursAreReducedIntoThePalette",
      "[KEZ-Time]\nFormat7=1\nText Color=18\nBack Color=-1\n",
@@ -72,6 +73,7 @@ const MainSectionCase kMainSectionCases[] = {
      "[KEZ-Time]\nFormat7=-1\n[Format7]\n1=first\n-1=kept after a delete\n",
      [](AppState& f) { f.formatNumber = -1; std::strcpy(f.currentFormat, "kept after a delete"); }},
 };
+// clang-format on
 
 class SettingsMainSection : public SettingsFixture,
                             public testing::WithParamInterface<MainSectionCase> {};
@@ -85,8 +87,8 @@ TEST_P(SettingsMainSection, GivesTheFields) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SettingsMainSection, testing::ValuesIn(kMainSectionCases),
-                         [](const testing::TestParamInfo<MainSectionCase>& info) {
-                             return std::string(info.param.name);
+                         [](const testing::TestParamInfo<MainSectionCase>& caseInfo) {
+                             return std::string(caseInfo.param.name);
                          });
 
 TEST_F(SettingsLoadTest, AbsentIntegersKeepTheCurrentValues) {

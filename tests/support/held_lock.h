@@ -17,7 +17,7 @@ namespace testing_support {
 class HeldLock {
 public:
     explicit HeldLock(const std::string& folder) : lock_(std::in_place, folder) {
-        if (lock_->Taken() != platform::FolderLock::State::kHeld) lock_.reset();
+        if (lock_->Taken() != platform::FolderLock::State::Held) lock_.reset();
     }
     bool Held() const { return lock_.has_value(); }
     void Release() { lock_.reset(); }

@@ -31,19 +31,19 @@ TEST(ProfileDiskWin32, TheLockIsExclusiveAndLeavesNoFileBehind) {
     testing_support::TempFolder folder;
     {
         FolderLock first(folder.path());
-        ASSERT_EQ(first.Taken(), FolderLock::State::kHeld);
+        ASSERT_EQ(first.Taken(), FolderLock::State::Held);
         FolderLock second(folder.path());
-        EXPECT_EQ(second.Taken(), FolderLock::State::kBusy);
+        EXPECT_EQ(second.Taken(), FolderLock::State::Busy);
     }
     EXPECT_TRUE(fs::is_empty(folder.path()));
     FolderLock again(folder.path());
-    EXPECT_EQ(again.Taken(), FolderLock::State::kHeld);
+    EXPECT_EQ(again.Taken(), FolderLock::State::Held);
 }
 
 TEST(ProfileDiskWin32, ALockInAMissingFolderIsUnavailableNotBusy) {
     testing_support::TempFolder folder;
     FolderLock lock(folder.File("absent"));
-    EXPECT_EQ(lock.Taken(), FolderLock::State::kUnavailable);
+    EXPECT_EQ(lock.Taken(), FolderLock::State::Unavailable);
 }
 
 TEST(ProfileDiskWin32, ReplaceWritesTheWholeFileAndGivesItsIdentity) {

@@ -119,7 +119,6 @@ class X11Driver final : public DisplayDriver {
 public:
     bool Open();
 
-    const char* Name() const override { return "x11"; }
     int ScreenWidth() const override;
     int ScreenHeight() const override;
     double ScreenDpi() const override;

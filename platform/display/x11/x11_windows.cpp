@@ -14,7 +14,6 @@
 #include "platform/gdi/device_context.h"
 #include "platform/system.h"
 #include "platform/system/log.h"
-#include "platform/user/window_table.h"
 #include "platform/display/x11/x11_driver.h"
 
 #include <X11/Xatom.h>
@@ -51,9 +50,7 @@ int HeightOf(const RECT& rect) { return rect.bottom - rect.top; }
 RECT ShownPart(const NativeWindow& window, bool framed) {
     RECT whole{0, 0, static_cast<int16_t>(WidthOf(window.rect)), static_cast<int16_t>(HeightOf(window.rect))};
     if (!framed) return whole;
-    const Window* ours = Lookup(window.window);
-    if (ours == nullptr) return whole;
-    RECT client = ClientRectInWindow(*ours);
+    const RECT& client = window.client;
     return WidthOf(client) > 0 && HeightOf(client) > 0 ? client : whole;
 }
 

@@ -8,20 +8,18 @@
 namespace {
 
 using testing_support::ControlFixture;
+using testing_support::IsDarkBelow;
+using testing_support::PixelAt;
+using testing_support::kFrameDark;
 namespace headless = platform::headless;
 
 constexpr uint32_t kBlack = 0x000000;
 constexpr uint32_t kWhite = 0xFFFFFF;
 
-// The host's client area starts at screen 100, 100.
-uint32_t PixelAt(int clientX, int clientY) { return headless::ScreenPixel(100 + clientX, 100 + clientY) & 0xFFFFFF; }
-
-bool IsDark(uint32_t pixel) { return ((pixel >> 16) & 0xFF) < 64 && ((pixel >> 8) & 0xFF) < 64 && (pixel & 0xFF) < 64; }
-
 int CountDark(int left, int top, int right, int bottom) {
     int count = 0;
     for (int y = top; y < bottom; ++y)
-        for (int x = left; x < right; ++x) count += IsDark(PixelAt(x, y));
+        for (int x = left; x < right; ++x) count += IsDarkBelow(PixelAt(x, y), kFrameDark);
     return count;
 }
 

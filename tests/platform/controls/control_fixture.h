@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <vector>
 
 #include "platform/dialogs.h"
@@ -13,6 +14,32 @@
 #include "platform/user/controls/controls.h"
 
 namespace testing_support {
+
+// A pixel of the host's client area (which starts at screen 100, 100) as
+// 0xRRGGBB, as the headless display shows it.
+inline uint32_t PixelAt(int clientX, int clientY) {
+    return platform::headless::ScreenPixel(100 + clientX, 100 + clientY) & 0xFFFFFF;
+}
+
+// Dark: every channel below the limit. Antialiased text counts as dark below
+// kTextDark; a button's black frame and caption are held to kFrameDark.
+constexpr int kTextDark = 96;
+constexpr int kFrameDark = 64;
+
+inline bool IsDarkBelow(uint32_t pixel, int limit) {
+    auto below = [limit](uint32_t channel) { return static_cast<int>(channel & 0xFF) < limit; };
+    return below(pixel >> 16) && below(pixel >> 8) && below(pixel);
+}
+inline bool IsDark(uint32_t pixel) { return IsDarkBelow(pixel, kTextDark); }
+
+// How many pixels of the client rectangle (right and bottom excluded) have
+// exactly this colour.
+inline int CountColor(int left, int top, int right, int bottom, uint32_t color) {
+    int count = 0;
+    for (int y = top; y < bottom; ++y)
+        for (int x = left; x < right; ++x) count += PixelAt(x, y) == color;
+    return count;
+}
 
 struct Notice {
     UINT message;
@@ -51,11 +78,11 @@ protected:
         platform::RegisterControlClasses();
         notices.clear();
         answerColors = false;
-        WNDCLASS host{};
-        host.procedure = HostProc;
-        host.className = "ControlHost";
-        host.background = GetStockBrush(WHITE_BRUSH);
-        RegisterClass(&host);
+        WNDCLASS hostClass{};
+        hostClass.procedure = HostProc;
+        hostClass.className = "ControlHost";
+        hostClass.background = GetStockBrush(WHITE_BRUSH);
+        RegisterClass(&hostClass);
         // A bare popup: its client area starts at screen 100, 100.
         this->host = CreateWindowEx(0, "ControlHost", "host", WS_POPUP, 100, 100, 400, 300, HWND{}, 0,
                                     HINSTANCE{}, 0);

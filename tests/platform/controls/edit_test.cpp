@@ -11,21 +11,14 @@
 namespace {
 
 using testing_support::ControlFixture;
+using testing_support::CountColor;
+using testing_support::PixelAt;
 namespace headless = platform::headless;
 using Modifiers = headless::Modifiers;
 
 constexpr Modifiers kShift{true, false, false};
 constexpr Modifiers kControl{false, true, false};
 constexpr uint32_t kNavy = 0x000080;
-
-uint32_t PixelAt(int clientX, int clientY) { return headless::ScreenPixel(100 + clientX, 100 + clientY) & 0xFFFFFF; }
-
-int CountColor(int left, int top, int right, int bottom, uint32_t color) {
-    int count = 0;
-    for (int y = top; y < bottom; ++y)
-        for (int x = left; x < right; ++x) count += PixelAt(x, y) == color;
-    return count;
-}
 
 std::string TextOf(HWND window) {
     char buffer[256] = {};

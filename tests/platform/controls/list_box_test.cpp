@@ -11,20 +11,12 @@
 namespace {
 
 using testing_support::ControlFixture;
+using testing_support::CountColor;
+using testing_support::IsDark;
+using testing_support::PixelAt;
 namespace headless = platform::headless;
 
 constexpr uint32_t kNavy = 0x000080;
-
-uint32_t PixelAt(int clientX, int clientY) { return headless::ScreenPixel(100 + clientX, 100 + clientY) & 0xFFFFFF; }
-
-bool IsDark(uint32_t pixel) { return ((pixel >> 16) & 0xFF) < 96 && ((pixel >> 8) & 0xFF) < 96 && (pixel & 0xFF) < 96; }
-
-int CountColor(int left, int top, int right, int bottom, uint32_t color) {
-    int count = 0;
-    for (int y = top; y < bottom; ++y)
-        for (int x = left; x < right; ++x) count += PixelAt(x, y) == color;
-    return count;
-}
 
 TEXTMETRIC MetricsOf(HWND control) {
     HDC dc = GetDC(control);

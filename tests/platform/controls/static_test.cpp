@@ -8,6 +8,9 @@
 namespace {
 
 using testing_support::ControlFixture;
+using testing_support::CountColor;
+using testing_support::IsDark;
+using testing_support::PixelAt;
 namespace headless = platform::headless;
 
 constexpr uint32_t kWhite = 0xFFFFFF;
@@ -15,11 +18,6 @@ constexpr uint32_t kBlack = 0x000000;
 constexpr uint32_t kGreen = 0x008000;
 constexpr uint32_t kYellow = 0xFFFF00;
 constexpr uint32_t kRed = 0xFF0000;
-
-// The host's client area starts at screen 100, 100.
-uint32_t PixelAt(int clientX, int clientY) { return headless::ScreenPixel(100 + clientX, 100 + clientY) & 0xFFFFFF; }
-
-bool IsDark(uint32_t pixel) { return ((pixel >> 16) & 0xFF) < 96 && ((pixel >> 8) & 0xFF) < 96 && (pixel & 0xFF) < 96; }
 
 struct Area {
     int left, top, right, bottom;
@@ -29,13 +27,6 @@ int CountWhere(Area area, bool (*test)(uint32_t)) {
     int count = 0;
     for (int y = area.top; y < area.bottom; ++y)
         for (int x = area.left; x < area.right; ++x) count += test(PixelAt(x, y));
-    return count;
-}
-
-int CountColor(Area area, uint32_t color) {
-    int count = 0;
-    for (int y = area.top; y < area.bottom; ++y)
-        for (int x = area.left; x < area.right; ++x) count += PixelAt(x, y) == color;
     return count;
 }
 
@@ -61,8 +52,8 @@ TEST_F(StaticTest, ParentColoursFillTheBackgroundAndDrawTheText) {
     Run();
     EXPECT_EQ(PixelAt(11, 11), kGreen);   // the brush fills the whole control
     EXPECT_EQ(PixelAt(108, 28), kGreen);
-    EXPECT_GT(CountColor({10, 10, 110, 30}, kRed), 10);     // text in the parent's text colour
-    EXPECT_GT(CountColor({10, 10, 110, 30}, kYellow), 10);  // on the parent's text background
+    EXPECT_GT(CountColor(10, 10, 110, 30, kRed), 10);     // text in the parent's text colour
+    EXPECT_GT(CountColor(10, 10, 110, 30, kYellow), 10);  // on the parent's text background
     EXPECT_EQ(PixelAt(9, 9), kWhite);     // nothing outside the control
     DestroyWindow(host);
     DeleteObject(colorBrush);
@@ -140,7 +131,7 @@ TEST_F(StaticTest, BlackRectangleStaysBlackWhateverTheParentAnswers) {
     EXPECT_EQ(PixelAt(89, 33), kBlack);
     EXPECT_EQ(PixelAt(11, 20), kBlack);
     EXPECT_EQ(PixelAt(13, 13), kGreen);
-    EXPECT_GT(CountColor({12, 12, 88, 32}, kRed), 10);
+    EXPECT_GT(CountColor(12, 12, 88, 32, kRed), 10);
     DestroyWindow(host);
     DeleteObject(colorBrush);
 }
