@@ -245,11 +245,15 @@ Glyph RealizedFont::MakeBox() {
     return glyph;
 }
 
-const Glyph& RealizedFont::GlyphFor(char32_t codePoint) {
+const Glyph& RealizedFont::LookUpGlyph(char32_t codePoint) {
     if (faces_ == nullptr) return box_;
     if (codePoint == kReplacementCharacter && !hasReplacement_) return box_;
     Glyph& slot = codePoint < kLatinGlyphs ? latin_[codePoint] : OtherSlot(codePoint);
-    if (!slot.ready) slot = Render(codePoint, &slot == &overflow_);
+    if (!slot.ready) {
+        slot = Render(codePoint, &slot == &overflow_);
+        if (slot.width > 0 && slot.rows > 0) leastLeft_ = std::min<int>(leastLeft_, slot.left);
+        advancesForward_ = advancesForward_ && slot.advance >= 0;
+    }
     return slot;
 }
 

@@ -61,7 +61,17 @@ public:
     const char* FamilyName() const;
     // The glyph of a code point, rendered on its first use. The reference
     // stays valid until the next call.
-    const Glyph& GlyphFor(char32_t codePoint);
+    const Glyph& GlyphFor(char32_t codePoint) {
+        // A tick asks for each character of its line several times.
+        if (codePoint < kLatinGlyphs && latin_[codePoint].ready) return latin_[codePoint];
+        return LookUpGlyph(codePoint);
+    }
+    // How far left of its pen position the ink of any glyph given so far
+    // begins (0 or less), and whether every such glyph moves the pen right
+    // or not at all: together they say where a line's later glyphs can no
+    // longer reach back.
+    int LeastLeftBearing() const { return leastLeft_; }
+    bool AdvancesForward() const { return advancesForward_; }
     const uint8_t* Coverage(const Glyph& glyph) const {
         return (glyph.scratch ? scratch_.data() : arena_.data()) + glyph.offset;
     }
@@ -93,6 +103,7 @@ private:
     void MeasureInk(int* above, int* below);
     void SetUpBox();
     Glyph Render(char32_t codePoint, bool intoScratch);
+    const Glyph& LookUpGlyph(char32_t codePoint);
     Glyph MakeBox();
     Glyph& OtherSlot(char32_t codePoint);
 
@@ -104,6 +115,8 @@ private:
     Glyph latin_[kLatinGlyphs];
     OtherGlyph others_[kOtherGlyphs];
     Glyph overflow_;  // a code point that found the open hash full
+    int leastLeft_ = 0;
+    bool advancesForward_ = true;
     std::vector<uint8_t> arena_;
     std::vector<uint8_t> scratch_;
     FinishedStore finished_[kFinishedColors];

@@ -260,6 +260,9 @@ void RedrawColumns(Canvas& canvas, RealizedFont& font, int left, int top, const 
     int baseline = top + metrics.ascent;
     int penX = left;
     for (int i = 0; i < line.count; ++i) {
+        // Once the pen is this far past the span, no later glyph's ink
+        // reaches back into it.
+        if (penX + font.LeastLeftBearing() >= span.right && font.AdvancesForward()) break;
         const Glyph& glyph = font.GlyphFor(line.codePoints[i]);
         painter.Paint(glyph, penX, baseline, span);
         penX += glyph.advance;
