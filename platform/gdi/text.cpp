@@ -181,6 +181,12 @@ bool DecodeLine(const char* text, int count, DecodedLine* line) {
     line->count = 0;
     for (int position = 0; position < count;) {
         if (line->count == kTextMemoCharacters) return false;
+        auto byte = static_cast<unsigned char>(text[position]);
+        if (byte < 0x80) {  // most of a clock's line
+            line->codePoints[line->count++] = byte;
+            ++position;
+            continue;
+        }
         int length = 1;
         line->codePoints[line->count++] = DecodeUtf8(text + position, count - position, &length);
         position += length;
