@@ -270,7 +270,12 @@ void RedrawColumns(Canvas& canvas, RealizedFont& font, int left, int top, const 
         // reaches back into it.
         if (penX + font.LeastLeftBearing() >= span.right && font.AdvancesForward()) break;
         const Glyph& glyph = font.GlyphFor(line.codePoints[i]);
-        painter.Paint(glyph, penX, baseline, span);
+        int inkRight = penX + glyph.left + glyph.width;
+        if (inkRight <= span.left) {  // wholly left of the span: only its ink counts
+            if (glyph.width > 0 && glyph.rows > 0) painter.NoteInk(inkRight);
+        } else {
+            painter.Paint(glyph, penX, baseline, span);
+        }
         penX += glyph.advance;
     }
     MarkDirty(surface, span);
