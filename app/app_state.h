@@ -33,11 +33,13 @@ struct AppState {
     int16_t posY = 0;
     int16_t textColorIndex = 2;   // light grey
     int16_t backColorIndex = 12;  // blue
+    // clang-format off
     NameTable<kMonthCount> monthNames = {"January", "February", "March",     "April",
                                          "May",     "June",     "July",      "August",
                                          "September", "October", "November", "December"};
     NameTable<kDayCount> dayNames = {"Sunday",   "Monday", "Tuesday", "Wednesday",
                                      "Thursday", "Friday", "Saturday"};
+    // clang-format on
 
     // Run-time state of the clock.
     int8_t timerSeconds = 1;
@@ -75,12 +77,14 @@ extern AppState app;
 // Puts every field back to its initial value (tests start each case afresh).
 void ResetAppState();
 
+// clang-format off
 constexpr COLORREF Palette16[16] = {
     RGB(255, 255, 255), RGB(0, 0, 0),     RGB(192, 192, 192), RGB(128, 128, 128),
     RGB(255, 0, 0),     RGB(128, 0, 0),   RGB(255, 255, 0),   RGB(128, 128, 0),
     RGB(0, 255, 0),     RGB(0, 128, 0),   RGB(0, 255, 255),   RGB(0, 128, 128),
     RGB(0, 0, 255),     RGB(0, 0, 128),   RGB(255, 0, 255),   RGB(128, 0, 128),
 };
+// clang-format on
 
 // Common-year month lengths, January first. Read them through daysInMonth,
 // which takes the month as people count it, so that no caller indexes the

@@ -101,9 +101,7 @@ LRESULT ClockWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_ACTIVATE: return OnActivate(window);
         case WM_NCPAINT: PaintClock(window, true); return 0;
         case WM_TIMER: PaintClock(window, false); return 0;
-        case WM_NCLBUTTONDOWN:
-            app.alarmCounter = 0;
-            return DefWindowProc(window, message, wParam, lParam);
+        case WM_NCLBUTTONDOWN: app.alarmCounter = 0; return DefWindowProc(window, message, wParam, lParam);
         case WM_NCLBUTTONDBLCLK: OpenSetupDialog(window); return 0;
         case WM_NCRBUTTONUP: OpenCalendar(window); return 0;
         case WM_KEYDOWN: return OnKeyDown(window, wParam);

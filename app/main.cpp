@@ -7,9 +7,9 @@
 #include <cstring>
 
 #include "app/app_state.h"
-#include "app/winmain.h"
 #include "app/follow.h"
 #include "app/options.h"
+#include "app/winmain.h"
 #include "format/expand_format.h"
 #include "platform/display/display_driver.h"
 #include "platform/metrics.h"
@@ -89,21 +89,14 @@ int main(int argc, char** argv) {
         return 2;
     }
     switch (line.mode) {
-        case CommandLine::Mode::Help:
-            std::fputs(kUsage, stdout);
-            return 0;
-        case CommandLine::Mode::Version:
-            std::printf("devezar %s\n", DEVEZAR_VERSION);
-            return 0;
+        case CommandLine::Mode::Help: std::fputs(kUsage, stdout); return 0;
+        case CommandLine::Mode::Version: std::printf("devezar %s\n", DEVEZAR_VERSION); return 0;
         case CommandLine::Mode::Error:
-            std::fprintf(stderr, "devezar: %s: %s (try 'devezar --help')\n", line.error,
-                         line.errorArgument);
+            std::fprintf(stderr, "devezar: %s: %s (try 'devezar --help')\n", line.error, line.errorArgument);
             return 2;
-        case CommandLine::Mode::Expand:
-            return PrintExpansion(line.format);
+        case CommandLine::Mode::Expand: return PrintExpansion(line.format);
         case CommandLine::Mode::Follow:
-        case CommandLine::Mode::Clock:
-            break;
+        case CommandLine::Mode::Clock: break;
     }
     return RunClock(line);
 }

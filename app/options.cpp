@@ -41,9 +41,7 @@ bool IsScale(const char* text) {
     return platform::ParseScaleFactor(text, &factor);
 }
 
-bool StartsWith(const char* text, const char* prefix) {
-    return std::strncmp(text, prefix, std::strlen(prefix)) == 0;
-}
+bool StartsWith(const char* text, const char* prefix) { return std::strncmp(text, prefix, std::strlen(prefix)) == 0; }
 
 CommandLine Failed(CommandLine line, const char* error, const char* argument) {
     line.mode = CommandLine::Mode::Error;

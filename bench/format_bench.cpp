@@ -16,9 +16,7 @@ void ExpandOnce(benchmark::State& state, const char* format) {
     }
 }
 
-void BM_ExpandBuiltInFormat(benchmark::State& state) {
-    ExpandOnce(state, "$M $d, $D $a4, $h2:$n2:$s2");
-}
+void BM_ExpandBuiltInFormat(benchmark::State& state) { ExpandOnce(state, "$M $d, $D $a4, $h2:$n2:$s2"); }
 BENCHMARK(BM_ExpandBuiltInFormat)->Repetitions(9)->DisplayAggregatesOnly(true);
 
 // Mostly plain text, where the copying of literal characters shows.
@@ -32,9 +30,7 @@ void BM_ExpandWithMemoryAndResources(benchmark::State& state) {
 }
 BENCHMARK(BM_ExpandWithMemoryAndResources)->Repetitions(9)->DisplayAggregatesOnly(true);
 
-void BM_ExpandWithDisk(benchmark::State& state) {
-    ExpandOnce(state, "$h2:$n2:$s2 $DM:C MB free");
-}
+void BM_ExpandWithDisk(benchmark::State& state) { ExpandOnce(state, "$h2:$n2:$s2 $DM:C MB free"); }
 BENCHMARK(BM_ExpandWithDisk)->Repetitions(9)->DisplayAggregatesOnly(true);
 
 }  // namespace

@@ -32,8 +32,8 @@ int main(int argc, char** argv) {
     windowClass.procedure = IdleProc;
     windowClass.className = "IdleProbe";
     RegisterClass(&windowClass);
-    HWND window = CreateWindowEx(0, "IdleProbe", "idle", WS_POPUP | WS_CAPTION, 0, 0, 120, 18, HWND{}, 0,
-                                 HINSTANCE{}, 0);
+    HWND window = CreateWindowEx(0, "IdleProbe", "idle", WS_POPUP | WS_CAPTION, 0, 0, 120, 18, HWND{}, 0, HINSTANCE{},
+                                 0);
     ShowWindow(window, SW_RESTORE);
     SetTimer(window, 1, 1000, nullptr);
     MSG message;

@@ -23,8 +23,8 @@ public:
             std::string name = std::to_string(key);
             WritePrivateProfileString("Format7", name.c_str(), "$M3 $d, $D3, $h2:$n2:$s2", "bench.ini");
         }
-        for (const char* key : {"Position", "Format7", "Beep", "Beep Type", "Alarm Hour", "Alarm Min",
-                                "Top", "Text Color", "Back Color"}) {
+        for (const char* key : {"Position", "Format7", "Beep", "Beep Type", "Alarm Hour", "Alarm Min", "Top",
+                                "Text Color", "Back Color"}) {
             WritePrivateProfileString("KEZ-Time", key, "1", "bench.ini");
         }
         platform::SyncProfiles();

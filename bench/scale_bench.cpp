@@ -53,7 +53,11 @@ void BM_SetupDialogAtScale(benchmark::State& state) {
     platform::DiscardProfiles();
     std::system((std::string("rm -rf ") + folder).c_str());
 }
-BENCHMARK(BM_SetupDialogAtScale)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond)->Repetitions(5)
+BENCHMARK(BM_SetupDialogAtScale)
+    ->Arg(100)
+    ->Arg(200)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
     ->DisplayAggregatesOnly(true);
 
 // A second's caption text: a changed line drawn in the system font into a

@@ -22,8 +22,8 @@ void BM_TextPaintOfACaption(benchmark::State& state) {
     windowClass.procedure = BenchProc;
     windowClass.className = "BenchClock";
     RegisterClass(&windowClass);
-    HWND window = CreateWindowEx(WS_EX_TOPMOST, "BenchClock", "KEZ-Time", WS_POPUP | WS_CAPTION, 0, 0, 260, 18,
-                                 HWND{}, 0, HINSTANCE{}, 0);
+    HWND window = CreateWindowEx(WS_EX_TOPMOST, "BenchClock", "KEZ-Time", WS_POPUP | WS_CAPTION, 0, 0, 260, 18, HWND{},
+                                 0, HINSTANCE{}, 0);
     ShowWindow(window, SW_RESTORE);
     UpdateWindow(window);
     char captions[60][32];  // 30 characters and a space

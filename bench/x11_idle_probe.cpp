@@ -61,8 +61,8 @@ int main(int argc, char** argv) {
     windowClass.procedure = IdleProc;
     windowClass.className = "X11IdleProbe";
     RegisterClass(&windowClass);
-    HWND window = CreateWindowEx(WS_EX_TOPMOST, "X11IdleProbe", "x11 idle probe", WS_POPUP | WS_CAPTION, x, y, 160,
-                                 20, HWND{}, 0, HINSTANCE{}, 0);
+    HWND window = CreateWindowEx(WS_EX_TOPMOST, "X11IdleProbe", "x11 idle probe", WS_POPUP | WS_CAPTION, x, y, 160, 20,
+                                 HWND{}, 0, HINSTANCE{}, 0);
     ShowWindow(window, SW_RESTORE);
     UpdateWindow(window);
     SetTimer(window, 1, 1000, nullptr);

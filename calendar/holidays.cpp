@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr int kDayTextLimit = 2;      // what Add lets the user type
+constexpr int kDayTextLimit = 2;        // what Add lets the user type
 constexpr int kMostDaysBeforeAdd = 20;  // Add refuses once the box holds more
 constexpr int kAddTextSize = 100;
 

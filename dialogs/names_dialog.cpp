@@ -16,8 +16,7 @@ void NamesOnInit(HWND dialog, LPARAM slots) {
     bool days = slots == kDayCount;
     const char(*table)[kNameSize] = days ? app.dayNames : app.monthNames;
     int count = days ? kDayCount : kMonthCount;
-    for (int i = 0; i < count; ++i)
-        SendDlgItemMessage(dialog, kNamesList, LB_ADDSTRING, 0, MakeFarPointer(table[i]));
+    for (int i = 0; i < count; ++i) SendDlgItemMessage(dialog, kNamesList, LB_ADDSTRING, 0, MakeFarPointer(table[i]));
     int current = app.now == nullptr ? 0 : days ? app.now->weekday : app.now->month;
     SendDlgItemMessage(dialog, kNamesList, LB_SETCURSEL, static_cast<WPARAM>(current), 0);
 }

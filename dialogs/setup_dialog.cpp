@@ -29,7 +29,8 @@ constexpr char ScrambleByte(char byte, int position) {
 
 constexpr Scrambled Scramble(const char* text) {
     Scrambled out{};
-    for (int i = 0; i < kCreditsSize - 1 && text[i] != '\0'; ++i) out[static_cast<size_t>(i)] = ScrambleByte(text[i], i);
+    for (int i = 0; i < kCreditsSize - 1 && text[i] != '\0'; ++i)
+        out[static_cast<size_t>(i)] = ScrambleByte(text[i], i);
     return out;
 }
 

@@ -52,16 +52,16 @@ uint32_t AlignUp(uint32_t value, uint32_t alignment) { return (value + alignment
 
 // Where the parts of a PE file's headers are.
 struct PeLayout {
-    uint32_t signature = 0;         // "PE\0\0"
-    uint32_t coff = 0;              // the COFF file header
-    uint32_t optional = 0;          // the optional header
-    uint32_t sections = 0;          // the section table
+    uint32_t signature = 0;  // "PE\0\0"
+    uint32_t coff = 0;       // the COFF file header
+    uint32_t optional = 0;   // the optional header
+    uint32_t sections = 0;   // the section table
     uint32_t sectionCount = 0;
-    uint32_t headersEnd = 0;        // just after the section table
+    uint32_t headersEnd = 0;  // just after the section table
     uint32_t sizeOfHeaders = 0;
     uint32_t fileAlignment = 0;
-    uint32_t checksum = 0;          // offset of the CheckSum field
-    uint32_t directories = 0;       // the data directories
+    uint32_t checksum = 0;     // offset of the CheckSum field
+    uint32_t directories = 0;  // the data directories
     uint32_t directoryCount = 0;
 };
 

@@ -46,10 +46,20 @@ private:
 };
 
 enum class Quantity {
-    Hour, Minute, Second, Day, Month,
-    MemoryBytes, MemoryKilobytes, MemoryMegabytes,
-    DiskBytes, DiskKilobytes, DiskMegabytes,
-    SystemResources, GdiResources, UserResources,
+    Hour,
+    Minute,
+    Second,
+    Day,
+    Month,
+    MemoryBytes,
+    MemoryKilobytes,
+    MemoryMegabytes,
+    DiskBytes,
+    DiskKilobytes,
+    DiskMegabytes,
+    SystemResources,
+    GdiResources,
+    UserResources,
 };
 
 struct NumericToken {
@@ -94,8 +104,7 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 size_t MatchToken(const char* at, const NumericToken& token) {
     size_t i = 0;
     for (; token.text[i] != '\0'; ++i) {
-        bool same = token.anyCase ? FoldCase(at[i]) == FoldCase(token.text[i])
-                                  : at[i] == token.text[i];
+        bool same = token.anyCase ? FoldCase(at[i]) == FoldCase(token.text[i]) : at[i] == token.text[i];
         if (!same) return 0;
     }
     return i;
@@ -112,8 +121,7 @@ int DriveNumber(char drive) {
 int64_t DiskFreeBytes(int drive) {
     DiskFreeSpace space{};
     if (drive < 0 || !GetDiskFreeSpace(static_cast<uint16_t>(drive), &space)) return kNoValue;
-    return static_cast<int64_t>(space.freeClusters * space.sectorsPerCluster *
-                                space.bytesPerSector);
+    return static_cast<int64_t>(space.freeClusters * space.sectorsPerCluster * space.bytesPerSector);
 }
 
 int64_t FreeMemoryShifted(UINT flag, int shift) {

@@ -189,7 +189,7 @@ struct ControlTemplate {
     const char* className;  // kButtonClass, ...
     UINT id;
     const char* text;
-    DWORD style;            // WS_CHILD and WS_VISIBLE are added
+    DWORD style;  // WS_CHILD and WS_VISIBLE are added
     int16_t x;
     int16_t y;
     int16_t width;
@@ -211,8 +211,8 @@ struct DialogTemplate {
 
 // Runs a dialog from a template in memory, as DialogBoxParam runs one of
 // the program's resources.
-int DialogBoxIndirectParam(HINSTANCE instance, const DialogTemplate* dialogTemplate, HWND owner,
-                           DLGPROC procedure, LPARAM value);
+int DialogBoxIndirectParam(HINSTANCE instance, const DialogTemplate* dialogTemplate, HWND owner, DLGPROC procedure,
+                           LPARAM value);
 
 // Registers the standard control classes (done once, on first use of the
 // dialog manager; tests may call it to create controls by hand).

@@ -22,7 +22,7 @@ struct RECT {
 };
 
 struct TEXTMETRIC {
-    int16_t height;           // ascent + descent
+    int16_t height;  // ascent + descent
     int16_t ascent;
     int16_t descent;
     int16_t internalLeading;

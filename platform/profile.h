@@ -25,15 +25,14 @@
 // A null `key` lists the section's keys, a null `section` the file's sections,
 // each name once, NUL-terminated, the list ended by a second NUL and cut to
 // the buffer; the result then counts every byte before that second NUL.
-int GetPrivateProfileString(const char* section, const char* key, const char* defaultText,
-                            char* buffer, int size, const char* fileName);
+int GetPrivateProfileString(const char* section, const char* key, const char* defaultText, char* buffer, int size,
+                            const char* fileName);
 
 // The key's value read as a decimal number (leading digits, an optional minus
 // sign; no digits give 0), as an unsigned 16-bit number, so "-1" reads as
 // 65535; `defaultValue` unchanged only when the key is absent: an empty
 // value is a value, and reads as 0.
-UINT GetPrivateProfileInt(const char* section, const char* key, int defaultValue,
-                          const char* fileName);
+UINT GetPrivateProfileInt(const char* section, const char* key, int defaultValue, const char* fileName);
 
 // Creates or replaces the key's value, creating section and file as needed;
 // a new key goes after the last key of its section, a new section at the end.
@@ -44,8 +43,7 @@ UINT GetPrivateProfileInt(const char* section, const char* key, int defaultValue
 // back as it was written. FALSE for a section name holding ']',
 // CR or LF, and for a key that is empty or holds '=', CR or LF or starts
 // with ';' or '[': each would read back as something else.
-BOOL WritePrivateProfileString(const char* section, const char* key, const char* value,
-                               const char* fileName);
+BOOL WritePrivateProfileString(const char* section, const char* key, const char* value, const char* fileName);
 
 namespace platform {
 

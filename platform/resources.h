@@ -7,7 +7,7 @@
 namespace platform {
 
 struct IconResource {
-    const char* name;     // looked up without regard to ASCII case
+    const char* name;  // looked up without regard to ASCII case
     int width;
     int height;
     const Pixel* pixels;  // 0xAARRGGBB, row after row; alpha 0 is transparent

@@ -251,7 +251,7 @@ constexpr int kMaxWindows = 128;
 constexpr int kMaxClasses = 32;
 constexpr int kMaxTimers = 16;  // the clock's, a scroll bar's repeat, the dialogs' own: a few at once
 constexpr int kMaxPostedMessages = 256;
-constexpr int kMaxWindowText = 256;   // bytes a window's own title keeps, NUL included
+constexpr int kMaxWindowText = 256;  // bytes a window's own title keeps, NUL included
 constexpr int kMaxExtraBytes = 32;
 
 // Classes.
@@ -261,12 +261,10 @@ BOOL GetClassInfo(HINSTANCE instance, const char* className, WNDCLASS* windowCla
 
 // Windows. The menu argument of a child is its id; the creation parameter
 // reaches WM_NCCREATE and WM_CREATE as their lParam.
-HWND CreateWindowEx(DWORD extendedStyle, const char* className, const char* title, DWORD style,
-                    int x, int y, int width, int height, HWND parent, UINT menuOrId,
-                    HINSTANCE instance, LPARAM createParam);
-HWND CreateWindow(const char* className, const char* title, DWORD style, int x, int y,
-                  int width, int height, HWND parent, UINT menuOrId, HINSTANCE instance,
-                  LPARAM createParam);
+HWND CreateWindowEx(DWORD extendedStyle, const char* className, const char* title, DWORD style, int x, int y, int width,
+                    int height, HWND parent, UINT menuOrId, HINSTANCE instance, LPARAM createParam);
+HWND CreateWindow(const char* className, const char* title, DWORD style, int x, int y, int width, int height,
+                  HWND parent, UINT menuOrId, HINSTANCE instance, LPARAM createParam);
 BOOL DestroyWindow(HWND window);
 BOOL IsWindow(HWND window);
 BOOL ShowWindow(HWND window, int command);  // returns whether it was visible

@@ -19,38 +19,17 @@ constexpr int kIconSize = 32;
 // white dial has dark red marks at 12, 3, 6 and 9, the crown sits at 3, and
 // a dark grey shadow falls to the right and below.
 constexpr std::string_view kArt[kIconSize] = {
-    "..........BBBBBBBBBBBD..........",
-    "..........BBBBBBBBBBBD..........",
-    "..........BBBBBBBBBBBD..........",
-    "..........BBBBBBBBBBBD..........",
-    "..........BBRRRRRRRBBD..........",
-    "..........RRRRRRRRRRRD..........",
-    "........RRRRRWWWWWRRRRR.........",
-    ".......RRRRWWWWrWWWWRRRR........",
-    "......RRRWWWWWWrWWWWWWRRR.......",
-    "......RRWWWWWWWWWWWWWWWRRD......",
-    ".....RRRWWWWWWWWWWWWWWWRRR......",
-    ".....RRWWWWWWWWWWWWWWBWWRRD.....",
-    "....RRRWWWWBBWWWWWWWBWWWRRR.....",
-    "....RRWWWWWBBBWWWWBBWWWWWRRD....",
-    "....RRWWWWWWBBBWWBWWWWWWWRRRRD..",
-    "....RRWrrWWWWWBBBWWWWWrrWRRRRD..",
-    "....RRWWWWWWWWWWWWWWWWWWWRRRRD..",
-    "....RRWWWWWWWWWWWWWWWWWWWRRDDD..",
-    "....RRRWWWWWWWWWWWWWWWWWRRRD....",
-    ".....RRWWWWWWWWWWWWWWWWWRRDD....",
-    ".....RRRWWWWWWWWWWWWWWWRRRD.....",
-    "......RRWWWWWWWWWWWWWWWRRDD.....",
-    "......RRRWWWWWWrWWWWWWRRRD......",
-    ".......RRRRWWWWrWWWWRRRRDD......",
-    "........RRRRRWWWWWRRRRRDD.......",
-    ".........DRRRRRRRRRRRDDD........",
-    "..........BBRRRRRRRBBD..........",
-    "..........BBBBBBBBBBBD..........",
-    "..........BBBBBbBBBBBD..........",
-    "..........BBBBBBBBBBBD..........",
-    "..........BBBBBbBBBBBD..........",
-    "..........BBBBBBBBBBBD..........",
+    "..........BBBBBBBBBBBD..........", "..........BBBBBBBBBBBD..........", "..........BBBBBBBBBBBD..........",
+    "..........BBBBBBBBBBBD..........", "..........BBRRRRRRRBBD..........", "..........RRRRRRRRRRRD..........",
+    "........RRRRRWWWWWRRRRR.........", ".......RRRRWWWWrWWWWRRRR........", "......RRRWWWWWWrWWWWWWRRR.......",
+    "......RRWWWWWWWWWWWWWWWRRD......", ".....RRRWWWWWWWWWWWWWWWRRR......", ".....RRWWWWWWWWWWWWWWBWWRRD.....",
+    "....RRRWWWWBBWWWWWWWBWWWRRR.....", "....RRWWWWWBBBWWWWBBWWWWWRRD....", "....RRWWWWWWBBBWWBWWWWWWWRRRRD..",
+    "....RRWrrWWWWWBBBWWWWWrrWRRRRD..", "....RRWWWWWWWWWWWWWWWWWWWRRRRD..", "....RRWWWWWWWWWWWWWWWWWWWRRDDD..",
+    "....RRRWWWWWWWWWWWWWWWWWRRRD....", ".....RRWWWWWWWWWWWWWWWWWRRDD....", ".....RRRWWWWWWWWWWWWWWWRRRD.....",
+    "......RRWWWWWWWWWWWWWWWRRDD.....", "......RRRWWWWWWrWWWWWWRRRD......", ".......RRRRWWWWrWWWWRRRRDD......",
+    "........RRRRRWWWWWRRRRRDD.......", ".........DRRRRRRRRRRRDDD........", "..........BBRRRRRRRBBD..........",
+    "..........BBBBBBBBBBBD..........", "..........BBBBBbBBBBBD..........", "..........BBBBBBBBBBBD..........",
+    "..........BBBBBbBBBBBD..........", "..........BBBBBBBBBBBD..........",
 };
 
 constexpr Pixel ArtPixel(char letter) {
@@ -86,32 +65,20 @@ constexpr std::array<Pixel, std::size_t{Size} * Size> PixelsFromArt(const std::s
     return pixels;
 }
 
-constexpr std::array<Pixel, std::size_t{kIconSize} * kIconSize> kPixels = PixelsFromArt(kArt);
+constexpr std::array<Pixel, std::size_t{kIconSize}* kIconSize> kPixels = PixelsFromArt(kArt);
 
 // The same watch drawn again for 16 pixels, where halving the large one
 // would lose the hands and the marks: the case, the dial with its four
 // marks, both hands from the hub, the crown and the shadow.
 constexpr int kSmallIconSize = 16;
 constexpr std::string_view kSmallArt[kSmallIconSize] = {
-    ".....BBBBBBD....",
-    ".....BBBBBBD....",
-    "....RRRRRRRRD...",
-    "...RRWWrrWWRRD..",
-    "..RRWWWWWWWWRRD.",
-    "..RWWWWWWWWBWRD.",
-    "..RWWWBWWWBWWRD.",
-    "..RrWWWBBWWWrRRD",
-    "..RWWWWWWWWWWRRD",
-    "..RWWWWWWWWWWRD.",
-    "..RRWWWWWWWWRRD.",
-    "...RRWWrrWWRRD..",
-    "....RRRRRRRRD...",
-    ".....BBBBBBDD...",
-    ".....BBBBBBD....",
-    ".....BBBBBBD....",
+    ".....BBBBBBD....", ".....BBBBBBD....", "....RRRRRRRRD...", "...RRWWrrWWRRD..",
+    "..RRWWWWWWWWRRD.", "..RWWWWWWWWBWRD.", "..RWWWBWWWBWWRD.", "..RrWWWBBWWWrRRD",
+    "..RWWWWWWWWWWRRD", "..RWWWWWWWWWWRD.", "..RRWWWWWWWWRRD.", "...RRWWrrWWRRD..",
+    "....RRRRRRRRD...", ".....BBBBBBDD...", ".....BBBBBBD....", ".....BBBBBBD....",
 };
 
-constexpr std::array<Pixel, std::size_t{kSmallIconSize} * kSmallIconSize> kSmallPixels = PixelsFromArt(kSmallArt);
+constexpr std::array<Pixel, std::size_t{kSmallIconSize}* kSmallIconSize> kSmallPixels = PixelsFromArt(kSmallArt);
 
 }  // namespace
 

@@ -33,8 +33,7 @@ platform::Surface EnlargedIcon(const platform::IconResource& icon, int scale) {
     surface.height = icon.height * scale;
     surface.pixels.resize(static_cast<std::size_t>(surface.width) * surface.height);
     for (int y = 0; y < surface.height; ++y)
-        for (int x = 0; x < surface.width; ++x)
-            surface.Row(y)[x] = icon.pixels[(y / scale) * icon.width + x / scale];
+        for (int x = 0; x < surface.width; ++x) surface.Row(y)[x] = icon.pixels[(y / scale) * icon.width + x / scale];
     return surface;
 }
 
@@ -86,8 +85,11 @@ bool WriteTheme(const platform::IconResource& icon, const char* theme) {
         const platform::IconResource* drawing;
         int scale;
     };
-    const Size sizes[] = {{"16x16", &kDevezarSmallIcon, 1}, {"32x32", &icon, 1}, {"48x48", &kDevezarSmallIcon, 3},
-                          {"64x64", &icon, 2}, {"128x128", &icon, 4}};
+    const Size sizes[] = {{"16x16", &kDevezarSmallIcon, 1},
+                          {"32x32", &icon, 1},
+                          {"48x48", &kDevezarSmallIcon, 3},
+                          {"64x64", &icon, 2},
+                          {"128x128", &icon, 4}};
     for (const Size& size : sizes)
         if (!WritePng(*size.drawing, size.scale, ThemeFolder(theme, size.name) + "/devezar.png")) return false;
     return WriteSvg(icon, ThemeFolder(theme, "scalable") + "/devezar.svg");
@@ -115,7 +117,8 @@ std::vector<unsigned char> IcoImage(const platform::Surface& image) {
     for (int y = side - 1; y >= 0; --y) {
         std::vector<unsigned char> row(static_cast<size_t>(maskRow), 0);
         for (int x = 0; x < side; ++x)
-            if ((image.Row(y)[x] >> 24) == 0) row[static_cast<size_t>(x / 8)] |= static_cast<unsigned char>(0x80 >> (x % 8));
+            if ((image.Row(y)[x] >> 24) == 0)
+                row[static_cast<size_t>(x / 8)] |= static_cast<unsigned char>(0x80 >> (x % 8));
         out.insert(out.end(), row.begin(), row.end());
     }
     return out;

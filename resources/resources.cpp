@@ -9,14 +9,10 @@
 namespace {
 
 constexpr platform::DialogResource kDialogs[] = {
-    {kSetupDialog, &kSetupTemplate},
-    {kFormatsDialog, &kFormatsTemplate},
-    {kVariablesDialog, &kVariablesTemplate},
-    {kMonthNamesDialog, &kMonthNamesTemplate},
-    {kDayNamesDialog, &kDayNamesTemplate},
-    {kColorsDialog, &kColorsTemplate},
-    {kAlarmDialog, &kAlarmTemplate},
-    {kCalendarDialog, &kCalendarTemplate},
+    {kSetupDialog, &kSetupTemplate},         {kFormatsDialog, &kFormatsTemplate},
+    {kVariablesDialog, &kVariablesTemplate}, {kMonthNamesDialog, &kMonthNamesTemplate},
+    {kDayNamesDialog, &kDayNamesTemplate},   {kColorsDialog, &kColorsTemplate},
+    {kAlarmDialog, &kAlarmTemplate},         {kCalendarDialog, &kCalendarTemplate},
     {kHolidaysDialog, &kHolidaysTemplate},
 };
 

@@ -14,8 +14,7 @@ void LoadNameTable(const char* section, char (*slots)[kNameSize], int count) {
         char key[12];  // any int in decimal
         std::snprintf(key, sizeof key, "%d", i);
         char name[kNameSize];
-        int length = GetPrivateProfileString(section, key, slots[i - 1], name, kNameSize,
-                                             kSettingsFile);
+        int length = GetPrivateProfileString(section, key, slots[i - 1], name, kNameSize, kSettingsFile);
         if (length > 0 && length < kNameSize) std::memcpy(slots[i - 1], name, static_cast<size_t>(length) + 1);
     }
 }

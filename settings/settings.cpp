@@ -29,9 +29,7 @@ constexpr int kValueSize = 50;
 // its field as it is.
 void LoadPosition() {
     char text[kPositionSize];
-    if (GetPrivateProfileString(kMainSection, "Position", "0 0", text, kPositionSize,
-                                kSettingsFile) <= 0)
-        return;
+    if (GetPrivateProfileString(kMainSection, "Position", "0 0", text, kPositionSize, kSettingsFile) <= 0) return;
     int16_t* fields[] = {&app.posX, &app.posY};
     const char* cursor = text;
     for (int16_t* field : fields) {

@@ -30,7 +30,7 @@ struct InputEvent {
     Kind kind = Kind::None;
     int x = 0;  // screen coordinates of the pointer
     int y = 0;
-    int button = 0;  // 1 left, 2 middle, 3 right
+    int button = 0;      // 1 left, 2 middle, 3 right
     int wheelSteps = 0;  // positive: away from the user
     UINT virtualKey = 0;
     char text[kEventTextSize] = {};  // the character a key types, if any
@@ -45,9 +45,9 @@ struct InputEvent {
 struct NativeWindow {
     HWND window{};
     const char* title = "";
-    RECT rect{};          // screen coordinates
-    RECT client{};        // the client area, window coordinates
-    int zIndex = 0;       // place among the top-level windows, 0 the front
+    RECT rect{};     // screen coordinates
+    RECT client{};   // the client area, window coordinates
+    int zIndex = 0;  // place among the top-level windows, 0 the front
     bool visible = false;
     bool topmost = false;
     bool decorated = false;  // the desktop draws a frame and caption (dialogs)
@@ -70,7 +70,7 @@ public:
     virtual void WindowCreated(const NativeWindow& window) = 0;
     virtual void WindowDestroyed(HWND window) = 0;
     virtual void WindowChanged(const NativeWindow& window) = 0;  // shown, moved, title, layer
-    virtual void WindowRaised(HWND window) = 0;  // to the front of its layer
+    virtual void WindowRaised(HWND window) = 0;                  // to the front of its layer
     // Shows the surface's dirty part on screen.
     virtual void Present(const NativeWindow& window) = 0;
 

@@ -185,8 +185,7 @@ public:
         for (int y = part.top; y < part.bottom; ++y)
             for (int x = part.left; x < part.right; ++x)
                 if (!CoveredByAny(fronts, frontCount, x, y))
-                    pixels[static_cast<size_t>(y) * width + x] =
-                        surface.Row(y - window.rect.top)[x - window.rect.left];
+                    pixels[static_cast<size_t>(y) * width + x] = surface.Row(y - window.rect.top)[x - window.rect.left];
     }
 
 private:
@@ -205,8 +204,8 @@ private:
     // the surface is smaller.
     static Area ShownArea(const Shown& window) {
         const Area& area = window.area;
-        return Clip(area, Area{area.left, area.top, area.left + window.surface->width,
-                               area.top + window.surface->height});
+        return Clip(area,
+                    Area{area.left, area.top, area.left + window.surface->width, area.top + window.surface->height});
     }
 
     Area Whole() const { return Area{0, 0, width, height}; }
@@ -373,7 +372,11 @@ void KeyText(UINT key, Modifiers modifiers, char* text) {
     } else if (key >= '0' && key <= '9') {
         character = static_cast<char>(key);
     } else if (key == VK_SPACE || key == VK_RETURN || key == VK_TAB || key == VK_BACK || key == VK_ESCAPE) {
-        character = key == VK_RETURN ? '\r' : key == VK_TAB ? '\t' : key == VK_BACK ? '\b' : key == VK_ESCAPE ? 27 : ' ';
+        character = key == VK_RETURN   ? '\r'
+                    : key == VK_TAB    ? '\t'
+                    : key == VK_BACK   ? '\b'
+                    : key == VK_ESCAPE ? 27
+                                       : ' ';
     }
     if (character != 0) {
         text[0] = character;

@@ -18,8 +18,7 @@ constexpr int kDefaultScreenHeight = 768;
 // Makes the headless driver the display, with an empty script and the given
 // screen size, on the virtual clock (or on the real one, where waiting
 // sleeps as on a real display).
-void Install(int screenWidth = kDefaultScreenWidth, int screenHeight = kDefaultScreenHeight,
-             bool realTime = false);
+void Install(int screenWidth = kDefaultScreenWidth, int screenHeight = kDefaultScreenHeight, bool realTime = false);
 
 // The scripted user. Each step happens after the steps queued before it;
 // Wait lets time pass between steps (timers fire meanwhile).
@@ -38,8 +37,8 @@ struct Modifiers {
 void PressKey(UINT virtualKey, Modifiers modifiers = {});
 void ReleaseKey(UINT virtualKey, Modifiers modifiers = {});
 void TapKey(UINT virtualKey, Modifiers modifiers = {});  // press and release
-void TypeText(const char* utf8);  // one key press per character
-void RequestClose(HWND window);   // the desktop's close button
+void TypeText(const char* utf8);                         // one key press per character
+void RequestClose(HWND window);                          // the desktop's close button
 
 // Runs whenever the program waits and nothing is queued; it may queue more
 // steps or act directly. Without one (or when it queues nothing), a wait
@@ -62,14 +61,14 @@ struct WindowInfo {
     bool topmost = false;
     bool decorated = false;
 };
-int WindowCount();                 // the program's top-level windows
-WindowInfo WindowAt(int zIndex);   // 0 is the front
+int WindowCount();                // the program's top-level windows
+WindowInfo WindowAt(int zIndex);  // 0 is the front
 HWND FindWindowByTitle(const char* title);
 // 0xAARRGGBB of the screen as presented: the windows' surfaces in z-order
 // where the program presented them or a change of the windows exposed them;
 // 0 where no window is.
 uint32_t ScreenPixel(int x, int y);
-int PresentCount();                  // how many times the program presented a surface
+int PresentCount();  // how many times the program presented a surface
 bool WriteScreenPng(const char* path);
 
 }  // namespace platform::headless

@@ -18,7 +18,7 @@ struct DcTarget {
     Surface* surface = nullptr;
     int originX = 0;  // surface coordinates of the DC's (0, 0)
     int originY = 0;
-    RECT clip{};      // surface coordinates; drawing never leaves it
+    RECT clip{};  // surface coordinates; drawing never leaves it
 };
 
 // A DC with the default attributes: the system font, opaque background mode,

@@ -95,17 +95,11 @@ void DetachDcsFromSurface(const Surface* surface) {
 
 using namespace platform;
 
-HBRUSH SelectObject(HDC dc, HBRUSH brush) {
-    return SelectInto(dc, brush, ObjectKind::Brush, &DeviceContext::brush);
-}
+HBRUSH SelectObject(HDC dc, HBRUSH brush) { return SelectInto(dc, brush, ObjectKind::Brush, &DeviceContext::brush); }
 
-HPEN SelectObject(HDC dc, HPEN pen) {
-    return SelectInto(dc, pen, ObjectKind::Pen, &DeviceContext::pen);
-}
+HPEN SelectObject(HDC dc, HPEN pen) { return SelectInto(dc, pen, ObjectKind::Pen, &DeviceContext::pen); }
 
-HFONT SelectObject(HDC dc, HFONT font) {
-    return SelectInto(dc, font, ObjectKind::Font, &DeviceContext::font);
-}
+HFONT SelectObject(HDC dc, HFONT font) { return SelectInto(dc, font, ObjectKind::Font, &DeviceContext::font); }
 
 COLORREF SetBkColor(HDC handle, COLORREF color) {
     DeviceContext* dc = LookupDc(handle);

@@ -71,8 +71,7 @@ void StoreGrey(Glyph& glyph, const FT_Bitmap& bitmap, std::vector<uint8_t>& buff
     uint8_t* target = GlyphRoom(glyph, buffer, scratch, static_cast<size_t>(glyph.width) * glyph.rows);
     for (unsigned y = 0; y < glyph.rows; ++y) {
         const uint8_t* row = bitmap.buffer + static_cast<ptrdiff_t>(y) * bitmap.pitch;
-        for (unsigned x = 0; x < glyph.width; ++x)
-            *target++ = mono ? ((row[x / 8] >> (7 - x % 8)) & 1) * 255 : row[x];
+        for (unsigned x = 0; x < glyph.width; ++x) *target++ = mono ? ((row[x / 8] >> (7 - x % 8)) & 1) * 255 : row[x];
     }
 }
 
@@ -174,8 +173,7 @@ void RealizedFont::SetUpMetrics() {
     DesignLine(face, &ascender, &descender);
     double unitsPerEm = face->units_per_EM > 0 ? face->units_per_EM : 2048;
     int em64 = request_.emPixels64;
-    if (em64 <= 0)
-        em64 = static_cast<int>(request_.cellHeight * 64 * unitsPerEm / (ascender + descender));
+    if (em64 <= 0) em64 = static_cast<int>(request_.cellHeight * 64 * unitsPerEm / (ascender + descender));
     if (em64 < 64) em64 = 64;
     // The ascent and descent at an em in 1/64 pixel.
     auto measure = [&](int size64, int* ascent, int* descent) {
@@ -203,8 +201,7 @@ void RealizedFont::SetUpMetrics() {
     metrics_.descent = static_cast<int16_t>(descent);
     metrics_.height = static_cast<int16_t>(ascent + descent);
     faces_->SetSize(em64, metrics_.height);
-    metrics_.internalLeading =
-        static_cast<int16_t>(std::max(0, metrics_.height - static_cast<int>(std::lround(em))));
+    metrics_.internalLeading = static_cast<int16_t>(std::max(0, metrics_.height - static_cast<int>(std::lround(em))));
     metrics_.externalLeading = 0;
     metrics_.maxCharWidth = static_cast<int16_t>((face->size->metrics.max_advance + 63) >> 6);
     int total = 0;

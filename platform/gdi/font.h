@@ -17,15 +17,15 @@ namespace platform {
 
 constexpr int kMaxRealizedFonts = 16;
 constexpr char32_t kLatinGlyphs = 0x250;  // code points below this live in a plain table
-constexpr int kOtherGlyphs = 256;          // open hash for the rest
+constexpr int kOtherGlyphs = 256;         // open hash for the rest
 constexpr char32_t kReplacementCharacter = 0xFFFD;
 constexpr int kFinishedColors = 4;  // colour pairs a font keeps finished glyph pixels for
 
 struct FontRequest {
     char pattern[40] = "sans";  // a fontconfig pattern such as "sans:bold"
     bool bold = false;
-    int emPixels64 = 0;         // the em in 1/64 pixel, or 0 to fit cellHeight
-    int cellHeight = 0;         // the line height wanted when emPixels64 is 0
+    int emPixels64 = 0;  // the em in 1/64 pixel, or 0 to fit cellHeight
+    int cellHeight = 0;  // the line height wanted when emPixels64 is 0
 };
 
 bool SameRequest(const FontRequest& first, const FontRequest& second);

@@ -72,7 +72,8 @@ std::vector<CatalogueFace> ScanFontFolder() {
         entry.color = FT_HAS_COLOR(face) != 0;
         faces.push_back(std::move(entry));
     }
-    std::sort(faces.begin(), faces.end(), [](const CatalogueFace& a, const CatalogueFace& b) { return a.path < b.path; });
+    std::sort(faces.begin(), faces.end(),
+              [](const CatalogueFace& a, const CatalogueFace& b) { return a.path < b.path; });
     return faces;
 }
 

@@ -21,9 +21,9 @@ constexpr int kMaxFontFaces = 8;  // the matched face and the fallbacks a font o
 struct FaceEntry {
     FT_Face face = nullptr;
     bool syntheticBold = false;
-    bool color = false;    // colour bitmaps at a fixed size, scaled to the line when stored
+    bool color = false;     // colour bitmaps at a fixed size, scaled to the line when stored
     double colorScale = 1;  // from the strike's pixels to the line's
-    int sortedIndex = -1;  // its place in the sorted list; -1 for the matched face
+    int sortedIndex = -1;   // its place in the sorted list; -1 for the matched face
 };
 
 class FontFaces {

@@ -31,9 +31,7 @@ int nextSlot = 0;  // allocation goes round the table so generations age slowly
 uint16_t stockHandles[kStockCount] = {};
 bool stockMade = false;
 
-uint16_t HandleOf(int slot) {
-    return static_cast<uint16_t>((objects[slot].generation << kSlotBits) | slot);
-}
+uint16_t HandleOf(int slot) { return static_cast<uint16_t>((objects[slot].generation << kSlotBits) | slot); }
 
 int EmPixels64(int pointSize) { return (pointSize * 96 * 64 + 36) / 72; }
 
@@ -137,8 +135,8 @@ GdiObject* CreateObject(ObjectKind kind, const char* caller, uint16_t* handle) {
 }
 
 bool IsDialogFace(const char* faceName) {
-    static const char* const kSansNames[] = {"MS Sans Serif", "Helv", "System", "MS Shell Dlg",
-                                             "Helvetica", "Arial", "sans", "sans-serif"};
+    static const char* const kSansNames[] = {"MS Sans Serif", "Helv",  "System", "MS Shell Dlg",
+                                             "Helvetica",     "Arial", "sans",   "sans-serif"};
     if (faceName == nullptr || faceName[0] == '\0') return true;
     for (const char* name : kSansNames)
         if (strcasecmp(faceName, name) == 0) return true;

@@ -9,8 +9,8 @@
 namespace platform {
 
 Box Intersect(const Box& first, const Box& second) {
-    Box result{std::max(first.left, second.left), std::max(first.top, second.top),
-               std::min(first.right, second.right), std::min(first.bottom, second.bottom)};
+    Box result{std::max(first.left, second.left), std::max(first.top, second.top), std::min(first.right, second.right),
+               std::min(first.bottom, second.bottom)};
     if (result.Empty()) return Box{};
     return result;
 }
@@ -29,8 +29,8 @@ Box DrawableArea(const DeviceContext& dc) {
 }
 
 Box ToSurface(const DeviceContext& dc, const Box& box) {
-    return Box{box.left + dc.target.originX, box.top + dc.target.originY,
-               box.right + dc.target.originX, box.bottom + dc.target.originY};
+    return Box{box.left + dc.target.originX, box.top + dc.target.originY, box.right + dc.target.originX,
+               box.bottom + dc.target.originY};
 }
 
 // The first row is filled and copied to the others: the library's copy moves

@@ -42,8 +42,8 @@ bool WriteRows(std::FILE* file, const Surface& surface, const Box& box, uint8_t*
     }
     png_init_io(png, file);
     png_set_IHDR(png, info, static_cast<png_uint_32>(box.right - box.left),
-                 static_cast<png_uint_32>(box.bottom - box.top), 8, PNG_COLOR_TYPE_RGB_ALPHA,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+                 static_cast<png_uint_32>(box.bottom - box.top), 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
     for (int y = box.top; y < box.bottom; ++y) {
         ConvertRow(surface.Row(y) + box.left, box.right - box.left, row);

@@ -21,14 +21,11 @@ BOOL SetRectEmpty(RECT* rect) {
     return TRUE;
 }
 
-BOOL IsRectEmpty(const RECT* rect) {
-    return rect == nullptr || BoxOf(*rect).Empty() ? TRUE : FALSE;
-}
+BOOL IsRectEmpty(const RECT* rect) { return rect == nullptr || BoxOf(*rect).Empty() ? TRUE : FALSE; }
 
 BOOL PtInRect(const RECT* rect, POINT point) {
     if (rect == nullptr) return FALSE;
-    return point.x >= rect->left && point.x < rect->right && point.y >= rect->top &&
-           point.y < rect->bottom;
+    return point.x >= rect->left && point.x < rect->right && point.y >= rect->top && point.y < rect->bottom;
 }
 
 BOOL IntersectRect(RECT* result, const RECT* first, const RECT* second) {
@@ -42,11 +39,10 @@ BOOL UnionRect(RECT* result, const RECT* first, const RECT* second) {
     if (result == nullptr || first == nullptr || second == nullptr) return FALSE;
     Box a = BoxOf(*first);
     Box b = BoxOf(*second);
-    Box box = a.Empty() ? b
-              : b.Empty()
-                  ? a
-                  : Box{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
-                        std::max(a.bottom, b.bottom)};
+    Box box = a.Empty()   ? b
+              : b.Empty() ? a
+                          : Box{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+                                std::max(a.bottom, b.bottom)};
     *result = box.Empty() ? RECT{} : RectOf(box);
     return box.Empty() ? FALSE : TRUE;
 }

@@ -17,12 +17,11 @@ namespace platform {
 using Pixel = uint32_t;
 
 constexpr Pixel PixelFromColor(COLORREF color) {
-    return 0xFF000000u | (static_cast<Pixel>(GetRValue(color)) << 16) |
-           (static_cast<Pixel>(GetGValue(color)) << 8) | GetBValue(color);
+    return 0xFF000000u | (static_cast<Pixel>(GetRValue(color)) << 16) | (static_cast<Pixel>(GetGValue(color)) << 8) |
+           GetBValue(color);
 }
 constexpr COLORREF ColorFromPixel(Pixel pixel) {
-    return RGB(static_cast<BYTE>(pixel >> 16), static_cast<BYTE>(pixel >> 8),
-               static_cast<BYTE>(pixel));
+    return RGB(static_cast<BYTE>(pixel >> 16), static_cast<BYTE>(pixel >> 8), static_cast<BYTE>(pixel));
 }
 
 constexpr int kTextMemoCharacters = 128;
@@ -35,7 +34,7 @@ struct TextMemo {
     uint64_t changes = 0;
     int left = 0;  // the text cell's top-left corner, surface coordinates
     int top = 0;
-    RECT clip{};   // surface coordinates
+    RECT clip{};  // surface coordinates
     COLORREF text = 0;
     COLORREF background = 0;
     const RealizedFont* font = nullptr;
@@ -60,7 +59,7 @@ struct Surface {
     void Resize(int newWidth, int newHeight);  // keeps what still fits, new pixels white
     Pixel* Row(int y) { return pixels.data() + static_cast<std::size_t>(y) * width; }
     const Pixel* Row(int y) const { return pixels.data() + static_cast<std::size_t>(y) * width; }
-    void MarkDirty(const RECT& rect);           // clipped to the surface; counts a change
+    void MarkDirty(const RECT& rect);  // clipped to the surface; counts a change
     void ClearDirty() { dirty = RECT{}; }
 };
 

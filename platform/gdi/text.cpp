@@ -80,7 +80,8 @@ Pixel OverPixel(Pixel under, const uint8_t* bgra) {
 
 void BlendColorGlyph(Surface& surface, const Glyph& glyph, const uint8_t* pixels, const Box& box, const Box& visible) {
     for (int y = visible.top; y < visible.bottom; ++y) {
-        const uint8_t* source = pixels + (static_cast<size_t>(y - box.top) * glyph.width + (visible.left - box.left)) * 4;
+        const uint8_t* source = pixels +
+                                (static_cast<size_t>(y - box.top) * glyph.width + (visible.left - box.left)) * 4;
         Pixel* row = surface.Row(y);
         for (int x = visible.left; x < visible.right; ++x, source += 4) row[x] = OverPixel(row[x], source);
     }
@@ -113,7 +114,9 @@ void CopyGlyph(Surface& surface, const Glyph& glyph, const Pixel* finished, cons
 class GlyphPainter {
 public:
     GlyphPainter(Surface& surface, RealizedFont& font, const DeviceContext& dc, bool onBackground)
-        : surface_(surface), font_(font), color_(PixelFromColor(dc.text)),
+        : surface_(surface),
+          font_(font),
+          color_(PixelFromColor(dc.text)),
           colors_(onBackground ? font.FinishedColors(color_, PixelFromColor(dc.background)) : -1) {}
 
     void Paint(const Glyph& glyph, int penX, int baseline, const Box& clip) {
@@ -142,8 +145,8 @@ private:
 
 }  // namespace
 
-int DrawRun(Canvas& canvas, RealizedFont& font, int x, int y, const char* text, int count,
-            const RunOptions& options, const Box& clip) {
+int DrawRun(Canvas& canvas, RealizedFont& font, int x, int y, const char* text, int count, const RunOptions& options,
+            const Box& clip) {
     const TEXTMETRIC& metrics = font.Metrics();
     int width = MeasureRun(font, text, count, options);
     Box cell = Intersect(ToSurface(*canvas.dc, Box{x, y, x + width, y + metrics.height}), clip);
@@ -206,8 +209,8 @@ bool MemoStands(const Canvas& canvas, const RealizedFont& font, int left, int to
     const TextMemo& memo = surface.textMemo;
     return memo.valid && memo.changes == surface.changes && memo.left == left && memo.top == top &&
            SameBox(BoxOf(memo.clip), canvas.area) && memo.text == canvas.dc->text &&
-           memo.background == canvas.dc->background && memo.font == &font &&
-           memo.hasFace == font.HasFace() && SameRequest(memo.request, font.Request());
+           memo.background == canvas.dc->background && memo.font == &font && memo.hasFace == font.HasFace() &&
+           SameRequest(memo.request, font.Request());
 }
 
 void Remember(const Canvas& canvas, const RealizedFont& font, int left, int top, const DecodedLine& line) {
@@ -284,11 +287,11 @@ void RedrawColumns(Canvas& canvas, RealizedFont& font, int left, int top, const 
 // The memo's line and the new one, split into a shared start, the
 // characters that differ, and a shared end that stays at the same x.
 struct Difference {
-    int shared = 0;    // characters of the shared start
-    int startX = 0;    // where the first differing character is
-    int oldEnd = 0;    // the differing characters end here in the memo's line
-    int newEnd = 0;    // and here in the new one
-    int oldEndX = 0;   // the x of those ends
+    int shared = 0;   // characters of the shared start
+    int startX = 0;   // where the first differing character is
+    int oldEnd = 0;   // the differing characters end here in the memo's line
+    int newEnd = 0;   // and here in the new one
+    int oldEndX = 0;  // the x of those ends
     int newEndX = 0;
     int newWidth = 0;
 };
@@ -340,10 +343,8 @@ void DrawTextLine(Canvas& canvas, RealizedFont& font, int x, int y, const char* 
     }
     int left = x + canvas.dc->target.originX;
     int top = y + canvas.dc->target.originY;
-    if (MemoStands(canvas, font, left, top))
-        RedrawDifferences(canvas, font, left, top, line);
-    else
-        DrawRun(canvas, font, x, y, text, count, RunOptions{}, canvas.area);
+    if (MemoStands(canvas, font, left, top)) RedrawDifferences(canvas, font, left, top, line);
+    else DrawRun(canvas, font, x, y, text, count, RunOptions{}, canvas.area);
     Remember(canvas, font, left, top, line);
 }
 

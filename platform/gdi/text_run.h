@@ -49,7 +49,7 @@ int MeasureRun(RealizedFont& font, const char* text, int count, const RunOptions
 // Draws a run with its cell's top-left corner at x, y (DC coordinates),
 // never outside the cell or the clip (surface coordinates). In opaque mode
 // the cell is filled with the background colour first. Returns the width.
-int DrawRun(Canvas& canvas, RealizedFont& font, int x, int y, const char* text, int count,
-            const RunOptions& options, const Box& clip);
+int DrawRun(Canvas& canvas, RealizedFont& font, int x, int y, const char* text, int count, const RunOptions& options,
+            const Box& clip);
 
 }  // namespace platform

@@ -64,8 +64,8 @@ UINT ParseProfileInteger(std::string_view text) {
 }  // namespace
 }  // namespace platform
 
-int GetPrivateProfileString(const char* section, const char* key, const char* defaultText,
-                            char* buffer, int size, const char* fileName) {
+int GetPrivateProfileString(const char* section, const char* key, const char* defaultText, char* buffer, int size,
+                            const char* fileName) {
     platform::CachedProfile* profile = platform::FindProfile(fileName);
     const char* fallback = defaultText != nullptr ? defaultText : "";
     if (profile == nullptr) {
@@ -79,8 +79,7 @@ int GetPrivateProfileString(const char* section, const char* key, const char* de
     return platform::CopyText(value ? *value : std::string_view(fallback), buffer, size);
 }
 
-UINT GetPrivateProfileInt(const char* section, const char* key, int defaultValue,
-                          const char* fileName) {
+UINT GetPrivateProfileInt(const char* section, const char* key, int defaultValue, const char* fileName) {
     UINT fallback = static_cast<UINT>(defaultValue);
     platform::CachedProfile* profile = platform::FindProfile(fileName);
     if (profile == nullptr || section == nullptr || key == nullptr) return fallback;
@@ -89,8 +88,7 @@ UINT GetPrivateProfileInt(const char* section, const char* key, int defaultValue
     return platform::ParseProfileInteger(platform::AsCText(*value));
 }
 
-BOOL WritePrivateProfileString(const char* section, const char* key, const char* value,
-                               const char* fileName) {
+BOOL WritePrivateProfileString(const char* section, const char* key, const char* value, const char* fileName) {
     platform::CachedProfile* profile = platform::FindProfile(fileName);
     if (profile == nullptr) return FALSE;
     if (section == nullptr) {

@@ -88,8 +88,8 @@ std::string TemporaryPrefix(std::string_view name) { return "." + std::string(na
 int CreateTemporary(const std::string& folder, std::string_view name, std::string& path) {
     static unsigned counter = 0;
     for (int attempt = 0; attempt < 100; ++attempt) {
-        path = folder + "/" + TemporaryPrefix(name) + std::to_string(getpid()) + "." +
-               std::to_string(++counter) + ".tmp";
+        path = folder + "/" + TemporaryPrefix(name) + std::to_string(getpid()) + "." + std::to_string(++counter) +
+               ".tmp";
         int descriptor = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (descriptor >= 0 || errno != EEXIST) return descriptor;
     }
@@ -132,8 +132,7 @@ void FlushFolder(const std::string& folder) {
     if (directory.Valid()) fsync(directory.Get());
 }
 
-DiskResult WriteTemporary(int descriptor, const std::string& target, std::string_view bytes,
-                          FileIdentity& written) {
+DiskResult WriteTemporary(int descriptor, const std::string& target, std::string_view bytes, FileIdentity& written) {
     struct stat old {};
     // The new file keeps the permissions the user gave the old one.
     if (stat(target.c_str(), &old) == 0) fchmod(descriptor, old.st_mode & 07777);
@@ -181,11 +180,11 @@ DiskResult ReadWholeFile(const std::string& path, std::string& bytes, FileIdenti
 }
 
 DiskResult CreateFolders(const std::string& folder) {
-    for (size_t slash = folder.find('/', 1); ; slash = folder.find('/', slash + 1)) {
+    for (size_t slash = folder.find('/', 1);; slash = folder.find('/', slash + 1)) {
         std::string prefix = folder.substr(0, slash);
         struct stat existing {};
-        if (!prefix.empty() && stat(prefix.c_str(), &existing) != 0 &&
-            mkdir(prefix.c_str(), 0700) != 0 && errno != EEXIST) {
+        if (!prefix.empty() && stat(prefix.c_str(), &existing) != 0 && mkdir(prefix.c_str(), 0700) != 0 &&
+            errno != EEXIST) {
             return Failure(kFolderAction);
         }
         if (slash == std::string::npos) break;
@@ -200,8 +199,9 @@ DiskResult ResolveTarget(const std::string& path, std::string& target) {
     target = path;
     struct stat link {};
     if (lstat(path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return {};
-    const DiskResult foreign{EPERM, "", "it is a link, and the link or the file it names "
-                                        "belongs to another user"};
+    const DiskResult foreign{EPERM, "",
+                             "it is a link, and the link or the file it names "
+                             "belongs to another user"};
     if (link.st_uid != geteuid()) return foreign;
     char* real = realpath(path.c_str(), nullptr);
     if (real == nullptr) return {};  // a dangling link is replaced itself
@@ -238,8 +238,7 @@ FolderLock::FolderLock(const std::string& folder) {
     Descriptor directory(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!directory.Valid()) return;
     int result;
-    while ((result = flock(directory.Get(), LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
-    }
+    while ((result = flock(directory.Get(), LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {}
     if (result != 0) {
         if (errno == EWOULDBLOCK) state = State::Busy;
         return;

@@ -68,8 +68,7 @@ CachedProfile::CachedProfile(std::string folderPath, std::string fileName)
 
 bool CachedProfile::Set(std::string_view section, std::string_view key, std::string_view value) {
     if (!text.Set(section, key, value)) return false;
-    AddPending({PendingChange::Kind::Set, std::string(section), std::string(key),
-                std::string(value)});
+    AddPending({PendingChange::Kind::Set, std::string(section), std::string(key), std::string(value)});
     return true;
 }
 
@@ -89,9 +88,8 @@ void CachedProfile::AddPending(PendingChange change) {
     RegisterExitSync();
     using Kind = PendingChange::Kind;
     if (change.kind == Kind::RemoveSection) {
-        std::erase_if(pending, [&](const PendingChange& earlier) {
-            return SameProfileName(earlier.section, change.section);
-        });
+        std::erase_if(pending,
+                      [&](const PendingChange& earlier) { return SameProfileName(earlier.section, change.section); });
     } else if (change.kind == Kind::Set) {
         for (auto earlier = pending.rbegin(); earlier != pending.rend(); ++earlier) {
             if (!SameProfileName(earlier->section, change.section)) continue;
@@ -108,15 +106,9 @@ void CachedProfile::AddPending(PendingChange change) {
 void CachedProfile::ApplyPending(ProfileText& target) const {
     for (const PendingChange& change : pending) {
         switch (change.kind) {
-            case PendingChange::Kind::Set:
-                target.Set(change.section, change.key, change.value);
-                break;
-            case PendingChange::Kind::RemoveKey:
-                target.RemoveKey(change.section, change.key);
-                break;
-            case PendingChange::Kind::RemoveSection:
-                target.RemoveSection(change.section);
-                break;
+            case PendingChange::Kind::Set: target.Set(change.section, change.key, change.value); break;
+            case PendingChange::Kind::RemoveKey: target.RemoveKey(change.section, change.key); break;
+            case PendingChange::Kind::RemoveSection: target.RemoveSection(change.section); break;
         }
     }
 }
@@ -168,8 +160,7 @@ bool CachedProfile::Postpone() {
 // At the end of a run no later sync will come: wait here, in real time, at
 // most the patience for the lock to come free.
 void CachedProfile::WaitForLock(std::optional<FolderLock>& lock, const std::string& lockedFolder) {
-    for (int64_t waited = 0; lock->Taken() == FolderLock::State::Busy &&
-                             waited < kLockPatienceMilliseconds;
+    for (int64_t waited = 0; lock->Taken() == FolderLock::State::Busy && waited < kLockPatienceMilliseconds;
          waited += kLockRetryMilliseconds / 5) {
         usleep(static_cast<useconds_t>(kLockRetryMilliseconds / 5 * 1000));
         lock.emplace(lockedFolder);
@@ -239,9 +230,7 @@ CachedProfile* FindProfile(const char* fileName) {
     return found->second.get();
 }
 
-void SetProfileFolder(const char* folder) {
-    Profiles().folderOverride = folder != nullptr ? folder : "";
-}
+void SetProfileFolder(const char* folder) { Profiles().folderOverride = folder != nullptr ? folder : ""; }
 
 const char* ProfileFolder() {
     Registry& registry = Profiles();

@@ -20,14 +20,12 @@ std::string_view Trim(std::string_view text) {
 }
 
 char LowerAscii(char character) {
-    return (character >= 'A' && character <= 'Z') ? static_cast<char>(character - 'A' + 'a')
-                                                   : character;
+    return (character >= 'A' && character <= 'Z') ? static_cast<char>(character - 'A' + 'a') : character;
 }
 
 bool SameName(std::string_view left, std::string_view right) {
-    return left.size() == right.size() &&
-           std::equal(left.begin(), left.end(), right.begin(),
-                      [](char a, char b) { return LowerAscii(a) == LowerAscii(b); });
+    return left.size() == right.size() && std::equal(left.begin(), left.end(), right.begin(),
+                                                     [](char a, char b) { return LowerAscii(a) == LowerAscii(b); });
 }
 
 std::string LowerName(std::string_view name) {
@@ -36,9 +34,7 @@ std::string LowerName(std::string_view name) {
     return lower;
 }
 
-size_t Offset(std::string_view whole, std::string_view part) {
-    return static_cast<size_t>(part.data() - whole.data());
-}
+size_t Offset(std::string_view whole, std::string_view part) { return static_cast<size_t>(part.data() - whole.data()); }
 
 // One pair of double quotes around a value keeps blanks at its ends that
 // the trimming would drop; the quotes are not part of the value.
@@ -54,20 +50,15 @@ std::string_view Unquoted(std::string_view value) {
 // is written inside quotes; any other value is written as it is.
 std::string StoredValue(std::string_view value) {
     if (value.empty()) return {};
-    bool guarded = IsBlank(value.front()) || IsBlank(value.back()) || value.front() == '"' ||
-                   value.back() == '"';
+    bool guarded = IsBlank(value.front()) || IsBlank(value.back()) || value.front() == '"' || value.back() == '"';
     return guarded ? "\"" + std::string(value) + "\"" : std::string(value);
 }
 
 }  // namespace
 
-bool SameProfileName(std::string_view left, std::string_view right) {
-    return SameName(Trim(left), Trim(right));
-}
+bool SameProfileName(std::string_view left, std::string_view right) { return SameName(Trim(left), Trim(right)); }
 
-std::string_view ProfileText::Line::Name() const {
-    return std::string_view(text).substr(nameBegin, nameLength);
-}
+std::string_view ProfileText::Line::Name() const { return std::string_view(text).substr(nameBegin, nameLength); }
 
 std::string_view ProfileText::Line::EntryValue() const {
     return std::string_view(text).substr(valueBegin, valueLength);
@@ -158,8 +149,7 @@ size_t ProfileText::SectionEnd(size_t header) const {
     return line;
 }
 
-std::optional<size_t> ProfileText::FindEntry(std::string_view section,
-                                             std::string_view key) const {
+std::optional<size_t> ProfileText::FindEntry(std::string_view section, std::string_view key) const {
     section = Trim(section);
     key = Trim(key);
     bool inSection = false;
@@ -174,8 +164,7 @@ std::optional<size_t> ProfileText::FindEntry(std::string_view section,
     return std::nullopt;
 }
 
-std::optional<std::string_view> ProfileText::Value(std::string_view section,
-                                                   std::string_view key) const {
+std::optional<std::string_view> ProfileText::Value(std::string_view section, std::string_view key) const {
     std::optional<size_t> entry = FindEntry(section, key);
     if (!entry) return std::nullopt;
     return lines[*entry].EntryValue();
@@ -200,8 +189,7 @@ std::vector<std::string_view> ProfileText::KeyNames(std::string_view section) co
     for (const Line& line : lines) {
         if (line.kind == LineKind::Section) {
             inSection = SameName(line.Name(), section);
-        } else if (inSection && line.kind == LineKind::Entry &&
-                   seen.insert(LowerName(line.Name())).second) {
+        } else if (inSection && line.kind == LineKind::Entry && seen.insert(LowerName(line.Name())).second) {
             names.push_back(line.Name());
         }
     }
@@ -242,8 +230,7 @@ void ProfileText::AppendEntry(size_t header, std::string_view key, std::string_v
     InsertLine(position, ParseLine(std::string(key) + "=" + std::string(value), newLineEnd));
 }
 
-void ProfileText::AppendSection(std::string_view section, std::string_view key,
-                                std::string_view value) {
+void ProfileText::AppendSection(std::string_view section, std::string_view key, std::string_view value) {
     if (!lines.empty() && !Trim(lines.back().text).empty()) {
         InsertLine(lines.size(), ParseLine("", newLineEnd));
     }
@@ -301,8 +288,7 @@ void ProfileText::RemoveSection(std::string_view section) {
 }
 
 void ProfileText::DropTrailingBlankLines() {
-    while (!lines.empty() && lines.back().kind == LineKind::Other &&
-           Trim(lines.back().text).empty()) {
+    while (!lines.empty() && lines.back().kind == LineKind::Other && Trim(lines.back().text).empty()) {
         lines.pop_back();
     }
 }

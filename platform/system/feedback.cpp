@@ -41,8 +41,7 @@ void MessageBeep(UINT type) {
 }
 
 int MessageBox(HWND owner, const char* text, const char* caption, UINT type) {
-    if (platform::messageBoxHandler != nullptr)
-        return platform::messageBoxHandler(owner, text, caption, type);
+    if (platform::messageBoxHandler != nullptr) return platform::messageBoxHandler(owner, text, caption, type);
     std::fprintf(stderr, "%s: %s\n", caption ? caption : "", text ? text : "");
     return IDOK;
 }

@@ -51,8 +51,7 @@ const wchar_t* DriveRoot(unsigned drive, wchar_t* root, size_t size) {
     variable[sizeof variable - 2] = static_cast<char>('A' + drive - 1);
     const char* mapped = std::getenv(variable);
     if (mapped != nullptr && mapped[0] != '\0') {
-        if (MultiByteToWideChar(CP_UTF8, 0, mapped, -1, root, static_cast<int>(size)) > 0)
-            return root;
+        if (MultiByteToWideChar(CP_UTF8, 0, mapped, -1, root, static_cast<int>(size)) > 0) return root;
     }
     root[0] = static_cast<wchar_t>(L'A' + drive - 1);
     root[1] = L':';
@@ -102,8 +101,7 @@ bool DiskSpace(unsigned drive, uint64_t& unitBytes, uint64_t& freeUnits, uint64_
     if (drive > 26) return false;
     wchar_t root[MAX_PATH];
     ULARGE_INTEGER available{}, total{};
-    if (!GetDiskFreeSpaceExW(DriveRoot(drive, root, MAX_PATH), &available, &total, nullptr))
-        return false;
+    if (!GetDiskFreeSpaceExW(DriveRoot(drive, root, MAX_PATH), &available, &total, nullptr)) return false;
     unitBytes = 1;
     freeUnits = available.QuadPart;
     totalUnits = total.QuadPart;
@@ -119,8 +117,7 @@ const char* ProgramName() {
     const wchar_t* base = path;
     for (const wchar_t* at = path; *at != L'\0'; ++at)
         if (*at == L'\\' || *at == L'/') base = at + 1;
-    if (WideCharToMultiByte(CP_UTF8, 0, base, -1, name, MAX_PATH, nullptr, nullptr) <= 0)
-        return "devezar";
+    if (WideCharToMultiByte(CP_UTF8, 0, base, -1, name, MAX_PATH, nullptr, nullptr) <= 0) return "devezar";
     if (char* dot = std::strrchr(name, '.'); dot != nullptr && _stricmp(dot, ".exe") == 0) *dot = '\0';
     return name;
 }

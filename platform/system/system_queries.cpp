@@ -31,9 +31,7 @@ void SetResourceReporters(ResourceReporter freeUserPercent, ResourceReporter fre
 
 }  // namespace platform
 
-DWORD GetVersion() {
-    return platform::reportedVersion != 0 ? platform::reportedVersion : platform::kVersion310;
-}
+DWORD GetVersion() { return platform::reportedVersion != 0 ? platform::reportedVersion : platform::kVersion310; }
 
 int64_t GetFreeSpace(UINT /*flag*/) {
     if (platform::fixedFreeMemory != platform::kRealFigure) return platform::fixedFreeMemory;

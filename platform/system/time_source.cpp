@@ -68,10 +68,14 @@ void Convert(int64_t second) {
     std::tm local{};
     platform::machine::LocalTime(second, local);
     lastConverted = TimeFields{
-        static_cast<int16_t>(local.tm_sec),  static_cast<int16_t>(local.tm_min),
-        static_cast<int16_t>(local.tm_hour), static_cast<int16_t>(local.tm_mday),
-        static_cast<int16_t>(local.tm_mon),  static_cast<int16_t>(local.tm_year),
-        static_cast<int16_t>(local.tm_wday), static_cast<int16_t>(local.tm_yday),
+        static_cast<int16_t>(local.tm_sec),
+        static_cast<int16_t>(local.tm_min),
+        static_cast<int16_t>(local.tm_hour),
+        static_cast<int16_t>(local.tm_mday),
+        static_cast<int16_t>(local.tm_mon),
+        static_cast<int16_t>(local.tm_year),
+        static_cast<int16_t>(local.tm_wday),
+        static_cast<int16_t>(local.tm_yday),
         static_cast<int16_t>(local.tm_isdst > 0 ? 1 : 0),
     };
     lastConvertedSecond = second;

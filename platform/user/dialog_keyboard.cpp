@@ -37,9 +37,7 @@ LRESULT DialogCode(HWND control, const MSG* message) {
 
 // A disabled control that still holds the focus wants no key: the dialog
 // manager handles them all.
-LRESULT KeysWanted(HWND focus, const MSG* message) {
-    return IsWindowEnabled(focus) ? DialogCode(focus, message) : 0;
-}
+LRESULT KeysWanted(HWND focus, const MSG* message) { return IsWindowEnabled(focus) ? DialogCode(focus, message) : 0; }
 
 // The dialog's own answer to a button press: WM_COMMAND with the button's id,
 // as a click on it would send.
@@ -97,7 +95,8 @@ bool HandleMnemonic(HWND dialog, HWND focus, WPARAM character) {
     if (character >= 0x80) return false;
     int wanted = std::tolower(static_cast<int>(character));
     if (wanted == 0) return false;
-    HWND start = IsChild(dialog, focus) ? ControlHolding(dialog, focus) : GetWindow(GetWindow(dialog, GW_CHILD), GW_HWNDLAST);
+    HWND start = IsChild(dialog, focus) ? ControlHolding(dialog, focus)
+                                        : GetWindow(GetWindow(dialog, GW_CHILD), GW_HWNDLAST);
     if (!IsWindow(start)) return false;
     for (HWND control = Next(dialog, start, false);; control = Next(dialog, control, false)) {
         if (CanFocus(control) || IsStatic(control)) {
@@ -124,7 +123,9 @@ bool HandleKeyDown(HWND dialog, HWND focus, const MSG* message) {
         case VK_RIGHT:
         case VK_DOWN:
             if (code & DLGC_WANTARROWS) return false;
-            SetDialogFocus(dialog, GetNextDlgGroupItem(dialog, focus, message->wParam == VK_LEFT || message->wParam == VK_UP), false);
+            SetDialogFocus(dialog,
+                           GetNextDlgGroupItem(dialog, focus, message->wParam == VK_LEFT || message->wParam == VK_UP),
+                           false);
             return true;
         case VK_RETURN: PressEnter(dialog, focus); return true;
         case VK_ESCAPE: Command(dialog, IDCANCEL); return true;
@@ -186,7 +187,8 @@ HWND GetNextDlgTabItem(HWND dialog, HWND control, BOOL previous) {
     control = ControlHolding(dialog, control);
     HWND start = IsChild(dialog, control) ? control : GetWindow(dialog, GW_CHILD);
     if (!IsWindow(start)) return HWND{};
-    for (HWND next = Next(dialog, start, previous != FALSE); IsWindow(next); next = Next(dialog, next, previous != FALSE)) {
+    for (HWND next = Next(dialog, start, previous != FALSE); IsWindow(next);
+         next = Next(dialog, next, previous != FALSE)) {
         if ((StyleOf(next) & WS_TABSTOP) && CanFocus(next)) return next;
         if (next == start) break;
     }
@@ -198,9 +200,11 @@ HWND GetNextDlgGroupItem(HWND dialog, HWND control, BOOL previous) {
     if (!IsChild(dialog, control)) return HWND{};
     // The group runs from a control with WS_GROUP up to the next one.
     HWND first = control;
-    while (!(StyleOf(first) & WS_GROUP) && IsWindow(GetWindow(first, GW_HWNDPREV))) first = GetWindow(first, GW_HWNDPREV);
+    while (!(StyleOf(first) & WS_GROUP) && IsWindow(GetWindow(first, GW_HWNDPREV)))
+        first = GetWindow(first, GW_HWNDPREV);
     HWND last = first;
-    for (HWND next = GetWindow(first, GW_HWNDNEXT); IsWindow(next) && !(StyleOf(next) & WS_GROUP); next = GetWindow(next, GW_HWNDNEXT))
+    for (HWND next = GetWindow(first, GW_HWNDNEXT); IsWindow(next) && !(StyleOf(next) & WS_GROUP);
+         next = GetWindow(next, GW_HWNDNEXT))
         last = next;
     HWND candidate = control;
     do {

@@ -81,8 +81,7 @@ POINT PlaceOnScreen(HWND owner, int x, int y, int width, int height) {
     return POINT{static_cast<int16_t>(left), static_cast<int16_t>(top)};
 }
 
-HWND CreateDialogWindow(const DialogTemplate& dialogTemplate, HWND owner, HINSTANCE instance,
-                        DialogState& state) {
+HWND CreateDialogWindow(const DialogTemplate& dialogTemplate, HWND owner, HINSTANCE instance, DialogState& state) {
     int clientWidth = UnitsToX(state, dialogTemplate.width);
     int clientHeight = UnitsToY(state, dialogTemplate.height);
     DWORD style = (dialogTemplate.style & ~(WS_VISIBLE | WS_CHILD)) | WS_POPUP;
@@ -111,8 +110,7 @@ bool CreateControls(HWND dialog, const DialogTemplate& dialogTemplate, HINSTANCE
                                       control.id, instance, 0);
         if (created == HWND{}) return false;
         SendMessage(created, WM_SETFONT, HandleValue(state.font), FALSE);
-        if (std::strcmp(control.className, kButtonClass) == 0 &&
-            (control.style & BS_TYPEMASK) == BS_DEFPUSHBUTTON)
+        if (std::strcmp(control.className, kButtonClass) == 0 && (control.style & BS_TYPEMASK) == BS_DEFPUSHBUTTON)
             state.defaultId = control.id;
     }
     return true;
@@ -160,7 +158,8 @@ HBRUSH DialogBackground(HWND dialog, HDC dc) {
     SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
     SetBkColor(dc, GetSysColor(COLOR_WINDOW));
     if (state != nullptr && state->procedure != nullptr) {
-        BOOL answer = state->procedure(dialog, WM_CTLCOLOR, HandleValue(dc), MAKELPARAM(HandleValue(dialog), CTLCOLOR_DLG));
+        BOOL answer = state->procedure(dialog, WM_CTLCOLOR, HandleValue(dc),
+                                       MAKELPARAM(HandleValue(dialog), CTLCOLOR_DLG));
         if (answer != 0) return HBRUSH{static_cast<uint16_t>(answer)};
     }
     return HBRUSH{COLOR_WINDOW + 1};
@@ -208,7 +207,8 @@ LRESULT DefaultDialogMessage(HWND dialog, UINT message, WPARAM wParam, LPARAM lP
     DialogState* state = DialogStateOf(dialog);
     switch (message) {
         case WM_CLOSE:
-            PostMessage(dialog, WM_COMMAND, IDCANCEL, MAKELPARAM(HandleValue(GetDlgItem(dialog, IDCANCEL)), BN_CLICKED));
+            PostMessage(dialog, WM_COMMAND, IDCANCEL,
+                        MAKELPARAM(HandleValue(GetDlgItem(dialog, IDCANCEL)), BN_CLICKED));
             return 0;
         case WM_ERASEBKGND: return EraseDialog(dialog, wParam);
         case WM_ACTIVATE: RestoreFocus(dialog, wParam); return 0;
@@ -300,7 +300,7 @@ HWND DialogOf(HWND window) {
 using namespace platform;
 
 int platform::DialogBoxIndirectParam(HINSTANCE instance, const DialogTemplate* dialogTemplate, HWND owner,
-                           DLGPROC procedure, LPARAM value) {
+                                     DLGPROC procedure, LPARAM value) {
     if (dialogTemplate == nullptr || procedure == nullptr) return -1;
     RegisterControlClasses();
     RegisterDialogClass();

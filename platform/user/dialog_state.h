@@ -12,9 +12,9 @@ struct DialogState {
     bool ended = false;
     int result = 0;
     HFONT font{};
-    int baseWidth = 1;   // the dialog font's average character width at factor 1
-    int baseHeight = 1;  // and its height: dialog units are a quarter and an eighth
-    int scaledWidth = 1;   // the same at the scale factor
+    int baseWidth = 1;    // the dialog font's average character width at factor 1
+    int baseHeight = 1;   // and its height: dialog units are a quarter and an eighth
+    int scaledWidth = 1;  // the same at the scale factor
     int scaledHeight = 1;
     UINT defaultId = 0;  // 0: the template names no default push button
     HWND lastFocus{};

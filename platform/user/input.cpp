@@ -41,8 +41,7 @@ bool CanTakeInput(HWND handle) {
 
 bool ContainsPoint(const Window& window, POINT point) {
     POINT origin = ScreenOrigin(window);
-    return point.x >= origin.x && point.y >= origin.y &&
-           point.x < origin.x + window.rect.right - window.rect.left &&
+    return point.x >= origin.x && point.y >= origin.y && point.x < origin.x + window.rect.right - window.rect.left &&
            point.y < origin.y + window.rect.bottom - window.rect.top;
 }
 
@@ -78,15 +77,22 @@ MSG ClientMessage(HWND target, UINT message, const InputEvent& event, WPARAM wPa
     POINT point{static_cast<int16_t>(event.x), static_cast<int16_t>(event.y)};
     POINT screen = point;
     ScreenToClient(target, &point);
-    return MSG{target, message, wParam, MAKELPARAM(static_cast<WORD>(point.x), static_cast<WORD>(point.y)),
-               static_cast<DWORD>(event.atMilliseconds), screen};
+    return MSG{target,
+               message,
+               wParam,
+               MAKELPARAM(static_cast<WORD>(point.x), static_cast<WORD>(point.y)),
+               static_cast<DWORD>(event.atMilliseconds),
+               screen};
 }
 
 MSG NonClientMessage(HWND target, UINT message, const InputEvent& event, LRESULT hit) {
     POINT screen{static_cast<int16_t>(event.x), static_cast<int16_t>(event.y)};
-    return MSG{target, message, static_cast<WPARAM>(hit),
+    return MSG{target,
+               message,
+               static_cast<WPARAM>(hit),
                MAKELPARAM(static_cast<WORD>(event.x), static_cast<WORD>(event.y)),
-               static_cast<DWORD>(event.atMilliseconds), screen};
+               static_cast<DWORD>(event.atMilliseconds),
+               screen};
 }
 
 // Our own caption move: the window follows the pointer until the button
@@ -168,7 +174,8 @@ bool TranslateButton(const InputEvent& event, MSG* message) {
     if (Lookup(target) == nullptr) return false;
     LRESULT hit = Lookup(Input().capture) != nullptr
                       ? HTCLIENT
-                      : SendMessage(target, WM_NCHITTEST, 0, MAKELPARAM(static_cast<WORD>(event.x), static_cast<WORD>(event.y)));
+                      : SendMessage(target, WM_NCHITTEST, 0,
+                                    MAKELPARAM(static_cast<WORD>(event.x), static_cast<WORD>(event.y)));
     if (Lookup(target) == nullptr || hit == HTNOWHERE || hit == HTERROR) return false;
     bool isDouble = false;
     if (down) {
@@ -178,7 +185,8 @@ bool TranslateButton(const InputEvent& event, MSG* message) {
     bool client = hit == HTCLIENT;
     if (event.button == 2 && !client) return false;  // the frame has no middle-button messages
     UINT kind = ButtonMessage(event.button, down, isDouble, client);
-    *message = client ? ClientMessage(target, kind, event, KeyState(event)) : NonClientMessage(target, kind, event, hit);
+    *message = client ? ClientMessage(target, kind, event, KeyState(event))
+                      : NonClientMessage(target, kind, event, hit);
     return true;
 }
 
@@ -189,7 +197,8 @@ bool TranslateMotion(const InputEvent& event, MSG* message) {
         *message = ClientMessage(target, WM_MOUSEMOVE, event, KeyState(event));
         return true;
     }
-    LRESULT hit = SendMessage(target, WM_NCHITTEST, 0, MAKELPARAM(static_cast<WORD>(event.x), static_cast<WORD>(event.y)));
+    LRESULT hit = SendMessage(target, WM_NCHITTEST, 0,
+                              MAKELPARAM(static_cast<WORD>(event.x), static_cast<WORD>(event.y)));
     if (Lookup(target) == nullptr || hit == HTNOWHERE) return false;
     *message = hit == HTCLIENT ? ClientMessage(target, WM_MOUSEMOVE, event, KeyState(event))
                                : NonClientMessage(target, WM_NCMOUSEMOVE, event, hit);
@@ -199,7 +208,8 @@ bool TranslateMotion(const InputEvent& event, MSG* message) {
 bool TranslateWheel(const InputEvent& event, MSG* message) {
     HWND target = MouseTarget(event);
     if (target == HWND{} || !CanTakeInput(target)) return false;
-    *message = ClientMessage(target, WM_MOUSEWHEEL, event, static_cast<WPARAM>(static_cast<int16_t>(event.wheelSteps * 120)));
+    *message = ClientMessage(target, WM_MOUSEWHEEL, event,
+                             static_cast<WPARAM>(static_cast<int16_t>(event.wheelSteps * 120)));
     return true;
 }
 
@@ -223,8 +233,8 @@ bool TranslateKey(const InputEvent& event, MSG* message) {
     LPARAM flags = 1;  // repeat count
     if (event.alt) flags |= 1 << 29;
     if (!down) flags |= static_cast<LPARAM>(0xC0000000u);
-    *message = MSG{target, kind, static_cast<WPARAM>(event.virtualKey), flags,
-                   static_cast<DWORD>(event.atMilliseconds), POINT{}};
+    *message = MSG{target, kind, static_cast<WPARAM>(event.virtualKey), flags, static_cast<DWORD>(event.atMilliseconds),
+                   POINT{}};
     if (down) RememberKeyText(*message, event.text);
     return true;
 }
@@ -247,7 +257,8 @@ InputState& Input() { return inputState; }
 bool TakesPoint(HWND child, POINT point) {
     Window* candidate = Lookup(child);
     if (candidate == nullptr || !candidate->visible || !ContainsPoint(*candidate, point)) return false;
-    LRESULT hit = SendMessage(child, WM_NCHITTEST, 0, MAKELPARAM(static_cast<WORD>(point.x), static_cast<WORD>(point.y)));
+    LRESULT hit = SendMessage(child, WM_NCHITTEST, 0,
+                              MAKELPARAM(static_cast<WORD>(point.x), static_cast<WORD>(point.y)));
     return hit != HTTRANSPARENT;
 }
 

@@ -41,8 +41,8 @@ void FillShape(HDC dc, UINT kind, COLORREF color) {
             int squared = size * size - dy * dy;
             while ((2 * half + 2) * (2 * half + 2) <= squared) ++half;
         }
-        RECT row{static_cast<int16_t>(size / 2 - half), static_cast<int16_t>(y),
-                 static_cast<int16_t>(size / 2 + half), static_cast<int16_t>(y + 1)};
+        RECT row{static_cast<int16_t>(size / 2 - half), static_cast<int16_t>(y), static_cast<int16_t>(size / 2 + half),
+                 static_cast<int16_t>(y + 1)};
         FillRect(dc, &row, brush);
     }
     DeleteObject(brush);
@@ -50,8 +50,13 @@ void FillShape(HDC dc, UINT kind, COLORREF color) {
 
 void PaintSymbol(HWND window, HDC dc) {
     UINT kind = static_cast<UINT>(GetWindowWord(window, 0));
-    COLORREF shape = kind == MB_ICONEXCLAMATION ? RGB(255, 255, 0) : kind == MB_ICONHAND ? RGB(255, 0, 0) : RGB(0, 0, 128);
-    const char* mark = kind == MB_ICONEXCLAMATION ? "!" : kind == MB_ICONHAND ? "X" : kind == MB_ICONQUESTION ? "?" : "i";
+    COLORREF shape = kind == MB_ICONEXCLAMATION ? RGB(255, 255, 0)
+                     : kind == MB_ICONHAND      ? RGB(255, 0, 0)
+                                                : RGB(0, 0, 128);
+    const char* mark = kind == MB_ICONEXCLAMATION ? "!"
+                       : kind == MB_ICONHAND      ? "X"
+                       : kind == MB_ICONQUESTION  ? "?"
+                                                  : "i";
     FillShape(dc, kind, shape);
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, kind == MB_ICONEXCLAMATION ? RGB(0, 0, 0) : RGB(255, 255, 255));
@@ -131,7 +136,8 @@ void LayOut(HWND dialog, const Request& request) {
     GetClientRect(dialog, &client);
     int width = clientWidth + (outer.right - outer.left) - client.right;
     int height = clientHeight + (outer.bottom - outer.top) - client.bottom;
-    RECT around{0, 0, static_cast<int16_t>(GetSystemMetrics(SM_CXSCREEN)), static_cast<int16_t>(GetSystemMetrics(SM_CYSCREEN))};
+    RECT around{0, 0, static_cast<int16_t>(GetSystemMetrics(SM_CXSCREEN)),
+                static_cast<int16_t>(GetSystemMetrics(SM_CYSCREEN))};
     HWND owner = GetParent(dialog);
     if (IsWindow(owner)) GetWindowRect(owner, &around);
     int x = (around.left + around.right - width) / 2;
@@ -165,8 +171,16 @@ int RunMessageBox(HWND owner, const char* text, const char* caption, UINT type) 
         {kStaticClass, kTextId, "", SS_LEFT | SS_NOPREFIX, 0, 0, 1, 1},
         {kButtonClass, IDOK, "OK", BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, 0, 0, 1, 1},
     };
-    DialogTemplate box{caption != nullptr ? caption : "", WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME,
-                       0, 0, 100, 50, 8, "MS Sans Serif", controls, 3};
+    DialogTemplate box{caption != nullptr ? caption : "",
+                       WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME,
+                       0,
+                       0,
+                       100,
+                       50,
+                       8,
+                       "MS Sans Serif",
+                       controls,
+                       3};
     Request request{text != nullptr ? text : "", type};
     int result = DialogBoxIndirectParam(HINSTANCE{}, &box, owner, MessageBoxProc, MakeFarPointer(&request));
     return result < 0 ? 0 : result;

@@ -113,9 +113,8 @@ enum class Retrieved { Message, Nothing, Never };
 
 Retrieved Retrieve(MSG* message, bool wait, bool remove) {
     for (;;) {
-        if (TakePosted(message, remove) || TakeQuit(message, remove) ||
-            TakeLookahead(message, remove) || TakeArrivedInput(message, remove) ||
-            TakePaint(message) || TakeTimer(message, remove))
+        if (TakePosted(message, remove) || TakeQuit(message, remove) || TakeLookahead(message, remove) ||
+            TakeArrivedInput(message, remove) || TakePaint(message) || TakeTimer(message, remove))
             return Retrieved::Message;
         if (!wait) return Retrieved::Nothing;
         PresentDirtySurfaces();
@@ -123,8 +122,7 @@ Retrieved Retrieve(MSG* message, bool wait, bool remove) {
         InputEvent event;
         DisplayDriver::WaitResult result = Display().WaitForEvent(WaitDeadline(), &event);
         if (result == DisplayDriver::WaitResult::Never) return Retrieved::Never;
-        if (result == DisplayDriver::WaitResult::Event && TakeInput(event, message, remove))
-            return Retrieved::Message;
+        if (result == DisplayDriver::WaitResult::Event && TakeInput(event, message, remove)) return Retrieved::Message;
     }
 }
 

@@ -4,11 +4,11 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/metrics.h"
-#include "platform/utf8.h"
 #include "platform/gdi/device_context.h"
+#include "platform/metrics.h"
 #include "platform/user/controls/controls.h"
 #include "platform/user/internal.h"
+#include "platform/utf8.h"
 
 namespace platform {
 
@@ -140,8 +140,8 @@ void PaintCaption(HDC dc, const Window& window, int width) {
         PaintSystemMenuBox(dc, frame, top, caption - line);
         textLeft += caption;
     }
-    RECT textRect{static_cast<int16_t>(textLeft), static_cast<int16_t>(top),
-                  static_cast<int16_t>(width - frame), static_cast<int16_t>(bottom)};
+    RECT textRect{static_cast<int16_t>(textLeft), static_cast<int16_t>(top), static_cast<int16_t>(width - frame),
+                  static_cast<int16_t>(bottom)};
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, GetSysColor(window.active ? COLOR_CAPTIONTEXT : COLOR_INACTIVECAPTIONTEXT));
     DrawText(dc, window.title, -1, &textRect, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);

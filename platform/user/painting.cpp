@@ -11,8 +11,8 @@ namespace {
 bool IsEmpty(const RECT& rect) { return rect.right <= rect.left || rect.bottom <= rect.top; }
 
 RECT Intersection(const RECT& a, const RECT& b) {
-    RECT result{a.left > b.left ? a.left : b.left, a.top > b.top ? a.top : b.top,
-                a.right < b.right ? a.right : b.right, a.bottom < b.bottom ? a.bottom : b.bottom};
+    RECT result{a.left > b.left ? a.left : b.left, a.top > b.top ? a.top : b.top, a.right < b.right ? a.right : b.right,
+                a.bottom < b.bottom ? a.bottom : b.bottom};
     if (IsEmpty(result)) return RECT{};
     return result;
 }
@@ -20,8 +20,8 @@ RECT Intersection(const RECT& a, const RECT& b) {
 RECT Union(const RECT& a, const RECT& b) {
     if (IsEmpty(a)) return b;
     if (IsEmpty(b)) return a;
-    return RECT{a.left < b.left ? a.left : b.left, a.top < b.top ? a.top : b.top,
-                a.right > b.right ? a.right : b.right, a.bottom > b.bottom ? a.bottom : b.bottom};
+    return RECT{a.left < b.left ? a.left : b.left, a.top < b.top ? a.top : b.top, a.right > b.right ? a.right : b.right,
+                a.bottom > b.bottom ? a.bottom : b.bottom};
 }
 
 RECT Offset(RECT rect, int dx, int dy) {
@@ -213,7 +213,8 @@ void InvalidateRect(HWND handle, const RECT* rect, BOOL erase) {
     Window* window = Lookup(handle);
     if (window == nullptr) return;
     RECT client = ClientRectInWindow(*window);
-    RECT whole{0, 0, static_cast<int16_t>(client.right - client.left), static_cast<int16_t>(client.bottom - client.top)};
+    RECT whole{0, 0, static_cast<int16_t>(client.right - client.left),
+               static_cast<int16_t>(client.bottom - client.top)};
     RECT area = rect != nullptr ? Intersection(*rect, whole) : whole;
     if (IsEmpty(area)) return;
     window->invalid = Union(window->invalid, area);

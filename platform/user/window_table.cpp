@@ -21,9 +21,7 @@ int windowsInUse = 0;
 HWND zOrder[kMaxWindows];
 int zCount = 0;
 
-HWND MakeHandle(int slot, uint8_t generation) {
-    return HWND{static_cast<uint16_t>((generation << kSlotBits) | slot)};
-}
+HWND MakeHandle(int slot, uint8_t generation) { return HWND{static_cast<uint16_t>((generation << kSlotBits) | slot)}; }
 
 bool IsTopmost(HWND handle) {
     const Window* window = Lookup(handle);
@@ -69,9 +67,7 @@ WindowClass* AllocateClass(int* index) {
     return nullptr;
 }
 
-int ClassIndexOf(const WindowClass* windowClass) {
-    return static_cast<int>(windowClass - classes);
-}
+int ClassIndexOf(const WindowClass* windowClass) { return static_cast<int>(windowClass - classes); }
 
 Window* Lookup(HWND handle) {
     uint16_t value = HandleValue(handle);
@@ -82,9 +78,7 @@ Window* Lookup(HWND handle) {
     return &window;
 }
 
-int SlotOf(HWND handle) {
-    return Lookup(handle) != nullptr ? (HandleValue(handle) & kSlotMask) : 0;
-}
+int SlotOf(HWND handle) { return Lookup(handle) != nullptr ? (HandleValue(handle) & kSlotMask) : 0; }
 
 Window* AllocateWindow() {
     for (int slot = 1; slot <= kMaxWindows; ++slot) {
@@ -111,9 +105,7 @@ void FreeWindow(Window& window) {
 
 int WindowsInUse() { return windowsInUse; }
 
-UINT FreeUserPercent() {
-    return static_cast<UINT>((kMaxWindows - windowsInUse) * 100 / kMaxWindows);
-}
+UINT FreeUserPercent() { return static_cast<UINT>((kMaxWindows - windowsInUse) * 100 / kMaxWindows); }
 
 int TopLevelCount() { return zCount; }
 
@@ -132,8 +124,7 @@ void AddTopLevel(HWND window) {
 void RemoveTopLevel(HWND window) {
     int index = IndexInZOrder(window);
     if (index < 0) return;
-    std::memmove(&zOrder[index], &zOrder[index + 1],
-                 sizeof(HWND) * static_cast<size_t>(zCount - index - 1));
+    std::memmove(&zOrder[index], &zOrder[index + 1], sizeof(HWND) * static_cast<size_t>(zCount - index - 1));
     --zCount;
 }
 

@@ -69,7 +69,7 @@ UINT FreeUserPercent();
 // Every live top-level window, front to back (topmost layer first).
 int TopLevelCount();
 HWND TopLevelAt(int index);
-int ZIndexOf(HWND window);  // its index for TopLevelAt; -1 for no top-level window
+int ZIndexOf(HWND window);      // its index for TopLevelAt; -1 for no top-level window
 void AddTopLevel(HWND window);  // at the front of its layer
 void RemoveTopLevel(HWND window);
 void RaiseTopLevel(HWND window);  // to the front of its layer
@@ -78,7 +78,7 @@ HWND TopLevelOf(HWND window);
 
 // Geometry, all derived from the style and the window rectangle.
 int FrameThickness(const Window& window);
-int CaptionHeight(const Window& window);  // 0 without a caption
+int CaptionHeight(const Window& window);        // 0 without a caption
 RECT ClientRectInWindow(const Window& window);  // window coordinates
 POINT ScreenOrigin(const Window& window);       // of the window's top-left corner
 POINT SurfaceOrigin(const Window& window);      // the same within its top-level surface

@@ -50,9 +50,8 @@ DWORD LayerStyle(DWORD extendedStyle, HWND owner) {
     return extendedStyle;
 }
 
-bool SetUpWindow(Window& window, WindowClass& windowClass, int classIndex, DWORD extendedStyle,
-                 const char* title, DWORD style, RECT rect, HWND parent, UINT id,
-                 HINSTANCE instance) {
+bool SetUpWindow(Window& window, WindowClass& windowClass, int classIndex, DWORD extendedStyle, const char* title,
+                 DWORD style, RECT rect, HWND parent, UINT id, HINSTANCE instance) {
     window.classIndex = classIndex;
     window.procedure = windowClass.info.procedure;
     window.style = style & ~WS_VISIBLE;
@@ -159,15 +158,14 @@ void ApplyRect(HWND handle, RECT rect, bool repaint) {
     if (PositionChanged(before, rect)) {
         RECT client = ClientRectInWindow(*window);
         SendMessage(handle, WM_MOVE, 0,
-                    MAKELPARAM(static_cast<WORD>(rect.left + client.left),
-                               static_cast<WORD>(rect.top + client.top)));
+                    MAKELPARAM(static_cast<WORD>(rect.left + client.left), static_cast<WORD>(rect.top + client.top)));
     }
     window = Lookup(handle);
     if (window != nullptr && SizeChanged(before, rect)) {
         RECT client = ClientRectInWindow(*window);
-        SendMessage(handle, WM_SIZE, 0,
-                    MAKELPARAM(static_cast<WORD>(client.right - client.left),
-                               static_cast<WORD>(client.bottom - client.top)));
+        SendMessage(
+            handle, WM_SIZE, 0,
+            MAKELPARAM(static_cast<WORD>(client.right - client.left), static_cast<WORD>(client.bottom - client.top)));
     }
 }
 
@@ -182,8 +180,8 @@ void ChangeLayer(Window& window, HWND insertAfter) {
 }  // namespace
 
 BOOL RegisterClass(const WNDCLASS* windowClass) {
-    if (windowClass == nullptr || windowClass->className == nullptr ||
-        windowClass->procedure == nullptr || FindClass(windowClass->className) != nullptr)
+    if (windowClass == nullptr || windowClass->className == nullptr || windowClass->procedure == nullptr ||
+        FindClass(windowClass->className) != nullptr)
         return FALSE;
     if (std::strlen(windowClass->className) >= sizeof(WindowClass::name)) return FALSE;
     int index = 0;
@@ -217,9 +215,8 @@ BOOL GetClassInfo(HINSTANCE, const char* className, WNDCLASS* info) {
     return TRUE;
 }
 
-HWND CreateWindowEx(DWORD extendedStyle, const char* className, const char* title, DWORD style,
-                    int x, int y, int width, int height, HWND parent, UINT menuOrId,
-                    HINSTANCE instance, LPARAM createParam) {
+HWND CreateWindowEx(DWORD extendedStyle, const char* className, const char* title, DWORD style, int x, int y, int width,
+                    int height, HWND parent, UINT menuOrId, HINSTANCE instance, LPARAM createParam) {
     WindowClass* windowClass = FindClass(className);
     if (windowClass == nullptr) return HWND{};
     if ((style & WS_CHILD) && Lookup(parent) == nullptr) return HWND{};
@@ -247,10 +244,9 @@ HWND CreateWindowEx(DWORD extendedStyle, const char* className, const char* titl
     return handle;
 }
 
-HWND CreateWindow(const char* className, const char* title, DWORD style, int x, int y, int width,
-                  int height, HWND parent, UINT menuOrId, HINSTANCE instance, LPARAM createParam) {
-    return CreateWindowEx(0, className, title, style, x, y, width, height, parent, menuOrId,
-                          instance, createParam);
+HWND CreateWindow(const char* className, const char* title, DWORD style, int x, int y, int width, int height,
+                  HWND parent, UINT menuOrId, HINSTANCE instance, LPARAM createParam) {
+    return CreateWindowEx(0, className, title, style, x, y, width, height, parent, menuOrId, instance, createParam);
 }
 
 BOOL DestroyWindow(HWND handle) {
@@ -289,8 +285,7 @@ BOOL ShowWindow(HWND handle, int command) {
         return wasVisible;
     }
     InvalidateWhole(handle);
-    if (IsTopLevel(*window) && command != SW_SHOWNOACTIVATE && command != SW_SHOWNA)
-        SetActiveWindow(handle);
+    if (IsTopLevel(*window) && command != SW_SHOWNOACTIVATE && command != SW_SHOWNA) SetActiveWindow(handle);
     return wasVisible;
 }
 
@@ -388,8 +383,7 @@ HWND GetWindow(HWND handle, UINT relation) {
 }
 
 BOOL IsChild(HWND parent, HWND handle) {
-    for (Window* window = Lookup(handle); window != nullptr && !IsTopLevel(*window);
-         window = Lookup(window->parent))
+    for (Window* window = Lookup(handle); window != nullptr && !IsTopLevel(*window); window = Lookup(window->parent))
         if (window->parent == parent) return TRUE;
     return FALSE;
 }

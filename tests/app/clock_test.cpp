@@ -154,8 +154,9 @@ TEST_F(ClockTest, AlarmRingsThenTheBoxOpensAndNestedTicksBeepUntilTheMinuteEnds)
 }
 
 TEST_F(ClockTest, ClickOnTheCaptionSilencesTheAlarmForTheRestOfItsMinute) {
-    folder.Write("devezar.ini", "[KEZ-Time]\nFormat7=1\nAlarm Hour=9\nAlarm Min=6\nPosition=100 100\n"
-                                "[Format7]\n1=$h2:$n2:$s2\n");
+    folder.Write("devezar.ini",
+                 "[KEZ-Time]\nFormat7=1\nAlarm Hour=9\nAlarm Min=6\nPosition=100 100\n"
+                 "[Format7]\n1=$h2:$n2:$s2\n");
     SetTime(9, 5, 59);
     static int beepsBefore;
     beepsBefore = -1;
@@ -202,8 +203,8 @@ TEST_F(ClockTest, ClockOffTheScreenStartsAtTheNearestVisiblePlace) {
     for (const Case& c : cases) {
         ResetAppState();
         platform::DiscardProfiles();
-        folder.Write("devezar.ini", std::string("[KEZ-Time]\nFormat7=1\nPosition=") + c.position +
-                                        "\n[Format7]\n1=$h2:$n2\n");
+        folder.Write("devezar.ini",
+                     std::string("[KEZ-Time]\nFormat7=1\nPosition=") + c.position + "\n[Format7]\n1=$h2:$n2\n");
         static RECT shown;
         headless::Wait(1000);
         RunClock([] {
@@ -287,9 +288,10 @@ TEST_F(ClockTest, GrowingTextIsCutAtTheWindowEdgeUntilTheNextResize) {
 // window is the text's height + 2, each glyph's topmost ink lies inside it
 // and shows on screen where the glyph puts it, and the width is the glyphs'.
 TEST_F(ClockTest, AccentedCapitalsAndOtherScriptsShowWhole) {
-    folder.Write("devezar.ini", "[KEZ-Time]\nFormat7=1\n[Format7]\n1=\xC3\x81\xC3\x89\xC5\x90\xC5\xB0 "
-                                "\xC3\x85\xC3\x84\xC3\x96 \xD0\x81\xD0\x99 $M\n"  // ÁÉŐŰ ÅÄÖ ЁЙ
-                                "[Months]\n4=\xE4\xBA\x8C\xE6\x9C\x88\n");            // 二月
+    folder.Write("devezar.ini",
+                 "[KEZ-Time]\nFormat7=1\n[Format7]\n1=\xC3\x81\xC3\x89\xC5\x90\xC5\xB0 "
+                 "\xC3\x85\xC3\x84\xC3\x96 \xD0\x81\xD0\x99 $M\n"  // ÁÉŐŰ ÅÄÖ ЁЙ
+                 "[Months]\n4=\xE4\xBA\x8C\xE6\x9C\x88\n");        // 二月
     static std::vector<uint32_t> screen;
     static RECT rect;
     RunClock([] {
@@ -302,7 +304,8 @@ TEST_F(ClockTest, AccentedCapitalsAndOtherScriptsShowWhole) {
     ASSERT_NE(std::string(app.displayText).find("\xD0\x99 \xE4\xBA\x8C\xE6\x9C\x88"), std::string::npos);
     std::u32string line;
     for (int at = 0, length = 1; app.displayText[at] != '\0'; at += length)
-        line += platform::DecodeUtf8(app.displayText + at, static_cast<int>(std::strlen(app.displayText + at)), &length);
+        line += platform::DecodeUtf8(app.displayText + at, static_cast<int>(std::strlen(app.displayText + at)),
+                                     &length);
     platform::RealizedFont& font = platform::FontOf(GetStockFont(SYSTEM_FONT));
     const TEXTMETRIC& metrics = font.Metrics();
     int width = rect.right - rect.left;
@@ -342,8 +345,9 @@ TEST_F(ClockTest, AccentedCapitalsAndOtherScriptsShowWhole) {
 }
 
 TEST_F(ClockTest, StoredPositionAndColoursShowOnScreen) {
-    folder.Write("devezar.ini", "[KEZ-Time]\nPosition=300 200\nText Color=0\nBack Color=4\nFormat7=1\n"
-                                "[Format7]\n1=$h2:$n2\n");
+    folder.Write("devezar.ini",
+                 "[KEZ-Time]\nPosition=300 200\nText Color=0\nBack Color=4\nFormat7=1\n"
+                 "[Format7]\n1=$h2:$n2\n");
     static uint32_t background;
     static int white;
     white = 0;

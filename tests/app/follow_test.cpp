@@ -87,14 +87,15 @@ TEST_F(FollowTest, JsonEscapesQuotesBackslashesAndControlsAndKeepsUtf8) {
     } cases[] = {
         {"say \"hi\"", "say \\\"hi\\\""},
         {"C:\\dos", "C:\\\\dos"},
-        {"a\tb\nc\x01" "d\x1f", "a\\tb\\nc\\u0001d\\u001f"},
+        {"a\tb\nc\x01"
+         "d\x1f",
+         "a\\tb\\nc\\u0001d\\u001f"},
         {"\xc3\xa9t\xc3\xa9 \xe2\x8c\x9a", "\xc3\xa9t\xc3\xa9 \xe2\x8c\x9a"},
         {"bad \xe9 byte \xc3", "bad \xef\xbf\xbd byte \xef\xbf\xbd"},
         {"%s %d $$", "%s %d $"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(Line(c.format, true), std::string("[{\"full_text\":\"") + c.fullText +
-                                            "\",\"name\":\"devezar\"}]\n")
+        EXPECT_EQ(Line(c.format, true), std::string("[{\"full_text\":\"") + c.fullText + "\",\"name\":\"devezar\"}]\n")
             << c.format;
     }
 }
@@ -107,8 +108,9 @@ TEST_F(FollowTest, TheLongestExpansionFullyEscapedStillEndsItsLine) {
 }
 
 TEST_F(FollowTest, ReadsSelectedFormatAndNamesAndSeesAChangeAtTheNextLine) {
-    ReplaceSettings("[KEZ-Time]\nFormat7=2\n[Format7]\n1=one $h2\n2=two $M $D3\n"
-                    "[Months]\n4=Aprilis\n");
+    ReplaceSettings(
+        "[KEZ-Time]\nFormat7=2\n[Format7]\n1=one $h2\n2=two $M $D3\n"
+        "[Months]\n4=Aprilis\n");
     LoadFollowedSettings(nullptr);
     EXPECT_EQ(Line(nullptr), "two Aprilis Mon\n");
 

@@ -19,7 +19,9 @@ constexpr uint32_t kWhite = 0xFFFFFF;
 
 class CalendarDialogTest : public CalendarFixture {
 protected:
-    int RunCalendar(std::vector<DialogStep> steps) { return RunDialog(kCalendarDialog, CalendarDlgProc, std::move(steps)); }
+    int RunCalendar(std::vector<DialogStep> steps) {
+        return RunDialog(kCalendarDialog, CalendarDlgProc, std::move(steps));
+    }
 
     // The colours each control shows, looked at once the calendar is painted.
     struct Look {

@@ -122,7 +122,8 @@ protected:
                 uint32_t pixel = headless::ScreenPixel(x, y);
                 bool near = true;
                 for (int shift = 0; shift < 24; shift += 8) {
-                    int difference = static_cast<int>((pixel >> shift) & 0xFF) - static_cast<int>((rgb >> shift) & 0xFF);
+                    int difference = static_cast<int>((pixel >> shift) & 0xFF) -
+                                     static_cast<int>((rgb >> shift) & 0xFF);
                     near = near && difference > -40 && difference < 40;
                 }
                 if (near) ++count;

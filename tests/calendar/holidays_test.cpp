@@ -63,10 +63,9 @@ struct AddCase {
 
 TEST_F(HolidaysTest, AddTakesTheDaysOfTheMonthAndBeepsAtTheRest) {
     const AddCase cases[] = {
-        {2, "28", true, "28,"},  {2, "29", false, ""},  // also in the leap year 1996
-        {4, "31", false, ""},    {5, "31", true, "31,"}, {4, "0", false, ""},
-        {4, "-1", false, ""},    {4, "", false, ""},     {4, "07", true, "7,"},
-        {4, "5x", true, "5,"},   {4, " 9", true, "9,"},  {4, "x5", false, ""},
+        {2, "28", true, "28,"}, {2, "29", false, ""},  // also in the leap year 1996
+        {4, "31", false, ""},   {5, "31", true, "31,"}, {4, "0", false, ""},   {4, "-1", false, ""}, {4, "", false, ""},
+        {4, "07", true, "7,"},  {4, "5x", true, "5,"},  {4, " 9", true, "9,"}, {4, "x5", false, ""},
     };
     static const AddCase* current;
     static std::string entries, textAfter;

@@ -47,9 +47,7 @@ TEST_F(AlarmDialogTest, FieldsShowTheStoredTimeWithAtLeastTwoDigits) {
         const char* minuteText;
     };
     static const Case kCases[] = {
-        {24, 0, "24", "00"},
-        {7, 5, "07", "05"},
-        {65535, 123, "65535", "123"},  // a hand-edited file, shown whole
+        {24, 0, "24", "00"}, {7, 5, "07", "05"}, {65535, 123, "65535", "123"},  // a hand-edited file, shown whole
     };
     std::vector<Stage> stages;
     for (const Case& c : kCases) {
@@ -170,7 +168,7 @@ TEST_F(AlarmDialogTest, AnAlarmSetToTheCurrentMinuteRingsAtTheNextTick) {
     EXPECT_EQ(app.alarmHour, 9);
     EXPECT_EQ(app.alarmMinute, 5);
     EXPECT_EQ(beepsAfterTick - beepsBefore, 1);
-    EXPECT_GE(counterBefore, 1);  // armed
+    EXPECT_GE(counterBefore, 1);                     // armed
     EXPECT_EQ(counterAfterTick, counterBefore + 1);  // the beep is the alarm's
 }
 

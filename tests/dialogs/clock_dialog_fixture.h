@@ -107,12 +107,12 @@ protected:
     static POINT CenterOf(HWND window) {
         RECT rect{};
         GetWindowRect(window, &rect);
-        return POINT{static_cast<int16_t>((rect.left + rect.right) / 2), static_cast<int16_t>((rect.top + rect.bottom) / 2)};
+        return POINT{static_cast<int16_t>((rect.left + rect.right) / 2),
+                     static_cast<int16_t>((rect.top + rect.bottom) / 2)};
     }
     static void ClickAt(POINT point) { headless::Click(point.x, point.y); }
 
     std::string File() const { return folder.Read("devezar.ini"); }
-
 
     TempFolder folder;
     HWND opener{};

@@ -79,13 +79,13 @@ TEST_F(ColorsDialogTest, ScrollCodesStepWithinTheRangeAndEveryBackgroundScrollRe
         int16_t expected;
     };
     static const Case kCases[] = {
-        {kColorsTextBar, 4, SB_LINEDOWN, 0, 5},         {kColorsTextBar, 15, SB_LINEDOWN, 0, 15},
-        {kColorsTextBar, 4, SB_LINEUP, 0, 3},           {kColorsTextBar, 0, SB_LINEUP, 0, 0},
-        {kColorsTextBar, 4, SB_PAGEUP, 0, 4},           {kColorsTextBar, 4, SB_PAGEDOWN, 0, 4},
-        {kColorsTextBar, 4, SB_THUMBTRACK, 9, 9},       {kColorsTextBar, 4, SB_THUMBPOSITION, 9, 4},
-        {kColorsTextBar, 4, SB_ENDSCROLL, 0, 4},        {kColorsBackgroundBar, 15, SB_LINEDOWN, 0, 15},
-        {kColorsBackgroundBar, 0, SB_LINEUP, 0, 0},     {kColorsBackgroundBar, 7, SB_LINEDOWN, 0, 8},
-        {kColorsBackgroundBar, 7, SB_PAGEDOWN, 0, 7},   {kColorsBackgroundBar, 7, SB_THUMBTRACK, 0, 0},
+        {kColorsTextBar, 4, SB_LINEDOWN, 0, 5},        {kColorsTextBar, 15, SB_LINEDOWN, 0, 15},
+        {kColorsTextBar, 4, SB_LINEUP, 0, 3},          {kColorsTextBar, 0, SB_LINEUP, 0, 0},
+        {kColorsTextBar, 4, SB_PAGEUP, 0, 4},          {kColorsTextBar, 4, SB_PAGEDOWN, 0, 4},
+        {kColorsTextBar, 4, SB_THUMBTRACK, 9, 9},      {kColorsTextBar, 4, SB_THUMBPOSITION, 9, 4},
+        {kColorsTextBar, 4, SB_ENDSCROLL, 0, 4},       {kColorsBackgroundBar, 15, SB_LINEDOWN, 0, 15},
+        {kColorsBackgroundBar, 0, SB_LINEUP, 0, 0},    {kColorsBackgroundBar, 7, SB_LINEDOWN, 0, 8},
+        {kColorsBackgroundBar, 7, SB_PAGEDOWN, 0, 7},  {kColorsBackgroundBar, 7, SB_THUMBTRACK, 0, 0},
         {kColorsBackgroundBar, 7, SB_ENDSCROLL, 0, 7},
     };
     RunStages({

@@ -82,7 +82,9 @@ protected:
     static void Repeat() { --next; }
 
     std::string File() const { return folder.Read("devezar.ini"); }
-    bool FileHas(const std::string& line) const { return ("\n" + File()).find("\n" + line + "\n") != std::string::npos; }
+    bool FileHas(const std::string& line) const {
+        return ("\n" + File()).find("\n" + line + "\n") != std::string::npos;
+    }
 
     static HWND Front(const char* title) { return headless::FindWindowByTitle(title); }
     static HWND SetupBox() { return Front(kSetupTitle); }

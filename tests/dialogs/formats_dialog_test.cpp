@@ -81,7 +81,10 @@ TEST_F(FormatsDialogTest, DelMovesTheSelectedFormatsNumberWithTheList) {
         int setupSelection;
     };
     const Case cases[] = {
-        {1, true, 4, 3}, {4, true, -1, -1}, {7, true, 5, 4}, {1, false, 5, 4},
+        {1, true, 4, 3},
+        {4, true, -1, -1},
+        {7, true, 5, 4},
+        {1, false, 5, 4},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("row " + std::to_string(c.row) + (c.ok ? " OK" : " Cancel"));
@@ -149,7 +152,8 @@ TEST_F(FormatsDialogTest, ASaveWhileTheEditorIsOpenKeepsTheOtherFormats) {
                                 }));
     std::vector<std::string> keys = Keys();
     ASSERT_EQ(keys.size(), 9u) << File();
-    for (int i = 0; i < 9; ++i) EXPECT_EQ(keys[static_cast<size_t>(i)], std::to_string(i + 1) + "=" + DefaultFormats[i]);
+    for (int i = 0; i < 9; ++i)
+        EXPECT_EQ(keys[static_cast<size_t>(i)], std::to_string(i + 1) + "=" + DefaultFormats[i]);
 }
 
 // formatNumber 5 with three formats names no row: formats added at 4 and 5

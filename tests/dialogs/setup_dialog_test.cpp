@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "tests/dialogs/dialog_fixture.h"
 #include "platform/system/log.h"
+#include "tests/dialogs/dialog_fixture.h"
 
 namespace {
 
@@ -191,7 +191,8 @@ TEST_F(SetupDialogTest, OkWithoutAUsableSelectionBeepsAndStaysOpen) {
         void (*spoil)();
     };
     const Case cases[] = {
-        {"no selection", [] { SendDlgItemMessage(SetupBox(), kSetupFormatList, LB_SETCURSEL, static_cast<WPARAM>(-1), 0); }},
+        {"no selection",
+         [] { SendDlgItemMessage(SetupBox(), kSetupFormatList, LB_SETCURSEL, static_cast<WPARAM>(-1), 0); }},
         {"key gone", [] { WritePrivateProfileString("Format7", "3", nullptr, "devezar.ini"); }},
     };
     for (const Case& c : cases) {

@@ -22,7 +22,8 @@
 namespace {
 
 int Usage() {
-    std::fprintf(stderr, "usage: x11_other_client configure WINDOW X Y | request WINDOW [TIME] | own | watch SECONDS\n");
+    std::fprintf(stderr,
+                 "usage: x11_other_client configure WINDOW X Y | request WINDOW [TIME] | own | watch SECONDS\n");
     return 2;
 }
 
@@ -165,11 +166,10 @@ int main(int argc, char** argv) {
     if (command == "configure" && argc == 5)
         result = SendConfigure(display, Parse(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]));
     else if (command == "request" && (argc == 3 || argc == 4))
-        result = RequestFromAll(display, Parse(argv[2]), argc == 4 ? static_cast<Time>(std::strtoul(argv[3], nullptr, 0)) : CurrentTime);
-    else if (command == "watch" && argc == 3)
-        result = Watch(display, std::atoi(argv[2]));
-    else if (command == "own" && argc == 2)
-        result = Own(display);
+        result = RequestFromAll(display, Parse(argv[2]),
+                                argc == 4 ? static_cast<Time>(std::strtoul(argv[3], nullptr, 0)) : CurrentTime);
+    else if (command == "watch" && argc == 3) result = Watch(display, std::atoi(argv[2]));
+    else if (command == "own" && argc == 2) result = Own(display);
     std::fflush(stdout);
     XCloseDisplay(display);
     return result;

@@ -107,7 +107,8 @@ LRESULT TestWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
 int main(int argc, char** argv) {
     Options options;
     if (!ParseOptions(argc, argv, &options)) {
-        std::fprintf(stderr, "usage: x11_test_window [--display-driver NAME] [--display NAME] [--position X,Y] [--normal]\n");
+        std::fprintf(stderr,
+                     "usage: x11_test_window [--display-driver NAME] [--display NAME] [--position X,Y] [--normal]\n");
         return 2;
     }
     if (options.display != nullptr) setenv("DISPLAY", options.display, 1);

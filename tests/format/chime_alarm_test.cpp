@@ -169,9 +169,8 @@ TEST_F(ChimeAlarmTest, CounterTable) {
         int after;
     };
     const Row rows[] = {
-        {0, false, 0, 1},   {7, false, 0, 1},  {200, false, 0, 1}, {0, true, 0, 0},
-        {1, true, 1, 2},    {28, true, 1, 29}, {30, true, 1, 31},  {254, true, 1, 255},
-        {255, true, 1, 0},
+        {0, false, 0, 1},  {7, false, 0, 1},  {200, false, 0, 1},  {0, true, 0, 0},   {1, true, 1, 2},
+        {28, true, 1, 29}, {30, true, 1, 31}, {254, true, 1, 255}, {255, true, 1, 0},
     };
     app.alarmHour = 9;
     app.alarmMinute = 5;

@@ -73,8 +73,7 @@ class ExpandFormatTest : public testing_support::ClockFixture {};
 
 TEST_F(ExpandFormatTest, ExpandsEachFormatOfTheTable) {
     for (const ExpansionCase& c : kExpansions) {
-        platform::SetVirtualLocalTime(c.time.year, c.time.month, c.time.day, c.time.hour,
-                                      c.time.minute, c.time.second);
+        platform::SetVirtualLocalTime(c.time.year, c.time.month, c.time.day, c.time.hour, c.time.minute, c.time.second);
         EXPECT_EQ(Expand(c.format), " " + std::string(c.expected) + " ") << "format: " << c.format;
     }
 }
@@ -107,9 +106,11 @@ TEST_F(ExpandFormatTest, MemoryFiguresAre64Bit) {
 }
 
 TEST_F(ExpandFormatTest, NamesAreUtf8AndWidthsCountCharacters) {
-    std::strcpy(app.monthNames[3], "\xC3\x81prilis");  // Április
+    std::strcpy(app.monthNames[3], "\xC3\x81prilis");     // Április
     std::strcpy(app.dayNames[1], "H\xC3\xA9tf\xC5\x91");  // Hétfő
-    EXPECT_EQ(Expand("$M3 $D5 $D2 \xC3\xA9$h"), " \xC3\x81pr H\xC3\xA9tf\xC5\x91 H\xC3\xA9 \xC3\xA9" "9 ");
+    EXPECT_EQ(Expand("$M3 $D5 $D2 \xC3\xA9$h"),
+              " \xC3\x81pr H\xC3\xA9tf\xC5\x91 H\xC3\xA9 \xC3\xA9"
+              "9 ");
 }
 
 TEST_F(ExpandFormatTest, NameOfAFullSlotIsReadWithinItsSlot) {
@@ -131,11 +132,12 @@ TEST_F(ExpandFormatTest, CutsLongResultsAtTheBufferEnd) {
         {"\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC", "$M$M$M$M$M$M$M$M$M$M$M$M$M$M$M"},
         {"x", "$MB$MB$MB$MB$MB$MB$MB$MB$MB$MB$MB$MB$MB$MB$MB$MB$MB$MB$MB$MB"},
         // Literal text of three-byte characters, cut inside the run.
-        {"x", "\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC"
-              "\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC"
-              "\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC"
-              "\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC"
-              "\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC"},
+        {"x",
+         "\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC"
+         "\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC"
+         "\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC"
+         "\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC"
+         "\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC"},
     };
     for (const LongCase& c : cases) {
         std::strcpy(app.monthNames[3], c.monthName);

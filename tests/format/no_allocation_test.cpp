@@ -9,11 +9,10 @@
 #include "app/app_state.h"
 #include "app/follow.h"
 #include "format/expand_format.h"
-#include "platform/system.h"
 #include "platform/profile.h"
+#include "platform/system.h"
 #include "tests/support/counting_allocator.h"
 #include "tests/support/temp_folder.h"
-
 
 namespace {
 

@@ -73,8 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Edit edit = EditFrom(bytes);
     std::string before = text.Serialise();
     bool accepted = text.Set(edit.section, edit.key, edit.value);
-    Check(accepted == (ProfileText::IsValidSectionName(edit.section) &&
-                       ProfileText::IsValidKeyName(edit.key)));
+    Check(accepted == (ProfileText::IsValidSectionName(edit.section) && ProfileText::IsValidKeyName(edit.key)));
     if (!accepted) Check(text.Serialise() == before);
     if (accepted) {
         // A read after a write gives the written value, blanks and quotes at

@@ -65,9 +65,7 @@ void OpenAlarmBox(HWND dialog) {
 
 BOOL ChainProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-        case WM_INITDIALOG:
-            PostMessage(dialog, kOpenNext, static_cast<WPARAM>(lParam), 0);
-            return TRUE;
+        case WM_INITDIALOG: PostMessage(dialog, kOpenNext, static_cast<WPARAM>(lParam), 0); return TRUE;
         case kOpenNext: OpenNext(dialog, static_cast<int>(wParam)); return TRUE;
         case WM_TIMER:
             if (wParam == kAlarmTimer) OpenAlarmBox(dialog);

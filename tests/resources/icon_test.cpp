@@ -100,8 +100,8 @@ TEST_F(IconResourceTest, TransparentCornersOpaqueCentreAndOnlyPaletteColours) {
         for (int i = 0; i < drawing.size * drawing.size; ++i) {
             Pixel pixel = drawing.pixels[i];
             bool inPalette = std::find(palette.begin(), palette.end(), pixel) != palette.end();
-            EXPECT_TRUE(pixel == 0 || inPalette) << "pixel " << i % drawing.size << "," << i / drawing.size
-                                                 << " is " << std::hex << pixel;
+            EXPECT_TRUE(pixel == 0 || inPalette)
+                << "pixel " << i % drawing.size << "," << i / drawing.size << " is " << std::hex << pixel;
         }
     }
 }

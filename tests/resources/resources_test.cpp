@@ -23,8 +23,8 @@ using platform::DialogTemplate;
 constexpr UINT kUnnamedId = 0xFFFF;
 
 // The dialog resources the clock's procedures open.
-constexpr int kAllDialogs[] = {kSetupDialog,      kFormatsDialog, kVariablesDialog, kMonthNamesDialog, kDayNamesDialog,
-                               kColorsDialog,     kAlarmDialog,   kCalendarDialog,  kHolidaysDialog};
+constexpr int kAllDialogs[] = {kSetupDialog,  kFormatsDialog, kVariablesDialog, kMonthNamesDialog, kDayNamesDialog,
+                               kColorsDialog, kAlarmDialog,   kCalendarDialog,  kHolidaysDialog};
 
 const DialogTemplate& Template(int id) {
     const DialogTemplate* found = platform::FindDialogTemplate(id);
@@ -66,10 +66,14 @@ TEST_F(ResourceTest, EachNumberOpensTheDialogOfThatName) {
         int id;
         const char* caption;
     };
-    const Case cases[] = {{kSetupDialog, "KEZ Time Setup - 2.02"}, {kFormatsDialog, "Formats"},
-                          {kVariablesDialog, "Variables"},         {kMonthNamesDialog, "Months"},
-                          {kDayNamesDialog, "Days"},               {kColorsDialog, "Colors"},
-                          {kAlarmDialog, "Alarm"},                 {kCalendarDialog, "Calendar"},
+    const Case cases[] = {{kSetupDialog, "KEZ Time Setup - 2.02"},
+                          {kFormatsDialog, "Formats"},
+                          {kVariablesDialog, "Variables"},
+                          {kMonthNamesDialog, "Months"},
+                          {kDayNamesDialog, "Days"},
+                          {kColorsDialog, "Colors"},
+                          {kAlarmDialog, "Alarm"},
+                          {kCalendarDialog, "Calendar"},
                           {kHolidaysDialog, "Holidays"}};
     for (const Case& c : cases) EXPECT_STREQ(Template(c.id).caption, c.caption) << "dialog " << c.id;
 }
@@ -128,7 +132,7 @@ TEST_F(ResourceTest, OkAndCancelButtonsCarryIdsOneAndTwo) {
         const char* okText;  // null: the dialog has no OK button
         const char* cancelText;
     };
-    const Case cases[] = {{kSetupDialog, "OK", "Cancel"},   {kFormatsDialog, "OK", "Cancel"},
+    const Case cases[] = {{kSetupDialog, "OK", "Cancel"},     {kFormatsDialog, "OK", "Cancel"},
                           {kVariablesDialog, "OK", "Cancel"}, {kMonthNamesDialog, "OK", "Cancel"},
                           {kDayNamesDialog, "OK", "Cancel"},  {kColorsDialog, "OK", "Cancel"},
                           {kAlarmDialog, "OK", "Cancel"},     {kHolidaysDialog, nullptr, "Close"}};
@@ -172,10 +176,10 @@ TEST_F(ResourceTest, OpeningButtonsCarryTheNumbersOfTheDialogsTheyOpen) {
         const char* openedCaption;
     };
     const Case cases[] = {
-        {kSetupDialog, "&Calendar...", "Calendar"},      {kSetupDialog, "F&ormats...", "Formats"},
-        {kSetupDialog, "&Holidays...", "Holidays"},      {kSetupDialog, "Colo&rs...", "Colors"},
-        {kSetupDialog, "Alarm...", "Alarm"},             {kFormatsDialog, "&Variables...", "Variables"},
-        {kFormatsDialog, "Da&ys...", "Days"},            {kFormatsDialog, "&Months...", "Months"},
+        {kSetupDialog, "&Calendar...", "Calendar"}, {kSetupDialog, "F&ormats...", "Formats"},
+        {kSetupDialog, "&Holidays...", "Holidays"}, {kSetupDialog, "Colo&rs...", "Colors"},
+        {kSetupDialog, "Alarm...", "Alarm"},        {kFormatsDialog, "&Variables...", "Variables"},
+        {kFormatsDialog, "Da&ys...", "Days"},       {kFormatsDialog, "&Months...", "Months"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.buttonText);

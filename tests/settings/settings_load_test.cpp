@@ -75,8 +75,7 @@ const MainSectionCase kMainSectionCases[] = {
 };
 // clang-format on
 
-class SettingsMainSection : public SettingsFixture,
-                            public testing::WithParamInterface<MainSectionCase> {};
+class SettingsMainSection : public SettingsFixture, public testing::WithParamInterface<MainSectionCase> {};
 
 TEST_P(SettingsMainSection, GivesTheFields) {
     WriteFile(GetParam().ini);

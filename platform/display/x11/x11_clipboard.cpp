@@ -8,9 +8,9 @@
 #include <climits>
 #include <cstring>
 
+#include "platform/display/x11/x11_driver.h"
 #include "platform/system.h"
 #include "platform/utf8.h"
-#include "platform/display/x11/x11_driver.h"
 
 namespace platform::x11 {
 namespace {

@@ -4,10 +4,10 @@
 // and reads the connection only when there is something to read.
 // The files beside this one handle windows, pixels, input, moves and the
 // clipboard.
+#include "platform/display/x11/x11_driver.h"
 #include "platform/display/x11/x11.h"
 #include "platform/metrics.h"
 #include "platform/system.h"
-#include "platform/display/x11/x11_driver.h"
 
 #include <X11/XKBlib.h>
 #include <X11/Xlib-xcb.h>
@@ -52,13 +52,37 @@ int TakeErrorCode() {
 namespace {
 
 const char* const kAtomNames[] = {
-    "WM_PROTOCOLS", "WM_DELETE_WINDOW", "WM_TAKE_FOCUS", "WM_STATE",
-    "_NET_SUPPORTED", "_NET_WM_NAME", "_NET_WM_ICON_NAME", "_NET_WM_STATE", "_NET_WM_STATE_ABOVE",
-    "_NET_WM_STATE_MODAL", "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_NORMAL", "_NET_WM_WINDOW_TYPE_DIALOG",
-    "_NET_WM_ICON", "_NET_WM_PID", "_NET_WM_MOVERESIZE", "_MOTIF_WM_HINTS", "_NET_SUPPORTING_WM_CHECK",
-    "_NET_ACTIVE_WINDOW", "_NET_WM_STATE_DEMANDS_ATTENTION",
-    "UTF8_STRING", "CLIPBOARD", "TARGETS", "TEXT", "INCR", "DEVEZAR_TRANSFER",
-    "devezar-default", "devezar-hand", "devezar-question", "devezar-exclamation", "devezar-information",
+    "WM_PROTOCOLS",
+    "WM_DELETE_WINDOW",
+    "WM_TAKE_FOCUS",
+    "WM_STATE",
+    "_NET_SUPPORTED",
+    "_NET_WM_NAME",
+    "_NET_WM_ICON_NAME",
+    "_NET_WM_STATE",
+    "_NET_WM_STATE_ABOVE",
+    "_NET_WM_STATE_MODAL",
+    "_NET_WM_WINDOW_TYPE",
+    "_NET_WM_WINDOW_TYPE_NORMAL",
+    "_NET_WM_WINDOW_TYPE_DIALOG",
+    "_NET_WM_ICON",
+    "_NET_WM_PID",
+    "_NET_WM_MOVERESIZE",
+    "_MOTIF_WM_HINTS",
+    "_NET_SUPPORTING_WM_CHECK",
+    "_NET_ACTIVE_WINDOW",
+    "_NET_WM_STATE_DEMANDS_ATTENTION",
+    "UTF8_STRING",
+    "CLIPBOARD",
+    "TARGETS",
+    "TEXT",
+    "INCR",
+    "DEVEZAR_TRANSFER",
+    "devezar-default",
+    "devezar-hand",
+    "devezar-question",
+    "devezar-exclamation",
+    "devezar-information",
 };
 static_assert(sizeof kAtomNames / sizeof kAtomNames[0] == sizeof(Atoms) / sizeof(Atom));
 
@@ -79,8 +103,7 @@ bool X11Driver::Open() {
     if (display == nullptr) {
         if (name == nullptr || name[0] == '\0')
             std::fprintf(stderr, "%s: cannot open display (DISPLAY is not set)\n", program_invocation_short_name);
-        else
-            std::fprintf(stderr, "%s: cannot open display \"%s\"\n", program_invocation_short_name, name);
+        else std::fprintf(stderr, "%s: cannot open display \"%s\"\n", program_invocation_short_name, name);
         return false;
     }
     XSetErrorHandler(RecordError);
@@ -156,8 +179,8 @@ void X11Driver::ReadWindowManagerSupport() {
     int format = 0;
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
-    if (XGetWindowProperty(display, root, atoms.netSupported, 0, 4096, False, XA_ATOM, &type, &format, &count,
-                           &after, &data) != Success)
+    if (XGetWindowProperty(display, root, atoms.netSupported, 0, 4096, False, XA_ATOM, &type, &format, &count, &after,
+                           &data) != Success)
         return;
     if (type == XA_ATOM && format == 32) {
         const Atom* supported = reinterpret_cast<const Atom*>(data);

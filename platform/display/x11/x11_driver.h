@@ -51,9 +51,9 @@ constexpr int kNearestCells = 32 * 32 * 32;
 
 // How a surface's pixel becomes one of the visual's (x11_visual.cpp).
 struct PixelFormat {
-    bool asIs = false;    // the surface's words are the visual's pixels
-    bool mapped = false;    // we asked for it to be shown
-    bool viewable = false;  // the server has mapped it
+    bool asIs = false;       // the surface's words are the visual's pixels
+    bool mapped = false;     // we asked for it to be shown
+    bool viewable = false;   // the server has mapped it
     bool takeFocus = false;  // a modal window shown while we had the focus: it gets it once mapped
     bool urgent = false;     // marked as needing attention until it has the focus
     // From the map until the user's first press or our next move: where the
@@ -61,11 +61,11 @@ struct PixelFormat {
     // position we asked for is asked once more and nothing is reported.
     bool placing = false;
     bool askedAgain = false;
-    int actualWidth = 0;  // the X window's size, which a window manager may make larger than shown
+    int actualWidth = 0;   // the X window's size, which a window manager may make larger than shown
     int actualHeight = 0;  // a colour map: `nearest` by 5 bits of each channel
     int bitsPerPixel = 32;
     unsigned long red[256] = {}, green[256] = {}, blue[256] = {};  // each channel's bits in place
-    unsigned long opaque = 0;  // bits of the depth outside the colour masks (alpha)
+    unsigned long opaque = 0;                                      // bits of the depth outside the colour masks (alpha)
     uint8_t nearest[kNearestCells] = {};
 
     unsigned long Convert(Pixel pixel) const;
@@ -88,12 +88,12 @@ struct NativeState {
     ::Window parent = 0;  // the window manager's frame, or the root
     XIC inputContext = nullptr;
     Surface* surface = nullptr;
-    RECT rect{};   // the window layer's rectangle, whole window, screen coordinates
-    RECT shown{};  // the part of the surface the X window shows
+    RECT rect{};        // the window layer's rectangle, whole window, screen coordinates
+    RECT shown{};       // the part of the surface the X window shows
     POINT requested{};  // the X window's root position we last asked for
     unsigned long requestSerial = 0;
-    bool mapped = false;    // we asked for it to be shown
-    bool viewable = false;  // the server has mapped it
+    bool mapped = false;     // we asked for it to be shown
+    bool viewable = false;   // the server has mapped it
     bool takeFocus = false;  // a modal window shown while we had the focus: it gets it once mapped
     bool urgent = false;     // marked as needing attention until it has the focus
     // From the map until the user's first press or our next move: where the
@@ -151,16 +151,16 @@ private:
     bool keyboardBells = false;
     bool wmMoveResize = false;
     bool wmAbove = false;
-    bool wmPresent = false;  // a window manager runs: it frames dialogs
-    Atom wmSelection = 0;    // WM_S<screen>, which a window manager owns
+    bool wmPresent = false;       // a window manager runs: it frames dialogs
+    Atom wmSelection = 0;         // WM_S<screen>, which a window manager owns
     Time lastTime = CurrentTime;  // of the latest user input, for the conventions that want one
     uint32_t serverTimeBase = 0;
     int64_t localTimeBase = -1;
-    HWND pendingMove{};   // a press on a caption, until the pointer moves
+    HWND pendingMove{};  // a press on a caption, until the pointer moves
     POINT pendingFrom{};
     POINT pressedAt{-32768, -32768};  // the latest press, root coordinates as the server gave them
-    HWND nativeMove{};    // a move the window manager carries out
-    HWND fallbackMove{};  // a move our own loop carries out, under our grab
+    HWND nativeMove{};                // a move the window manager carries out
+    HWND fallbackMove{};              // a move our own loop carries out, under our grab
     std::string clipboardText;
     bool clipboardOwned = false;
     Time clipboardOwnedSince = CurrentTime;

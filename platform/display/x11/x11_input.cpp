@@ -6,8 +6,8 @@
 // input hint do. Double clicks are the window layer's business.
 #include <cstring>
 
-#include "platform/utf8.h"
 #include "platform/display/x11/x11_driver.h"
+#include "platform/utf8.h"
 
 #include <X11/XKBlib.h>
 #include <X11/keysym.h>
@@ -23,20 +23,21 @@ struct KeyName {
 };
 
 const KeyName kKeyNames[] = {
-    {XK_BackSpace, VK_BACK}, {XK_Tab, VK_TAB}, {XK_ISO_Left_Tab, VK_TAB}, {XK_Return, VK_RETURN},
-    {XK_KP_Enter, VK_RETURN}, {XK_Escape, VK_ESCAPE}, {XK_space, VK_SPACE}, {XK_Prior, VK_PRIOR},
-    {XK_Next, VK_NEXT}, {XK_End, VK_END}, {XK_Home, VK_HOME}, {XK_Left, VK_LEFT}, {XK_Up, VK_UP},
-    {XK_Right, VK_RIGHT}, {XK_Down, VK_DOWN}, {XK_Insert, VK_INSERT}, {XK_Delete, VK_DELETE},
-    {XK_KP_Prior, VK_PRIOR}, {XK_KP_Next, VK_NEXT}, {XK_KP_End, VK_END}, {XK_KP_Home, VK_HOME},
-    {XK_KP_Left, VK_LEFT}, {XK_KP_Up, VK_UP}, {XK_KP_Right, VK_RIGHT}, {XK_KP_Down, VK_DOWN},
-    {XK_KP_Insert, VK_INSERT}, {XK_KP_Delete, VK_DELETE}, {XK_Shift_L, VK_SHIFT}, {XK_Shift_R, VK_SHIFT},
-    {XK_Control_L, VK_CONTROL}, {XK_Control_R, VK_CONTROL}, {XK_Alt_L, VK_MENU}, {XK_Alt_R, VK_MENU},
-    {XK_Meta_L, VK_MENU}, {XK_Meta_R, VK_MENU}, {XK_Pause, 0x13}, {XK_Caps_Lock, 0x14}, {XK_Print, 0x2C},
-    {XK_Super_L, 0x5B}, {XK_Super_R, 0x5C}, {XK_Menu, 0x5D}, {XK_KP_Multiply, 0x6A}, {XK_KP_Add, 0x6B},
-    {XK_KP_Subtract, 0x6D}, {XK_KP_Decimal, 0x6E}, {XK_KP_Divide, 0x6F}, {XK_Num_Lock, 0x90},
-    {XK_Scroll_Lock, 0x91}, {XK_semicolon, 0xBA}, {XK_equal, 0xBB}, {XK_comma, 0xBC}, {XK_minus, 0xBD},
-    {XK_period, 0xBE}, {XK_slash, 0xBF}, {XK_grave, 0xC0}, {XK_bracketleft, 0xDB}, {XK_backslash, 0xDC},
-    {XK_bracketright, 0xDD}, {XK_apostrophe, 0xDE},
+    {XK_BackSpace, VK_BACK},  {XK_Tab, VK_TAB},           {XK_ISO_Left_Tab, VK_TAB},  {XK_Return, VK_RETURN},
+    {XK_KP_Enter, VK_RETURN}, {XK_Escape, VK_ESCAPE},     {XK_space, VK_SPACE},       {XK_Prior, VK_PRIOR},
+    {XK_Next, VK_NEXT},       {XK_End, VK_END},           {XK_Home, VK_HOME},         {XK_Left, VK_LEFT},
+    {XK_Up, VK_UP},           {XK_Right, VK_RIGHT},       {XK_Down, VK_DOWN},         {XK_Insert, VK_INSERT},
+    {XK_Delete, VK_DELETE},   {XK_KP_Prior, VK_PRIOR},    {XK_KP_Next, VK_NEXT},      {XK_KP_End, VK_END},
+    {XK_KP_Home, VK_HOME},    {XK_KP_Left, VK_LEFT},      {XK_KP_Up, VK_UP},          {XK_KP_Right, VK_RIGHT},
+    {XK_KP_Down, VK_DOWN},    {XK_KP_Insert, VK_INSERT},  {XK_KP_Delete, VK_DELETE},  {XK_Shift_L, VK_SHIFT},
+    {XK_Shift_R, VK_SHIFT},   {XK_Control_L, VK_CONTROL}, {XK_Control_R, VK_CONTROL}, {XK_Alt_L, VK_MENU},
+    {XK_Alt_R, VK_MENU},      {XK_Meta_L, VK_MENU},       {XK_Meta_R, VK_MENU},       {XK_Pause, 0x13},
+    {XK_Caps_Lock, 0x14},     {XK_Print, 0x2C},           {XK_Super_L, 0x5B},         {XK_Super_R, 0x5C},
+    {XK_Menu, 0x5D},          {XK_KP_Multiply, 0x6A},     {XK_KP_Add, 0x6B},          {XK_KP_Subtract, 0x6D},
+    {XK_KP_Decimal, 0x6E},    {XK_KP_Divide, 0x6F},       {XK_Num_Lock, 0x90},        {XK_Scroll_Lock, 0x91},
+    {XK_semicolon, 0xBA},     {XK_equal, 0xBB},           {XK_comma, 0xBC},           {XK_minus, 0xBD},
+    {XK_period, 0xBE},        {XK_slash, 0xBF},           {XK_grave, 0xC0},           {XK_bracketleft, 0xDB},
+    {XK_backslash, 0xDC},     {XK_bracketright, 0xDD},    {XK_apostrophe, 0xDE},
 };
 
 UINT VirtualKeyOf(KeySym symbol) {

@@ -8,8 +8,8 @@
 // Without it our own loop steers the window under our pointer grab.
 // Any other change of position that the window manager made on its own is
 // reported the same way, so the window layer's rectangles stay true.
-#include "platform/system.h"
 #include "platform/display/x11/x11_driver.h"
+#include "platform/system.h"
 
 namespace platform::x11 {
 namespace {

@@ -16,8 +16,8 @@ namespace {
 constexpr long kSharedMinimumBytes = 64 * 1024;
 
 RECT Intersection(const RECT& a, const RECT& b) {
-    RECT result{a.left > b.left ? a.left : b.left, a.top > b.top ? a.top : b.top,
-                a.right < b.right ? a.right : b.right, a.bottom < b.bottom ? a.bottom : b.bottom};
+    RECT result{a.left > b.left ? a.left : b.left, a.top > b.top ? a.top : b.top, a.right < b.right ? a.right : b.right,
+                a.bottom < b.bottom ? a.bottom : b.bottom};
     if (result.right <= result.left || result.bottom <= result.top) return RECT{};
     return result;
 }
@@ -138,9 +138,8 @@ XImage* X11Driver::ConvertedImage(NativeState& state) {
 // (a remote one) turns shared memory off for the whole run.
 bool X11Driver::MakeShared(NativeState& state, int width, int height) {
     SharedImage& shared = state.shared;
-    shared.image = XShmCreateImage(display, visual, static_cast<unsigned int>(depth), ZPixmap, nullptr,
-                                   &shared.segment, static_cast<unsigned int>(width),
-                                   static_cast<unsigned int>(height));
+    shared.image = XShmCreateImage(display, visual, static_cast<unsigned int>(depth), ZPixmap, nullptr, &shared.segment,
+                                   static_cast<unsigned int>(width), static_cast<unsigned int>(height));
     if (shared.image == nullptr) return false;
     shared.segment.shmid = shmget(IPC_PRIVATE, static_cast<size_t>(shared.image->bytes_per_line) * height,
                                   IPC_CREAT | 0600);

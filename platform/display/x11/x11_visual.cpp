@@ -157,8 +157,7 @@ void X11Driver::MakeDirectFormat(const XVisualInfo& info) {
     unsigned long all = depth >= 32 ? 0xFFFFFFFFul : (1ul << depth) - 1;
     format.opaque = all & ~(info.red_mask | info.green_mask | info.blue_mask);
     format.asIs = info.c_class == TrueColor && format.bitsPerPixel == 32 && (depth == 24 || depth == 32) &&
-                  info.red_mask == 0xFF0000 &&
-                  info.green_mask == 0xFF00 && info.blue_mask == 0xFF;
+                  info.red_mask == 0xFF0000 && info.green_mask == 0xFF00 && info.blue_mask == 0xFF;
 }
 
 // The colours asked for are allocated once; where the map is full, its
@@ -175,7 +174,8 @@ void X11Driver::MakeMappedFormat(const XVisualInfo& info) {
         else full = true;
     };
     for (uint32_t rgb : kStandardColors) allocate(rgb);
-    for (int grey = 1; grey < kGreyLevels; ++grey) allocate(0x010101u * static_cast<uint32_t>(grey * 255 / kGreyLevels));
+    for (int grey = 1; grey < kGreyLevels; ++grey)
+        allocate(0x010101u * static_cast<uint32_t>(grey * 255 / kGreyLevels));
     for (int r = 0; r < kCubeLevels; ++r)
         for (int g = 0; g < kCubeLevels; ++g)
             for (int b = 0; b < kCubeLevels; ++b) {

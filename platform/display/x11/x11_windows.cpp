@@ -11,10 +11,10 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/display/x11/x11_driver.h"
 #include "platform/gdi/device_context.h"
 #include "platform/system.h"
 #include "platform/system/log.h"
-#include "platform/display/x11/x11_driver.h"
 
 #include <X11/Xatom.h>
 #include <X11/cursorfont.h>

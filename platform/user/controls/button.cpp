@@ -3,15 +3,15 @@
 // click released over the button, Space released while it has the focus and
 // BM_CLICK all end the same way: an automatic box moves to its next state,
 // then the parent hears BN_CLICKED.
-#include "platform/user/controls/controls.h"
 #include "platform/gdi/device_context.h"
 #include "platform/metrics.h"
+#include "platform/user/controls/controls.h"
 #include "platform/user/controls/press_tracker.h"
 
 namespace platform {
 namespace {
 
-constexpr int kButtonPart = 1;  // a button has one part: the whole of it
+constexpr int kButtonPart = 1;   // a button has one part: the whole of it
 constexpr int kRadioCells = 12;  // the radio circle's picture, scaled to CheckBoxSize()
 
 struct ButtonState {

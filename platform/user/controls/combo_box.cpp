@@ -22,7 +22,7 @@ struct ComboState {
     HWND owner{};
     HWND edit{};
     HWND list{};
-    bool quiet = false;  // the combo box is setting the edit text itself: no CBN_EDITCHANGE
+    bool quiet = false;    // the combo box is setting the edit text itself: no CBN_EDITCHANGE
     bool focused = false;  // the focus is on one of the children
 };
 
@@ -93,7 +93,8 @@ void SelectTypedItem(const ComboState& state) {
     LRESULT length = SendMessage(state.edit, WM_GETTEXTLENGTH, 0, 0);
     std::string text(static_cast<size_t>(std::max<LRESULT>(length, 0)) + 1, '\0');
     SendMessage(state.edit, WM_GETTEXT, static_cast<WPARAM>(text.size()), MakeFarPointer(text.data()));
-    LRESULT index = text[0] != '\0' ? SendMessage(state.list, LB_FINDSTRING, 0xFFFF, MakeFarPointer(text.c_str())) : LB_ERR;
+    LRESULT index = text[0] != '\0' ? SendMessage(state.list, LB_FINDSTRING, 0xFFFF, MakeFarPointer(text.c_str()))
+                                    : LB_ERR;
     SendMessage(state.list, LB_SETCURSEL, index >= 0 ? static_cast<WPARAM>(index) : 0xFFFF, 0);
 }
 

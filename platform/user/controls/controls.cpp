@@ -33,9 +33,9 @@ HBRUSH ControlColors(HWND control, HDC dc, WORD kind) {
     SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
     SetBkColor(dc, GetSysColor(COLOR_WINDOW));
     HWND parent = GetParent(control);
-    LRESULT answer = parent != HWND{} ? SendMessage(parent, WM_CTLCOLOR, HandleValue(dc),
-                                                    MAKELPARAM(HandleValue(control), kind))
-                                      : 0;
+    LRESULT answer = parent != HWND{}
+                         ? SendMessage(parent, WM_CTLCOLOR, HandleValue(dc), MAKELPARAM(HandleValue(control), kind))
+                         : 0;
     HBRUSH brush{static_cast<uint16_t>(answer)};
     return brush != HBRUSH{} ? brush : HBRUSH{COLOR_WINDOW + 1};
 }

@@ -20,7 +20,7 @@ namespace {
 
 constexpr size_t kDefaultLimit = 30000;
 constexpr int kClipboardBytes = 65536;
-constexpr int kBorderMargin = 1;     // pixels between a bordered field's frame and its text
+constexpr int kBorderMargin = 1;       // pixels between a bordered field's frame and its text
 constexpr size_t kMeasureChunk = 200;  // bytes measured at once: extents are 16-bit
 
 struct EditState {
@@ -403,8 +403,8 @@ struct PaintPlan {
 
 // Draws text[from, to) whose left edge lies x pixels into the text, skipping
 // what lies outside the field; returns the x of its right edge.
-int DrawRange(const PaintPlan& plan, const Measure& measure, const std::string& text, size_t from, size_t to,
-              int x, bool selected) {
+int DrawRange(const PaintPlan& plan, const Measure& measure, const std::string& text, size_t from, size_t to, int x,
+              bool selected) {
     size_t position = from;
     while (position < to) {
         size_t next = NextBoundary(text, position);

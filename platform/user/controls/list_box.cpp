@@ -31,10 +31,10 @@ struct ListState {
     int top = 0;
     int wheelRemainder = 0;
     bool focused = false;
-    bool tracking = false;       // a press on the rows, followed until release
-    HWND bar{};                  // the scroll bar child, with WS_VSCROLL
-    int givenHeight = 0;         // the window height asked for, before cutting to whole rows
-    bool fitting = false;        // the list is changing its own height
+    bool tracking = false;  // a press on the rows, followed until release
+    HWND bar{};             // the scroll bar child, with WS_VSCROLL
+    int givenHeight = 0;    // the window height asked for, before cutting to whole rows
+    bool fitting = false;   // the list is changing its own height
 };
 
 ControlStates<ListState> states;
@@ -96,7 +96,7 @@ struct Geometry {
     int rowHeight = 1;
     int width = 0;
     int height = 0;
-    int fullRows = 1;   // rows that fit whole: a page
+    int fullRows = 1;  // rows that fit whole: a page
     int maxTop = 0;
     bool scrollBar = false;
     int rowsRight = 0;  // where the rows end: the bar's left edge or the client's right
@@ -457,7 +457,8 @@ LRESULT ListMessage(HWND list, ListState& state, UINT message, WPARAM wParam, LP
         case LB_GETCOUNT: return Count(state);
         case LB_GETTEXT: return GetItemText(state, index, lParam);
         case LB_GETTEXTLEN:
-            return IsIndex(state, index) ? static_cast<LRESULT>(state.items[static_cast<size_t>(index)].size()) : LB_ERR;
+            return IsIndex(state, index) ? static_cast<LRESULT>(state.items[static_cast<size_t>(index)].size())
+                                         : LB_ERR;
         case LB_FINDSTRING: return FindItem(state, index, lParam);
         case LB_GETTOPINDEX: return state.top;
         case LB_SETTOPINDEX: return SetTopIndex(list, state, index);

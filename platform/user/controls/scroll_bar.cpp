@@ -4,9 +4,9 @@
 // except while the thumb is dragged, when it follows the pointer. A held
 // arrow or page area repeats on a timer. SetScrollRange and its kin for
 // scroll bar controls live here too.
-#include "platform/user/controls/controls.h"
 #include "platform/gdi/device_context.h"
 #include "platform/metrics.h"
+#include "platform/user/controls/controls.h"
 #include "platform/user/controls/press_tracker.h"
 
 namespace platform {
@@ -51,7 +51,8 @@ struct Geometry {
 int ThumbStartFor(const Geometry& geometry, const ScrollState& state, int position) {
     int range = state.maximum - state.minimum;
     if (range <= 0) return geometry.trackStart;
-    return geometry.trackStart + static_cast<int>(static_cast<long>(position - state.minimum) * geometry.trackSpan / range);
+    return geometry.trackStart +
+           static_cast<int>(static_cast<long>(position - state.minimum) * geometry.trackSpan / range);
 }
 
 int PositionFor(const Geometry& geometry, const ScrollState& state, int thumbStart) {
@@ -104,8 +105,7 @@ WPARAM CodeOf(int part) {
 // Tells the parent; answers whether the bar is still there afterwards.
 bool Scroll(HWND bar, WPARAM code, int position) {
     UINT message = IsVertical(bar) ? WM_VSCROLL : WM_HSCROLL;
-    SendMessage(GetParent(bar), message, code,
-                MAKELPARAM(static_cast<WORD>(position), HandleValue(bar)));
+    SendMessage(GetParent(bar), message, code, MAKELPARAM(static_cast<WORD>(position), HandleValue(bar)));
     return StateOf(states, bar) != nullptr;
 }
 

@@ -9,8 +9,8 @@ namespace {
 
 using testing_support::ControlFixture;
 using testing_support::IsDarkBelow;
-using testing_support::PixelAt;
 using testing_support::kFrameDark;
+using testing_support::PixelAt;
 namespace headless = platform::headless;
 
 constexpr uint32_t kBlack = 0x000000;

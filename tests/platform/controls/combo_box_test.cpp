@@ -174,7 +174,8 @@ TEST_F(ComboBoxTest, TypingSelectsTheFirstEntryThatBeginsWithTheText) {
         const char* typed;
         LRESULT selected;
     };
-    const Case cases[] = {{"1", 0}, {"12", 1}, {"2", 2}, {"BAN", 4}, {"band", 5}, {"c", 6}, {"x", CB_ERR}, {"", CB_ERR}};
+    const Case cases[] = {{"1", 0},    {"12", 1}, {"2", 2},      {"BAN", 4},
+                          {"band", 5}, {"c", 6},  {"x", CB_ERR}, {"", CB_ERR}};
     for (const Case& c : cases) {
         SendMessage(combo, CB_SETCURSEL, 3, 0);
         SetFocus(edit);

@@ -84,8 +84,7 @@ protected:
         hostClass.background = GetStockBrush(WHITE_BRUSH);
         RegisterClass(&hostClass);
         // A bare popup: its client area starts at screen 100, 100.
-        this->host = CreateWindowEx(0, "ControlHost", "host", WS_POPUP, 100, 100, 400, 300, HWND{}, 0,
-                                    HINSTANCE{}, 0);
+        this->host = CreateWindowEx(0, "ControlHost", "host", WS_POPUP, 100, 100, 400, 300, HWND{}, 0, HINSTANCE{}, 0);
         ShowWindow(this->host, SW_SHOW);
     }
 
@@ -98,8 +97,8 @@ protected:
     // A control at client position x, y of the host (screen 100 + x, 100 + y).
     HWND Make(const char* className, const char* text, DWORD style, int x, int y, int width, int height,
               UINT id = 100) {
-        HWND control = CreateWindow(className, text, WS_CHILD | WS_VISIBLE | style, x, y, width, height, host,
-                                    id, HINSTANCE{}, 0);
+        HWND control = CreateWindow(className, text, WS_CHILD | WS_VISIBLE | style, x, y, width, height, host, id,
+                                    HINSTANCE{}, 0);
         EXPECT_NE(control, HWND{});
         return control;
     }

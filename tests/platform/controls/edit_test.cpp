@@ -125,7 +125,9 @@ TEST_F(EditTest, KeysMoveSelectAndReplaceByWholeCharacters) {
              headless::TypeText("b");
          },
          "ab\xC3\xB1"},
-        {"shift left selects a whole character", "x\xE2\x82\xAC" "y",
+        {"shift left selects a whole character",
+         "x\xE2\x82\xAC"
+         "y",
          [] {
              headless::TapKey(VK_END);
              headless::TapKey(VK_LEFT);
@@ -158,7 +160,9 @@ TEST_F(EditTest, KeysMoveSelectAndReplaceByWholeCharacters) {
 }
 
 TEST_F(EditTest, ShiftArrowsReportTheSelectionInBytes) {
-    HWND edit = MakeFocused("a\xC3\xB1" "b");
+    HWND edit = MakeFocused(
+        "a\xC3\xB1"
+        "b");
     headless::TapKey(VK_END);
     headless::TapKey(VK_LEFT, kShift);
     headless::TapKey(VK_LEFT, kShift);
@@ -211,7 +215,9 @@ TEST_F(EditTest, TheLimitCutsTypingPastingAndSetTextOnCharacterBoundaries) {
     EXPECT_EQ(Count(WM_COMMAND, EN_MAXTEXT), 2);
 
     // "abcd" and a two-byte character make six bytes: the character goes whole.
-    SetWindowText(edit, "abcd\xC3\xA9" "f");
+    SetWindowText(edit,
+                  "abcd\xC3\xA9"
+                  "f");
     EXPECT_EQ(TextOf(edit), "abcd");
     platform::Display().SetClipboardText("\xC3\xA9\xC3\xA9");
     headless::TapKey(VK_END);
@@ -257,7 +263,9 @@ TEST_F(EditTest, ReplaceSelectionInsertsAtTheCaretOrOverTheSelection) {
     EXPECT_FALSE(SendMessage(edit, EM_GETMODIFY, 0, 0));
 
     // A position inside a character falls back to the character's start.
-    SetWindowText(edit, "\xC3\xB1" "a");
+    SetWindowText(edit,
+                  "\xC3\xB1"
+                  "a");
     SetSelection(edit, 1, 1);
     EXPECT_EQ(Selection(edit), 0u);
 }
@@ -342,7 +350,8 @@ TEST_F(EditTest, AParentMayDestroyTheFieldWhileItIsTold) {
     parentClass.className = "DestroyingParent";
     RegisterClass(&parentClass);
     HWND parent = CreateWindow("DestroyingParent", "", WS_CHILD | WS_VISIBLE, 0, 0, 300, 100, host, 5, HINSTANCE{}, 0);
-    doomed = CreateWindow(kEditClass, "", WS_CHILD | WS_VISIBLE | WS_BORDER, 10, 10, 200, 20, parent, 7, HINSTANCE{}, 0);
+    doomed = CreateWindow(kEditClass, "", WS_CHILD | WS_VISIBLE | WS_BORDER, 10, 10, 200, 20, parent, 7, HINSTANCE{},
+                          0);
     SetFocus(doomed);  // EN_SETFOCUS: gone at once
     EXPECT_FALSE(IsWindow(doomed));
 

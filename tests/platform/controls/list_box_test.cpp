@@ -68,7 +68,7 @@ TEST_F(ListBoxTest, ClicksAndKeysPickAndNotifyButSetCurSelDoesNot) {
     EXPECT_EQ(GetFocus(), list);
     EXPECT_EQ(Selected(list), 2);
     EXPECT_EQ(Count(WM_COMMAND, LBN_SELCHANGE), 1);
-    headless::Click(150, RowY(2));  // the same row again: no change
+    headless::Click(150, RowY(2));               // the same row again: no change
     headless::Click(150, RowY(10) + rowHeight);  // below the last row
     Run();
     EXPECT_EQ(Selected(list), 2);
@@ -79,9 +79,9 @@ TEST_F(ListBoxTest, ClicksAndKeysPickAndNotifyButSetCurSelDoesNot) {
         int from;
         int expected;
     };
-    const KeyCase cases[] = {{VK_DOWN, 2, 3}, {VK_UP, 2, 1}, {VK_UP, 0, 0}, {VK_DOWN, 9, 9},
-                             {VK_HOME, 5, 0}, {VK_END, 5, 9}, {'T', 0, 1}, {'T', 1, 2},
-                             {'T', 2, 9}, {'T', 9, 1}, {'F', 9, 3}, {'Z', 4, 4}};
+    const KeyCase cases[] = {{VK_DOWN, 2, 3}, {VK_UP, 2, 1},  {VK_UP, 0, 0}, {VK_DOWN, 9, 9},
+                             {VK_HOME, 5, 0}, {VK_END, 5, 9}, {'T', 0, 1},   {'T', 1, 2},
+                             {'T', 2, 9},     {'T', 9, 1},    {'F', 9, 3},   {'Z', 4, 4}};
     for (const KeyCase& test : cases) {
         SCOPED_TRACE(testing::Message() << "key " << test.key << " from " << test.from);
         EXPECT_EQ(SendMessage(list, LB_SETCURSEL, static_cast<WPARAM>(test.from), 0), test.from);
@@ -178,8 +178,8 @@ TEST_F(ListBoxTest, ASortedListInsertsInCaseInsensitiveTextOrder) {
 
 TEST_F(ListBoxTest, ReplacingAnItemAsTheNamesDialogDoes) {
     MakeList(LBS_NOTIFY);
-    const char* months[] = {"January", "February", "March", "April", "May", "June",
-                            "July", "August", "September", "October", "November", "December"};
+    const char* months[] = {"January", "February", "March",     "April",   "May",      "June",
+                            "July",    "August",   "September", "October", "November", "December"};
     for (int i = 0; i < 12; ++i) EXPECT_EQ(SendMessage(list, LB_ADDSTRING, 0, MakeFarPointer(months[i])), i);
     SendMessage(list, LB_SETCURSEL, 3, 0);
     const std::string longName(40, 'A');
@@ -265,7 +265,7 @@ TEST_F(ListBoxTest, TheBarTheWheelAndTheKeysScroll) {
     Run();
     EXPECT_EQ(top(), 1);
     EXPECT_EQ(Selected(list), LB_ERR);  // scrolling picks nothing
-    headless::Click(kBarX, 114);  // the up arrow
+    headless::Click(kBarX, 114);        // the up arrow
     Run();
     EXPECT_EQ(top(), 0);
     headless::Click(kBarX, bottom - 20);  // the track below the thumb: a page

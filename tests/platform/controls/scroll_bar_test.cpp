@@ -102,7 +102,7 @@ TEST_F(ScrollBarTest, HeldArrowRepeatsUntilReleased) {
     headless::Wait(300);
     Run();
     EXPECT_EQ(Codes(), (std::vector<WPARAM>{SB_LINEDOWN}));  // no repeat before 400 ms
-    headless::Wait(700);  // repeats at 400 ms, then every 50 ms up to 1000 ms
+    headless::Wait(700);                                     // repeats at 400 ms, then every 50 ms up to 1000 ms
     headless::ReleaseButton(x, kMiddle);
     Run();
     std::vector<WPARAM> codes = Codes();
@@ -157,8 +157,7 @@ TEST_F(ScrollBarTest, HeldPageAreaStopsWhenTheThumbReachesThePointer) {
         TranslateMessage(&message);
         DispatchMessage(&message);
         for (; seen < notices.size(); ++seen)
-            if (notices[seen].wParam == SB_PAGEDOWN)
-                SetScrollPos(bar, SB_CTL, GetScrollPos(bar, SB_CTL) + 1, TRUE);
+            if (notices[seen].wParam == SB_PAGEDOWN) SetScrollPos(bar, SB_CTL, GetScrollPos(bar, SB_CTL) + 1, TRUE);
     }
     EXPECT_EQ(GetScrollPos(bar, SB_CTL), 5);  // the thumb under the pointer ends the paging
     EXPECT_EQ(notices.back().wParam, SB_ENDSCROLL);
@@ -176,9 +175,8 @@ TEST_F(ScrollBarTest, KeysSendTheirCodesWhenFocused) {
     headless::TapKey(VK_END);
     headless::TapKey('A');
     Run();
-    EXPECT_EQ(Codes(), (std::vector<WPARAM>{SB_LINEDOWN, SB_ENDSCROLL, SB_LINEUP, SB_ENDSCROLL, SB_PAGEUP,
-                                            SB_ENDSCROLL, SB_PAGEDOWN, SB_ENDSCROLL, SB_TOP, SB_ENDSCROLL, SB_BOTTOM,
-                                            SB_ENDSCROLL}));
+    EXPECT_EQ(Codes(), (std::vector<WPARAM>{SB_LINEDOWN, SB_ENDSCROLL, SB_LINEUP, SB_ENDSCROLL, SB_PAGEUP, SB_ENDSCROLL,
+                                            SB_PAGEDOWN, SB_ENDSCROLL, SB_TOP, SB_ENDSCROLL, SB_BOTTOM, SB_ENDSCROLL}));
 }
 
 TEST_F(ScrollBarTest, ClickTakesTheFocusOnlyWithATabStop) {
@@ -272,7 +270,8 @@ TEST_F(ScrollBarTest, ParentDestroyedByAScrollIsSurvived) {
     HWND closing = CreateWindowEx(0, "ClosingScrollHost", "closing", WS_POPUP, 500, 100, 300, 100, HWND{}, 0,
                                   HINSTANCE{}, 0);
     ShowWindow(closing, SW_SHOW);
-    HWND bar = CreateWindow(kScrollBarClass, "", WS_CHILD | WS_VISIBLE, 10, 10, kLength, 20, closing, 1, HINSTANCE{}, 0);
+    HWND bar = CreateWindow(kScrollBarClass, "", WS_CHILD | WS_VISIBLE, 10, 10, kLength, 20, closing, 1, HINSTANCE{},
+                            0);
     SetScrollRange(bar, SB_CTL, 0, 15, FALSE);
     headless::MoveMouse(515, 120);
     headless::PressButton(515, 120);

@@ -50,11 +50,11 @@ TEST_F(StaticTest, ParentColoursFillTheBackgroundAndDrawTheText) {
     colorText = RGB(255, 0, 0);
     Make(kStaticClass, "Text", SS_CENTER, 10, 10, 100, 20);
     Run();
-    EXPECT_EQ(PixelAt(11, 11), kGreen);   // the brush fills the whole control
+    EXPECT_EQ(PixelAt(11, 11), kGreen);  // the brush fills the whole control
     EXPECT_EQ(PixelAt(108, 28), kGreen);
     EXPECT_GT(CountColor(10, 10, 110, 30, kRed), 10);     // text in the parent's text colour
     EXPECT_GT(CountColor(10, 10, 110, 30, kYellow), 10);  // on the parent's text background
-    EXPECT_EQ(PixelAt(9, 9), kWhite);     // nothing outside the control
+    EXPECT_EQ(PixelAt(9, 9), kWhite);                     // nothing outside the control
     DestroyWindow(host);
     DeleteObject(colorBrush);
 }
@@ -113,7 +113,7 @@ TEST_F(StaticTest, AmpersandUnderlinesUnlessNoPrefix) {
     int prefixed = CountWhere({10, 10, 110, 30}, IsDark);
     int literal = CountWhere({10, 40, 110, 60}, IsDark);
     int plain = CountWhere({10, 70, 110, 90}, IsDark);
-    EXPECT_GT(prefixed, plain);  // the same letters and an underline
+    EXPECT_GT(prefixed, plain);    // the same letters and an underline
     EXPECT_GT(literal, prefixed);  // the ampersand itself is drawn
 }
 
@@ -145,8 +145,8 @@ TEST_F(StaticTest, RectanglesAndFramesUseTheirColours) {
     EXPECT_EQ(PixelAt(20, 20), kBlack);
     EXPECT_EQ(PixelAt(50, 20), kWhite);
     COLORREF background = GetSysColor(COLOR_BACKGROUND);
-    EXPECT_EQ(PixelAt(80, 20), static_cast<uint32_t>(GetRValue(background) << 16 | GetGValue(background) << 8 |
-                                                      GetBValue(background)));
+    EXPECT_EQ(PixelAt(80, 20),
+              static_cast<uint32_t>(GetRValue(background) << 16 | GetGValue(background) << 8 | GetBValue(background)));
     EXPECT_EQ(PixelAt(100, 10), kBlack);
     EXPECT_EQ(PixelAt(119, 29), kBlack);
     EXPECT_EQ(PixelAt(110, 20), kWhite);  // a frame leaves its inside alone

@@ -32,8 +32,9 @@ const ControlTemplate kEditorControls[] = {
     {kButtonClass, IDOK, "OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 70, 5, 40, 14},
     {kButtonClass, IDCANCEL, "Cancel", WS_TABSTOP, 70, 22, 40, 14},
 };
-const DialogTemplate kEditor{"Editor", WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 10, 10, 120, 60, 8,
-                             "MS Sans Serif", kEditorControls, 5};
+const DialogTemplate kEditor{
+    "Editor", WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 10, 10, 120, 60, 8, "MS Sans Serif", kEditorControls,
+    5};
 
 // Two borderless fields inside a black frame that lies over them, the
 // frame made before the second field.
@@ -41,16 +42,13 @@ constexpr int kTimeDialog = 2;
 constexpr UINT kHour = 1004;
 constexpr UINT kMinute = 1005;
 const ControlTemplate kTimeControls[] = {
-    {kButtonClass, IDOK, "OK", BS_DEFPUSHBUTTON, 73, 6, 45, 14},
-    {kButtonClass, IDCANCEL, "Cancel", 0, 73, 22, 45, 14},
-    {kStaticClass, kNoId, "Hour:", SS_LEFT, 7, 9, 19, 8},
-    {kEditClass, kHour, "", WS_TABSTOP, 30, 9, 10, 8},
-    {kStaticClass, kNoId, "", SS_BLACKFRAME, 26, 7, 30, 13},
-    {kEditClass, kMinute, "", WS_TABSTOP, 44, 9, 10, 8},
+    {kButtonClass, IDOK, "OK", BS_DEFPUSHBUTTON, 73, 6, 45, 14}, {kButtonClass, IDCANCEL, "Cancel", 0, 73, 22, 45, 14},
+    {kStaticClass, kNoId, "Hour:", SS_LEFT, 7, 9, 19, 8},        {kEditClass, kHour, "", WS_TABSTOP, 30, 9, 10, 8},
+    {kStaticClass, kNoId, "", SS_BLACKFRAME, 26, 7, 30, 13},     {kEditClass, kMinute, "", WS_TABSTOP, 44, 9, 10, 8},
     {kStaticClass, kNoId, ":", SS_LEFT, 40, 10, 4, 8},
 };
-const DialogTemplate kTime{"Time", WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 40, 40, 127, 45, 8,
-                           "MS Sans Serif", kTimeControls, 7};
+const DialogTemplate kTime{
+    "Time", WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 40, 40, 127, 45, 8, "MS Sans Serif", kTimeControls, 7};
 
 const platform::DialogResource kDialogs[] = {{kEditorDialog, &kEditor}, {kTimeDialog, &kTime}};
 const platform::ResourceTable kResources{nullptr, 0, kDialogs, 2};
@@ -116,8 +114,8 @@ protected:
         ownerClass.procedure = OwnerProc;
         ownerClass.className = "ManagerOwner";
         RegisterClass(&ownerClass);
-        owner = CreateWindowEx(0, "ManagerOwner", "owner", WS_POPUP | WS_CAPTION, 0, 0, 200, 18, HWND{}, 0,
-                               HINSTANCE{}, 0);
+        owner = CreateWindowEx(0, "ManagerOwner", "owner", WS_POPUP | WS_CAPTION, 0, 0, 200, 18, HWND{}, 0, HINSTANCE{},
+                               0);
         ShowWindow(owner, SW_SHOW);
         SetTimer(owner, 1, 1000, nullptr);
     }
@@ -138,7 +136,8 @@ protected:
     static POINT CenterOf(HWND control) {
         RECT rect;
         GetWindowRect(control, &rect);
-        return POINT{static_cast<int16_t>((rect.left + rect.right) / 2), static_cast<int16_t>((rect.top + rect.bottom) / 2)};
+        return POINT{static_cast<int16_t>((rect.left + rect.right) / 2),
+                     static_cast<int16_t>((rect.top + rect.bottom) / 2)};
     }
     static void ClickOn(HWND control) {
         POINT center = CenterOf(control);
@@ -167,8 +166,14 @@ TEST_F(DialogManagerTest, TheFirstEnabledTabStopAfterInitTakesTheFocusAndKeysWor
     static std::vector<int> focus;
     focus.clear();
     RunSteps({
-        [] { focus.push_back(FocusId()); headless::TapKey(VK_TAB); },
-        [] { focus.push_back(FocusId()); AltKey('V'); },
+        [] {
+            focus.push_back(FocusId());
+            headless::TapKey(VK_TAB);
+        },
+        [] {
+            focus.push_back(FocusId());
+            AltKey('V');
+        },
         [] { headless::TapKey(VK_ESCAPE); },
     });
     EXPECT_EQ(DialogBox(HINSTANCE{}, kEditorDialog, owner, EditorProc), IDCANCEL);
@@ -187,10 +192,23 @@ TEST_F(DialogManagerTest, ADisabledFocusMovesOnAndNeverSwallowsTheDialogKeys) {
         log.commands.clear();
         auto focusOnAdd = [] { SetFocus(GetDlgItem(log.dialog, kAdd)); };
         RunSteps({
-            [] { EnableWindow(GetDlgItem(log.dialog, kField), FALSE); focus.push_back(FocusId()); },
-            [=] { focusOnAdd(); headless::TapKey(VK_TAB); },
-            [=] { focus.push_back(FocusId()); focusOnAdd(); AltKey('V'); },
-            [=] { focusOnAdd(); headless::TapKey(key); },
+            [] {
+                EnableWindow(GetDlgItem(log.dialog, kField), FALSE);
+                focus.push_back(FocusId());
+            },
+            [=] {
+                focusOnAdd();
+                headless::TapKey(VK_TAB);
+            },
+            [=] {
+                focus.push_back(FocusId());
+                focusOnAdd();
+                AltKey('V');
+            },
+            [=] {
+                focusOnAdd();
+                headless::TapKey(key);
+            },
         });
         int expected = endKey == VK_RETURN ? IDOK : IDCANCEL;
         EXPECT_EQ(DialogBox(HINSTANCE{}, kEditorDialog, owner, EditorProc), expected) << endKey;

@@ -33,15 +33,23 @@ const ControlTemplate kFormControls[] = {
     {kButtonClass, kNestedButton, "Ne&sted", WS_TABSTOP, 110, 39, 40, 14},
     {kButtonClass, kExitButton, "E&xit", WS_TABSTOP, 110, 56, 40, 14},
 };
-const DialogTemplate kForm{"Form", WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 10, 10, 160, 75, 8,
-                           "MS Sans Serif", kFormControls, 7};
+const DialogTemplate kForm{
+    "Form", WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 10, 10, 160, 75, 8, "MS Sans Serif", kFormControls, 7};
 
 const ControlTemplate kColoredControls[] = {
     {kStaticClass, kLabel, "Colours", SS_CENTER, 5, 5, 60, 20},
     {kButtonClass, IDOK, "OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 70, 5, 40, 14},
 };
-const DialogTemplate kColored{"Coloured", WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 10, 10, 120, 40, 8,
-                              "MS Sans Serif", kColoredControls, 2};
+const DialogTemplate kColored{"Coloured",
+                              WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME,
+                              10,
+                              10,
+                              120,
+                              40,
+                              8,
+                              "MS Sans Serif",
+                              kColoredControls,
+                              2};
 
 // No default push button: Enter still answers OK, and no button looks default.
 constexpr int kPickerDialog = 3;
@@ -50,10 +58,12 @@ const ControlTemplate kPickerControls[] = {
     {kButtonClass, IDOK, "OK", WS_TABSTOP | WS_GROUP, 70, 5, 40, 14},
     {kButtonClass, IDCANCEL, "Cancel", WS_TABSTOP | WS_GROUP, 70, 22, 40, 14},
 };
-const DialogTemplate kPicker{"Picker", WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 10, 10, 120, 50, 8,
-                             "MS Sans Serif", kPickerControls, 3};
+const DialogTemplate kPicker{
+    "Picker", WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 10, 10, 120, 50, 8, "MS Sans Serif", kPickerControls,
+    3};
 
-const platform::DialogResource kDialogs[] = {{kFormDialog, &kForm}, {kColoredDialog, &kColored}, {kPickerDialog, &kPicker}};
+const platform::DialogResource kDialogs[] = {
+    {kFormDialog, &kForm}, {kColoredDialog, &kColored}, {kPickerDialog, &kPicker}};
 const platform::ResourceTable kResources{nullptr, 0, kDialogs, 3};
 
 struct Log {
@@ -119,8 +129,8 @@ protected:
         ownerClass.procedure = OwnerProc;
         ownerClass.className = "DialogOwner";
         RegisterClass(&ownerClass);
-        owner = CreateWindowEx(0, "DialogOwner", "owner", WS_POPUP | WS_CAPTION, 0, 0, 200, 18, HWND{}, 0,
-                               HINSTANCE{}, 0);
+        owner = CreateWindowEx(0, "DialogOwner", "owner", WS_POPUP | WS_CAPTION, 0, 0, 200, 18, HWND{}, 0, HINSTANCE{},
+                               0);
         ShowWindow(owner, SW_SHOW);
         SetTimer(owner, 1, 1000, nullptr);
         log.owner = owner;
@@ -138,7 +148,8 @@ protected:
     static POINT CenterOf(HWND control) {
         RECT rect;
         GetWindowRect(control, &rect);
-        return POINT{static_cast<int16_t>((rect.left + rect.right) / 2), static_cast<int16_t>((rect.top + rect.bottom) / 2)};
+        return POINT{static_cast<int16_t>((rect.left + rect.right) / 2),
+                     static_cast<int16_t>((rect.top + rect.bottom) / 2)};
     }
 
     HWND owner{};
@@ -175,8 +186,8 @@ TEST_F(DialogTest, TabWalksTheTabStopsBothWaysAndEscapeCancels) {
         else headless::TapKey(VK_ESCAPE);
     });
     EXPECT_EQ(DialogBox(HINSTANCE{}, kFormDialog, owner, FormProc), IDCANCEL);
-    std::vector<int> expected = {kNameEdit, kBeepBox, IDOK, IDCANCEL, kNestedButton, kExitButton, kNameEdit,
-                                 kExitButton, kNestedButton};
+    std::vector<int> expected = {kNameEdit,   kBeepBox,  IDOK,        IDCANCEL,     kNestedButton,
+                                 kExitButton, kNameEdit, kExitButton, kNestedButton};
     EXPECT_EQ(focusIds, expected);
 }
 
@@ -325,8 +336,8 @@ TEST_F(DialogTest, IntegersOfItemsReadAsTheDialogManagerReadsThem) {
             const char* text;
             BOOL isSigned;
         };
-        const Case cases[] = {{"42", FALSE}, {" -7 ", TRUE}, {"-7", FALSE}, {"65535", FALSE}, {"65536", FALSE},
-                              {"32768", TRUE}, {"12a", FALSE}, {"", FALSE}};
+        const Case cases[] = {{"42", FALSE},    {" -7 ", TRUE},  {"-7", FALSE},  {"65535", FALSE},
+                              {"65536", FALSE}, {"32768", TRUE}, {"12a", FALSE}, {"", FALSE}};
         for (const Case& c : cases) {
             SetDlgItemText(dialog, kNameEdit, c.text);
             BOOL translated = TRUE;
@@ -341,10 +352,10 @@ TEST_F(DialogTest, IntegersOfItemsReadAsTheDialogManagerReadsThem) {
         headless::SetIdleStep(nullptr);
     });
     DialogBox(HINSTANCE{}, kFormDialog, owner, FormProc);
-    std::vector<std::pair<UINT, BOOL>> expected = {{42, TRUE},    {static_cast<UINT>(-7), TRUE},
-                                                   {0, FALSE},    {65535, TRUE},
-                                                   {0, FALSE},    {0, FALSE},
-                                                   {0, FALSE},    {0, FALSE},
+    std::vector<std::pair<UINT, BOOL>> expected = {{42, TRUE}, {static_cast<UINT>(-7), TRUE},
+                                                   {0, FALSE}, {65535, TRUE},
+                                                   {0, FALSE}, {0, FALSE},
+                                                   {0, FALSE}, {0, FALSE},
                                                    {1, TRUE}};
     EXPECT_EQ(reads, expected);
 }

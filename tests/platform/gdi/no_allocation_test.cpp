@@ -11,7 +11,6 @@
 #include "platform/gdi/device_context.h"
 #include "tests/support/counting_allocator.h"
 
-
 namespace {
 
 void PaintCaption(platform::Surface& surface, const char* text, int length, HFONT font) {

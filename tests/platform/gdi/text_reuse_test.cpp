@@ -88,24 +88,32 @@ TEST_F(TextReuse, SecondLineHasThePixelsOfAFullRedraw) {
         const char* before;
         const char* after;
     } pairs[] = {
-        {"09:05:07", "09:05:08"},                                  // the seconds
-        {"09:05:07", "19:05:07"},                                  // the first character
-        {"9", "10"},                                               // wider
-        {"10", "9"},                                               // narrower
-        {"Wednesday 12:34:56", "Mon 1:02"},                        // shorter
-        {"12:34", "12:34:56 PM"},                                  // longer
-        {"Tuesday", "Thursday"},                                   // the same start and end, other middle
-        {"09:05:07", "09:05:07"},                                  // unchanged
-        {"\xC3\x89t\xC3\xA9 12:05", "\xC3\x89t\xC3\xA9 12:06"},    // Été, two-byte characters
+        {"09:05:07", "09:05:08"},                                // the seconds
+        {"09:05:07", "19:05:07"},                                // the first character
+        {"9", "10"},                                             // wider
+        {"10", "9"},                                             // narrower
+        {"Wednesday 12:34:56", "Mon 1:02"},                      // shorter
+        {"12:34", "12:34:56 PM"},                                // longer
+        {"Tuesday", "Thursday"},                                 // the same start and end, other middle
+        {"09:05:07", "09:05:07"},                                // unchanged
+        {"\xC3\x89t\xC3\xA9 12:05", "\xC3\x89t\xC3\xA9 12:06"},  // Été, two-byte characters
         {"\xD0\x96\xD0\xB8\xD0\xB7\xD0\xBD\xD1\x8C", "\xD0\x96\xD0\xB8\xD0\xB7\xD0\xBD"},  // Жизнь, Жизн
-        {"\xE2\x82\xAC 5", "\xE2\x82\xAC 6"},                      // €, three bytes
-        {"ab\xFF" "cd", "ab\xFE" "cd"},                            // other invalid bytes, the same mark
-        {"ab\xFF" "cd", "ab?cd"},                                  // an invalid byte replaced
-        {"ab\xC3" "cd", "ab\xC3\xA9" "cd"},                        // a cut sequence completed
-        {"xjx", "xix"},                                            // j's ink reaches into its neighbour
+        {"\xE2\x82\xAC 5", "\xE2\x82\xAC 6"},                                              // €, three bytes
+        {"ab\xFF"
+         "cd",
+         "ab\xFE"
+         "cd"},  // other invalid bytes, the same mark
+        {"ab\xFF"
+         "cd",
+         "ab?cd"},  // an invalid byte replaced
+        {"ab\xC3"
+         "cd",
+         "ab\xC3\xA9"
+         "cd"},          // a cut sequence completed
+        {"xjx", "xix"},  // j's ink reaches into its neighbour
         {"fff", "ffi"},
         {"Wy 7", "Vy 7"},
-        {longLine.c_str(), longerLine.c_str()},                    // longer than the memo keeps
+        {longLine.c_str(), longerLine.c_str()},  // longer than the memo keeps
     };
     const Colors colorPairs[] = {{RGB(0, 0, 0), RGB(255, 255, 255)}, {RGB(192, 192, 192), RGB(0, 0, 170)}};
     const HFONT fonts[] = {HFONT{}, dialogFont};

@@ -49,8 +49,8 @@ TEST_F(Text, StockFontsHaveTheirClassicCells) {
 // included, so list rows a cell apart never overlap and no accent is cut.
 TEST_F(Text, CellsHoldEveryGlyphOfEachFace) {
     const char* const families[] = {"DejaVu Sans", "Liberation Sans"};
-    const char32_t tall[] = {U'\u00C1', U'\u00C9', U'\u0150', U'\u0170', U'\u00C5', U'\u00C4', U'\u00D6',
-                             U'\u0401', U'\u0419', U'\u00C7', U'g', U'j', U'|', U'_', U'\u4E8C', U'\u6708'};
+    const char32_t tall[] = {U'\u00C1', U'\u00C9', U'\u0150', U'\u0170', U'\u00C5', U'\u00C4', U'\u00D6', U'\u0401',
+                             U'\u0419', U'\u00C7', U'g',      U'j',      U'|',      U'_',      U'\u4E8C', U'\u6708'};
     for (const char* family : families)
         for (int points : {8, 10, 14})
             for (bool bold : {false, true}) {
@@ -76,7 +76,7 @@ TEST_F(Text, CellsHoldEveryGlyphOfEachFace) {
 // that of the glyphs drawn.
 TEST_F(Text, CharactersTheFaceLacksComeFromAFaceThatHasThem) {
     const char* month = "\xE4\xBA\x8C\xE6\x9C\x88";  // 二月
-    const char* missing = "\xF4\x8F\xBF\xBD";               // U+10FFFD, in no face
+    const char* missing = "\xF4\x8F\xBF\xBD";        // U+10FFFD, in no face
     int first = Width(dc, "\xE4\xBA\x8C");
     int second = Width(dc, "\xE6\x9C\x88");
     EXPECT_EQ(Width(dc, month), first + second);
@@ -165,16 +165,20 @@ TEST_F(Text, InvalidBytesDrawOneMarkEach) {
         const char* rest;
     } cases[] = {
         {"\xFF\xFE", 2, ""},
-        {"a\x80" "b", 1, "ab"},
-        {"\xC0\xAF", 2, ""},           // overlong
-        {"\xE2\x82", 2, ""},           // cut short
-        {"\xED\xA0\x80", 3, ""},       // a surrogate
-        {"\xF4\x90\x80\x80", 4, ""},   // past U+10FFFF
-        {"\xE2\x82" "x", 2, "x"},
+        {"a\x80"
+         "b",
+         1, "ab"},
+        {"\xC0\xAF", 2, ""},          // overlong
+        {"\xE2\x82", 2, ""},          // cut short
+        {"\xED\xA0\x80", 3, ""},      // a surrogate
+        {"\xF4\x90\x80\x80", 4, ""},  // past U+10FFFF
+        {"\xE2\x82"
+         "x",
+         2, "x"},
     };
     for (const Case& c : cases) EXPECT_EQ(Width(dc, c.text), c.marks * mark + Width(dc, c.rest)) << c.text;
     EXPECT_EQ(Width(dc, "\xEF\xBF\xBD"), mark);  // U+FFFD itself
-    EXPECT_GT(Width(dc, "\xC3\xA9"), 0);        // é, one character
+    EXPECT_GT(Width(dc, "\xC3\xA9"), 0);         // é, one character
     EXPECT_LT(Width(dc, "\xC3\xA9"), 2 * mark + 1);
 }
 
@@ -239,7 +243,10 @@ TEST_F(Text, OpaqueTextIsItsBackgroundWithTheGlyphsBlendedOn) {
     const Colors pairs[] = {{RGB(192, 192, 192), RGB(0, 0, 255)}, {RGB(0, 0, 0), RGB(255, 255, 255)},
                             {RGB(255, 255, 85), RGB(0, 0, 170)},  {RGB(128, 128, 128), RGB(192, 192, 192)},
                             {RGB(255, 255, 255), RGB(0, 0, 128)}, {RGB(170, 0, 0), RGB(85, 255, 85)}};
-    const char* texts[] = {"12:34:56 fjord AVATAR Tj", "\xC3\x81rp\xC3\xA1" "d \xC5\x90\xC5\xB1 W\xC3\x85", "\xE4\xBA\x8C\xE6\x9C\x88 //jj"};
+    const char* texts[] = {"12:34:56 fjord AVATAR Tj",
+                           "\xC3\x81rp\xC3\xA1"
+                           "d \xC5\x90\xC5\xB1 W\xC3\x85",
+                           "\xE4\xBA\x8C\xE6\x9C\x88 //jj"};
     HFONT dialog = GetStockFont(ANSI_VAR_FONT);
     for (int round = 0; round < 2; ++round)
         for (HFONT font : {GetStockFont(SYSTEM_FONT), dialog})

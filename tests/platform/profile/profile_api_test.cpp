@@ -53,7 +53,9 @@ TEST_F(ProfileApiTest, RemovingASectionAndRewritingItReplacesTheList) {
     WritePrivateProfileString("Format7", "1", "b", "test.ini");
     WritePrivateProfileString("Format7", "2", "c", "test.ini");
     EXPECT_EQ(Read("Format7", "3", "", 100), "");
-    EXPECT_EQ(Read("Format7", nullptr), "1\0" "2\0"s);
+    EXPECT_EQ(Read("Format7", nullptr),
+              "1\0"
+              "2\0"s);
     platform::SyncProfiles();
     EXPECT_EQ(folder.Read("test.ini"), "[KEZ-Time]\nBeep=1\n\n[Format7]\n1=b\n2=c\n");
 }
@@ -71,9 +73,8 @@ TEST_F(ProfileApiTest, IntegersReadLeadingDigitsAsSixteenBits) {
         UINT expected;
     };
     const Case cases[] = {
-        {"12", 12},     {"  7  ", 7}, {"12abc", 12},     {"abc", 0},  {"-", 0},
-        {"+5", 0},      {"-1", 65535}, {"-24", 65512},   {"65013", 65013},
-        {"70000", 4464}, {"007", 7},   {"1 2", 1},       {"", 0},
+        {"12", 12},     {"  7  ", 7},     {"12abc", 12},   {"abc", 0}, {"-", 0},   {"+5", 0}, {"-1", 65535},
+        {"-24", 65512}, {"65013", 65013}, {"70000", 4464}, {"007", 7}, {"1 2", 1}, {"", 0},
     };
     for (const Case& test : cases) {
         WritePrivateProfileString("A", "n", test.value, "test.ini");
@@ -87,8 +88,8 @@ TEST_F(ProfileApiTest, IntegersReadLeadingDigitsAsSixteenBits) {
 // file in a later run; hand-edited blanks around a bare value still go.
 TEST_F(ProfileApiTest, ValuesSurviveTheRoundTripThroughTheFile) {
     const char* values[] = {
-        "  $h2:$n2  ", " lead", "trail\t", "   ", "\"", "\"\"", "\"quoted\"", "say \"hi\"",
-        "\"open", "close\"", "", "plain", " \" ",
+        "  $h2:$n2  ", " lead",  "trail\t", "   ", "\"",    "\"\"", "\"quoted\"",
+        "say \"hi\"",  "\"open", "close\"", "",    "plain", " \" ",
     };
     for (size_t i = 0; i < std::size(values); ++i) {
         WritePrivateProfileString("A", std::to_string(i).c_str(), values[i], "test.ini");
@@ -148,8 +149,8 @@ TEST_F(ProfileApiTest, ListsAreNulSeparatedEndedByASecondNulAndCut) {
 
 TEST_F(ProfileApiTest, OnlyBareFileNamesAreServed) {
     std::filesystem::create_directories(folder.File("sub"));
-    const char* refused[] = {nullptr, "", ".", "..", "../test.ini", "sub/test.ini", "/tmp/test.ini",
-                             "a..b.ini", "sub\\test.ini"};
+    const char* refused[] = {nullptr,        "", ".", "..", "../test.ini", "sub/test.ini", "/tmp/test.ini", "a..b.ini",
+                             "sub\\test.ini"};
     for (const char* name : refused) {
         const char* shown = name != nullptr ? name : "(null)";
         EXPECT_FALSE(WritePrivateProfileString("A", "k", "v", name)) << shown;

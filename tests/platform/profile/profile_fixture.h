@@ -22,8 +22,8 @@ protected:
         platform::SetProfileFolder(nullptr);
     }
 
-    std::string Read(const char* section, const char* key, const char* defaultText = "",
-                     int size = 256, const char* file = "test.ini") {
+    std::string Read(const char* section, const char* key, const char* defaultText = "", int size = 256,
+                     const char* file = "test.ini") {
         std::string buffer(static_cast<size_t>(size), '#');
         int length = GetPrivateProfileString(section, key, defaultText, buffer.data(), size, file);
         EXPECT_EQ(buffer[static_cast<size_t>(length)], '\0');

@@ -64,8 +64,7 @@ std::vector<std::string> FolderEntries(const std::string& path) {
     return names;
 }
 
-void ExpectOneMessageNaming(const std::string& output, const std::string& path,
-                            const std::string& reason) {
+void ExpectOneMessageNaming(const std::string& output, const std::string& path, const std::string& reason) {
     EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 1) << output;
     EXPECT_NE(output.find(path), std::string::npos) << output;
     EXPECT_NE(output.find(reason), std::string::npos) << output;
@@ -141,8 +140,7 @@ TEST_F(ProfileSyncTest, PendingChangesAreReplayedOntoWhatAnotherProcessWrote) {
     WritePrivateProfileString("C", nullptr, nullptr, "test.ini");
     WritePrivateProfileString("C", "d", "6", "test.ini");
     platform::SyncProfiles();
-    EXPECT_EQ(folder.Read("test.ini"),
-              "; theirs\n[A]\nk=1\ntheirs=3\nmine=2\nalso=x\n\n[B]\nb=4\n\n[C]\nd=6\n");
+    EXPECT_EQ(folder.Read("test.ini"), "; theirs\n[A]\nk=1\ntheirs=3\nmine=2\nalso=x\n\n[B]\nb=4\n\n[C]\nd=6\n");
     EXPECT_EQ(Read("A", "theirs"), "3");
 }
 
@@ -191,8 +189,7 @@ TEST_F(ProfileSyncTest, FailedWriteLeavesTheOldFileWholeAndIsRetried) {
 
     platform::ClearProfileWriteFault();
     platform::SyncProfiles();
-    EXPECT_EQ(folder.Read("test.ini"),
-              "[KEZ-Time]\nPosition=300 400\nBeep=1\n\n[Months]\n1=January\n");
+    EXPECT_EQ(folder.Read("test.ini"), "[KEZ-Time]\nPosition=300 400\nBeep=1\n\n[Months]\n1=January\n");
 }
 
 // Something that is not a file where the settings file should be cannot be
@@ -258,7 +255,6 @@ TEST_F(ProfileSyncTest, ASymbolicLinkStaysOneAndItsTargetIsReplaced) {
     EXPECT_EQ(folder.Read("dotfiles/clock.ini"), "[A]\nk=new\n");
     EXPECT_EQ(FolderEntries(folder.File("dotfiles")), (std::vector<std::string>{"clock.ini"}));
 }
-
 
 // The message loop's sync never waits for a lock another process holds: the
 // save waits in memory, is tried again soon, and after the bound goes ahead
@@ -389,16 +385,14 @@ TEST_F(ProfileSyncTest, StaleTemporaryFilesOfDeadProcessesAreRemoved) {
     const std::string dead = std::to_string(gone);
     const std::string alive = std::to_string(getppid());
     const std::string files[] = {
-        ".test.ini." + dead + ".1.tmp", ".test.ini." + dead + ".27.tmp",
-        ".test.ini." + alive + ".1.tmp", ".other.ini." + dead + ".1.tmp",
-        ".test.ini." + dead + ".tmp", "test.ini." + dead + ".1.tmp",
+        ".test.ini." + dead + ".1.tmp",  ".test.ini." + dead + ".27.tmp", ".test.ini." + alive + ".1.tmp",
+        ".other.ini." + dead + ".1.tmp", ".test.ini." + dead + ".tmp",    "test.ini." + dead + ".1.tmp",
     };
     for (const std::string& name : files) folder.Write(name, "partial");
     WritePrivateProfileString("A", "k", "v", "test.ini");
     platform::SyncProfiles();
     std::vector<std::string> expected = {".other.ini." + dead + ".1.tmp", ".test.ini." + dead + ".tmp",
-                                         ".test.ini." + alive + ".1.tmp", "test.ini",
-                                         "test.ini." + dead + ".1.tmp"};
+                                         ".test.ini." + alive + ".1.tmp", "test.ini", "test.ini." + dead + ".1.tmp"};
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(FolderEntries(folder.path()), expected);
 }

@@ -85,16 +85,12 @@ struct EditCase {
 
 TEST(ProfileTextTest, Edits) {
     const EditCase cases[] = {
-        {"replace keeps the key's spelling, neighbours and line ends",
-         "; top\r\n[A]\r\nBeep = 1\r\ny=2\r\n",
-         [](ProfileText& text) { text.Set("a", "BEEP", "9"); },
-         "; top\r\n[A]\r\nBeep=9\r\ny=2\r\n"},
-        {"new key after the section's last key, before its blank lines",
-         "[A]\nx=1\n; about B\n\n[B]\ny=2\n",
-         [](ProfileText& text) { text.Set("A", "z", "3"); },
-         "[A]\nx=1\nz=3\n; about B\n\n[B]\ny=2\n"},
-        {"new key in a section without keys", "[A]\n\n[B]\n",
-         [](ProfileText& text) { text.Set("A", "z", "3"); }, "[A]\nz=3\n\n[B]\n"},
+        {"replace keeps the key's spelling, neighbours and line ends", "; top\r\n[A]\r\nBeep = 1\r\ny=2\r\n",
+         [](ProfileText& text) { text.Set("a", "BEEP", "9"); }, "; top\r\n[A]\r\nBeep=9\r\ny=2\r\n"},
+        {"new key after the section's last key, before its blank lines", "[A]\nx=1\n; about B\n\n[B]\ny=2\n",
+         [](ProfileText& text) { text.Set("A", "z", "3"); }, "[A]\nx=1\nz=3\n; about B\n\n[B]\ny=2\n"},
+        {"new key in a section without keys", "[A]\n\n[B]\n", [](ProfileText& text) { text.Set("A", "z", "3"); },
+         "[A]\nz=3\n\n[B]\n"},
         {"new section after a blank line, last line given its end", "[A]\nx=1",
          [](ProfileText& text) { text.Set("B", "y", "2"); }, "[A]\nx=1\n\n[B]\ny=2\n"},
         {"a CR at the very end becomes a CRLF once a line follows", "[A]\nk=v\r",
@@ -109,20 +105,17 @@ TEST(ProfileTextTest, Edits) {
              text.Set("B", "y", "2");
          },
          "[A]\r\nx=1\r\nw=0\r\n\r\n[B]\r\ny=2\r\n"},
-        {"first section of an empty file", "",
-         [](ProfileText& text) { text.Set(" A ", " x ", "1"); }, "[A]\nx=1\n"},
-        {"byte order mark kept", "\xEF\xBB\xBF",
-         [](ProfileText& text) { text.Set("A", "x", "1"); }, "\xEF\xBB\xBF[A]\nx=1\n"},
-        {"empty value kept", "[A]\nx=1\n",
-         [](ProfileText& text) { text.Set("A", "x", ""); }, "[A]\nx=\n"},
+        {"first section of an empty file", "", [](ProfileText& text) { text.Set(" A ", " x ", "1"); }, "[A]\nx=1\n"},
+        {"byte order mark kept", "\xEF\xBB\xBF", [](ProfileText& text) { text.Set("A", "x", "1"); },
+         "\xEF\xBB\xBF[A]\nx=1\n"},
+        {"empty value kept", "[A]\nx=1\n", [](ProfileText& text) { text.Set("A", "x", ""); }, "[A]\nx=\n"},
         {"line breaks in a value become spaces", "[A]\n",
          [](ProfileText& text) { text.Set("A", "x", "1\r\n[B]\nk=v"); }, "[A]\nx=1  [B] k=v\n"},
         {"lines the parser skips are kept", "junk\n[A]\n???\nx=1\n\x01\x02\n",
          [](ProfileText& text) { text.Set("A", "x", "2"); }, "junk\n[A]\n???\nx=2\n\x01\x02\n"},
         {"removing a section removes all of that name", "[A]\nx=1\n\n[B]\ny=2\n\n[a]\nz=3\n",
          [](ProfileText& text) { text.RemoveSection("A"); }, "[B]\ny=2\n"},
-        {"removing a key removes every duplicate",
-         "[A]\nx=1\nX=2\nw=0\n[B]\nx=3\n[a]\n x =4\n",
+        {"removing a key removes every duplicate", "[A]\nx=1\nX=2\nw=0\n[B]\nx=3\n[a]\n x =4\n",
          [](ProfileText& text) { text.RemoveKey("A", "x"); }, "[A]\nw=0\n[B]\nx=3\n[a]\n"},
         {"removing what is absent changes nothing", "[A]\nx=1\n",
          [](ProfileText& text) {
@@ -131,8 +124,7 @@ TEST(ProfileTextTest, Edits) {
              text.RemoveSection("C");
          },
          "[A]\nx=1\n"},
-        {"a list rewritten in order after removing its section",
-         "[F]\n1=a\n2=b\n3=c\n\n[K]\nk=1\n",
+        {"a list rewritten in order after removing its section", "[F]\n1=a\n2=b\n3=c\n\n[K]\nk=1\n",
          [](ProfileText& text) {
              text.RemoveSection("F");
              text.Set("F", "1", "x");
@@ -165,7 +157,7 @@ TEST(ProfileTextTest, ValueAfterEditMatchesAFreshRead) {
 TEST(ProfileTextTest, NamesThatWouldBreakTheFileAreRefused) {
     const std::pair<const char*, const char*> refused[] = {
         {"a]b", "k"}, {"a\nb", "k"}, {"a\rb", "k"}, {"A", "a=b"}, {"A", ""},
-        {"A", "  "},  {"A", "a\nb"}, {"A", "a\rb"}, {"A", ";k"}, {"A", " [k"},
+        {"A", "  "},  {"A", "a\nb"}, {"A", "a\rb"}, {"A", ";k"},  {"A", " [k"},
     };
     for (auto [section, key] : refused) {
         ProfileText text = ProfileText::Parse("[A]\nk=1\n");
@@ -202,16 +194,16 @@ TEST(Utf8CutTest, CutsOnlyAtCharacterBoundaries) {
     const Case cases[] = {
         {"abc", 5, 3},
         {"abc", 2, 2},
-        {"a\xC3\xA9", 2, 1},                 // é needs both bytes
+        {"a\xC3\xA9", 2, 1},  // é needs both bytes
         {"a\xC3\xA9", 3, 3},
-        {"\xE2\x82\xAC", 2, 0},              // €
-        {"\xF0\x9F\x98\x80!", 3, 0},         // an emoji of four bytes
+        {"\xE2\x82\xAC", 2, 0},       // €
+        {"\xF0\x9F\x98\x80!", 3, 0},  // an emoji of four bytes
         {"\xF0\x9F\x98\x80!", 4, 4},
-        {"\xFF\xFE\xFD", 2, 2},              // invalid bytes are one character each
-        {"a\xE2\x82", 2, 2},                 // a sequence cut short is not one character
-        {"\xC0\x80z", 1, 1},                 // overlong form
-        {"\xED\xA0\x80z", 2, 2},             // surrogate
-        {"\x80\x80\x80z", 2, 2},             // stray continuation bytes
+        {"\xFF\xFE\xFD", 2, 2},   // invalid bytes are one character each
+        {"a\xE2\x82", 2, 2},      // a sequence cut short is not one character
+        {"\xC0\x80z", 1, 1},      // overlong form
+        {"\xED\xA0\x80z", 2, 2},  // surrogate
+        {"\x80\x80\x80z", 2, 2},  // stray continuation bytes
     };
     for (const Case& test : cases) {
         EXPECT_EQ(Utf8CutBytes(test.text.data(), test.text.size(), test.limit), test.expected)

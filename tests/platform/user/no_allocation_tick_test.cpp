@@ -10,7 +10,6 @@
 #include "platform/windows.h"
 #include "tests/support/counting_allocator.h"
 
-
 namespace {
 
 LRESULT TickProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -107,7 +107,8 @@ protected:
         ASSERT_TRUE(RegisterClass(&windowClass));
     }
 
-    static HWND Create(const char* className, int x, int y, DWORD extendedStyle = 0, DWORD style = WS_POPUP | WS_CAPTION) {
+    static HWND Create(const char* className, int x, int y, DWORD extendedStyle = 0,
+                       DWORD style = WS_POPUP | WS_CAPTION) {
         HWND window = CreateWindowEx(extendedStyle, className, "Test clock", style, x, y, 220, 18, HWND{}, 0,
                                      HINSTANCE{}, 0);
         EXPECT_NE(window, HWND{});
@@ -341,7 +342,8 @@ TEST_F(WindowTest, TenThousandPaintsLeaveTheTablesAsTheyWere) {
 TEST_F(WindowTest, DestroyingAWindowDestroysItsChildrenAndOwnedWindows) {
     HWND parent = Create("TestPlain", 100, 100, 0, WS_POPUP | WS_CAPTION | WS_SYSMENU);
     HWND child = CreateWindow("TestPlain", "child", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, parent, 5, HINSTANCE{}, 0);
-    HWND grandchild = CreateWindow("TestPlain", "grandchild", WS_CHILD | WS_VISIBLE, 0, 0, 5, 5, child, 6, HINSTANCE{}, 0);
+    HWND grandchild = CreateWindow("TestPlain", "grandchild", WS_CHILD | WS_VISIBLE, 0, 0, 5, 5, child, 6, HINSTANCE{},
+                                   0);
     HWND owned = CreateWindow("TestPlain", "owned", WS_POPUP, 0, 0, 10, 10, parent, 0, HINSTANCE{}, 0);
     EXPECT_EQ(GetWindowWord(child, GWW_ID), 5);
     EXPECT_EQ(GetParent(grandchild), child);
