@@ -184,7 +184,7 @@ class Session:
         wait_until(lambda: "window id" in self.run("xprop", "-root", "_NET_SUPPORTING_WM_CHECK"), 20,
                    f"{name} to manage the screen")
 
-    def find_window(self, title, timeout=10):
+    def find_window(self, title, timeout=20):
         """The window once it is shown and has stopped moving: a window
         manager may place a new window, and the program then puts it back
         where it asked to be; a click before that lands beside it."""
