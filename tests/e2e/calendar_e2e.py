@@ -18,7 +18,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from x11_e2e import SKIP, Failure, Session, count_colour, run_checks, wait_until  # noqa: E402
+from x11_e2e import SKIP, missing_tool, Failure, Session, count_colour, run_checks, wait_until  # noqa: E402
 
 FAKED_MOMENT = "@1996-04-22 09:05:07"
 POSITION = (200, 150)
@@ -125,12 +125,7 @@ def main():
     parser.add_argument("--window-manager", choices=["none", "openbox"], default="none")
     parser.add_argument("--artifacts", default="calendar-e2e-artifacts")
     arguments = parser.parse_args()
-    for tool in ("Xvfb", "xdotool", "xwd", "xwininfo", "faketime"):
-        if shutil.which(tool) is None:
-            print(f"SKIP: {tool} is not installed; the calendar's end-to-end test needs it")
-            return SKIP
-    if arguments.window_manager == "openbox" and shutil.which("openbox") is None:
-        print("SKIP: openbox is not installed")
+    if missing_tool(("Xvfb", "xdotool", "xwd", "xwininfo", "faketime"), "the calendar's end-to-end test", arguments.window_manager):
         return SKIP
     return scenario(arguments)
 

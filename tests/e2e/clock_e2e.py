@@ -18,7 +18,7 @@ import threading
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from x11_e2e import SKIP, Failure, Program, Session, count_colour, run_checks, wait_until  # noqa: E402
+from x11_e2e import SKIP, missing_tool, Failure, Program, Session, count_colour, run_checks, wait_until  # noqa: E402
 
 POSITION = (200, 150)
 RED = (255, 0, 0)
@@ -175,13 +175,7 @@ def main():
     parser.add_argument("--window-manager", choices=["none", "openbox", "i3", "xfwm4"], default="none")
     parser.add_argument("--artifacts", default="clock-e2e-artifacts")
     arguments = parser.parse_args()
-    for tool in ("Xvfb", "xdotool", "xwd", "xwininfo"):
-        if shutil.which(tool) is None:
-            print(f"SKIP: {tool} is not installed; the end-to-end tests of the clock need it")
-            return SKIP
-    manager = arguments.window_manager
-    if manager != "none" and shutil.which(manager) is None:
-        print(f"SKIP: {manager} is not installed")
+    if missing_tool(("Xvfb", "xdotool", "xwd", "xwininfo"), "the end-to-end tests of the clock", arguments.window_manager):
         return SKIP
     return scenario(arguments)
 

@@ -21,7 +21,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from x11_e2e import SKIP, Failure, Session, count_colour, run_checks, wait_until  # noqa: E402
+from x11_e2e import SKIP, missing_tool, Failure, Session, count_colour, run_checks, wait_until  # noqa: E402
 
 POSITION = (200, 150)
 SETUP_TITLE = "KEZ Time Setup - 2.02"
@@ -212,12 +212,7 @@ def main():
     parser.add_argument("--window-manager", choices=["none", "openbox"], default="none")
     parser.add_argument("--artifacts", default="colors-alarm-e2e-artifacts")
     arguments = parser.parse_args()
-    for tool in ("Xvfb", "xdotool", "xwd", "xwininfo", "faketime"):
-        if shutil.which(tool) is None:
-            print(f"SKIP: {tool} is not installed; the end-to-end tests of the colours and alarm dialogs need it")
-            return SKIP
-    if arguments.window_manager == "openbox" and shutil.which("openbox") is None:
-        print("SKIP: openbox is not installed")
+    if missing_tool(("Xvfb", "xdotool", "xwd", "xwininfo", "faketime"), "the end-to-end tests of the colours and alarm dialogs", arguments.window_manager):
         return SKIP
     return scenario(arguments)
 

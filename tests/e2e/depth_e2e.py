@@ -18,7 +18,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from x11_e2e import SKIP, Failure, Session, run_checks, wait_until  # noqa: E402
+from x11_e2e import SKIP, missing_tool, Failure, Session, run_checks, wait_until  # noqa: E402
 
 NAVY = (0, 0, 128)         # palette colour 13
 LIGHT_GREY = (192, 192, 192)  # palette colour 2
@@ -106,10 +106,8 @@ def main():
     parser.add_argument("--program", required=True, help="the devezar binary")
     parser.add_argument("--artifacts", default="depth-e2e-artifacts")
     arguments = parser.parse_args()
-    for tool in ("Xvfb", "xdotool", "xwd", "xwininfo"):
-        if shutil.which(tool) is None:
-            print(f"SKIP: {tool} is not installed; the end-to-end tests of the clock need it")
-            return SKIP
+    if missing_tool(("Xvfb", "xdotool", "xwd", "xwininfo"), "the end-to-end tests of the clock"):
+        return SKIP
     os.makedirs(arguments.artifacts, exist_ok=True)
     checks = [(f"{name}: stored colours on screen",
                lambda case=(name, depth, options, tolerance): check_depth(arguments.program, arguments.artifacts, *case))

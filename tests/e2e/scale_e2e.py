@@ -17,7 +17,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from x11_e2e import SKIP, Failure, Session, run_checks, wait_until  # noqa: E402
+from x11_e2e import SKIP, missing_tool, Failure, Session, run_checks, wait_until  # noqa: E402
 
 POSITION = (200, 150)
 SETTINGS = (
@@ -29,14 +29,6 @@ SETTINGS = (
 )
 
 
-def find_clock(session):
-    """The clock's own window: mapped, unlike the driver's helper windows."""
-    def search():
-        found = session.run("xdotool", "search", "--onlyvisible", "--name", "^KEZ-Time$").split()
-        return found[0] if found else None
-    return wait_until(search, 10, "the clock's window")
-
-
 def clock_geometry(session, program, folder, arguments=(), environment=None):
     """Starts the clock, reads its window's place and size, and ends it."""
     env = dict(session.environment, **(environment or {}))
@@ -45,9 +37,7 @@ def clock_geometry(session, program, folder, arguments=(), environment=None):
                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     session.processes.append(process)
     try:
-        window = find_clock(session)
-        time.sleep(0.5)
-        return session.geometry(window)
+        return session.geometry(session.find_window("KEZ-Time"))
     finally:
         os.killpg(process.pid, signal.SIGTERM)
         process.wait(timeout=5)
@@ -101,10 +91,8 @@ def main():
     parser.add_argument("--program", required=True, help="the devezar binary")
     parser.add_argument("--artifacts", default="scale-e2e-artifacts")
     arguments = parser.parse_args()
-    for tool in ("Xvfb", "xdotool", "xwininfo", "xprop"):
-        if shutil.which(tool) is None:
-            print(f"SKIP: {tool} is not installed; the end-to-end test of the scale factor needs it")
-            return SKIP
+    if missing_tool(("Xvfb", "xdotool", "xwininfo", "xprop"), "the end-to-end test of the scale factor"):
+        return SKIP
     return scenario(arguments)
 
 

@@ -17,7 +17,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from x11_e2e import SKIP, Failure, Session, run_checks, wait_until  # noqa: E402
+from x11_e2e import SKIP, missing_tool, Failure, Session, run_checks, wait_until  # noqa: E402
 
 SETUP_TITLE = "KEZ Time Setup - 2.02"
 SETTINGS = (
@@ -151,12 +151,7 @@ def main():
     parser.add_argument("--window-manager", choices=["none", "openbox"], default="none")
     parser.add_argument("--artifacts", default="setup-e2e-artifacts")
     arguments = parser.parse_args()
-    for tool in ("Xvfb", "xdotool", "xwd", "xwininfo"):
-        if shutil.which(tool) is None:
-            print(f"SKIP: {tool} is not installed; the end-to-end test of the setup dialog needs it")
-            return SKIP
-    if arguments.window_manager == "openbox" and shutil.which("openbox") is None:
-        print("SKIP: openbox is not installed")
+    if missing_tool(("Xvfb", "xdotool", "xwd", "xwininfo"), "the end-to-end test of the setup dialog", arguments.window_manager):
         return SKIP
     return scenario(arguments)
 

@@ -189,7 +189,7 @@ class Session:
         manager may place a new window, and the program then puts it back
         where it asked to be; a click before that lands beside it."""
         def search():
-            found = self.run("xdotool", "search", "--name", f"^{title}$").split()
+            found = self.run("xdotool", "search", "--onlyvisible", "--name", f"^{title}$").split()
             return found[0] if found else None
         window = wait_until(search, timeout, f"a window titled {title!r}")
         last = [None]
@@ -576,6 +576,17 @@ def check_no_display(executables):
 
 
 # --- the runner ------------------------------------------------------------------
+
+def missing_tool(tools, purpose, window_manager="none"):
+    """Says which tool (or window manager) a test needs and lacks, as its
+    skip line; None when everything is there."""
+    wanted = list(tools) + ([window_manager] if window_manager != "none" else [])
+    for tool in wanted:
+        if shutil.which(tool) is None:
+            print(f"SKIP: {tool} is not installed; {purpose} needs it")
+            return tool
+    return None
+
 
 def run_checks(checks):
     passed = failed = 0
