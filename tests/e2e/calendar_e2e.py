@@ -50,16 +50,21 @@ def check_right_click_opens_calendar(session, clock):
     time.sleep(0.6)
     session.run("xdotool", "click", "3")
     calendar = session.find_window("Calendar")
-    time.sleep(0.5)  # painted
     cx, cy, cwidth, cheight = session.geometry(calendar)
-    rows = session.screenshot("calendar")
     box = (cx, cy, cx + cwidth, cy + cheight)
-    blue = count_colour(rows, box, BLUE)
-    red = count_colour(rows, box, RED)
-    if blue < 10:
-        raise Failure(f"only {blue} blue pixels: no current month's title or today in the calendar")
-    if red < 4:  # smoothed glyphs: only their cores are pure red
-        raise Failure(f"only {red} red pixels: no Sundays in the calendar")
+    counts = {}
+
+    def painted():
+        rows = session.screenshot("calendar")
+        counts.update(blue=count_colour(rows, box, BLUE), red=count_colour(rows, box, RED))
+        # Smoothed glyphs: only the cores of the red figures are pure red.
+        return counts["blue"] >= 10 and counts["red"] >= 4
+
+    try:
+        wait_until(painted, 10, "the calendar painted")
+    except Failure:
+        raise Failure(f"{counts['blue']} blue pixels (the current month's title and today) and {counts['red']} red "
+                      "(Sundays) in the calendar") from None
     session.run("xdotool", "key", "--window", calendar, "Escape")
     wait_until(lambda: not session.run("xdotool", "search", "--name", "^Calendar$").split(), 5,
                "the calendar to close on Escape")

@@ -118,10 +118,10 @@ def check_colours_chosen(session, clock, folder):
     click_arrow(colours, 56, True, 4)   # background 12 -> 15 purple, the last click at the end
     click_arrow(colours, 32, False, 3)  # text 2 -> 0 white, the last click at the end
     preview = colours.box(8, 11, 48, 6)
-    rows = session.screenshot("colours-preview")
-    purple = count_colour(rows, preview, PURPLE)
-    if purple < (preview[2] - preview[0]) * (preview[3] - preview[1]) // 2:
-        raise Failure(f"the preview shows only {purple} purple pixels")
+    half = (preview[2] - preview[0]) * (preview[3] - preview[1]) // 2
+    # The clicks are queued; a slow build repaints the preview a while after the last.
+    wait_until(lambda: count_colour(session.screenshot("colours-preview"), preview, PURPLE) >= half, 15,
+               "the preview in purple")
     colours.click(73 + 20, 6 + 7)  # OK
     wait_until(lambda: "Back Color=15" in settings_text(folder), 5, "Back Color=15 in the settings file")
     if "Text Color=0\n" not in settings_text(folder):
