@@ -7,16 +7,8 @@
 set -eu
 build=${1:?usage: clock_x11.sh BUILD_DIR [SECONDS]}
 seconds=${2:-60}
-for tool in Xvfb xclock xdpyinfo; do
-    command -v $tool >/dev/null || { echo "clock_x11.sh: $tool is not installed" >&2; exit 1; }
-done
-
-pids=""
-folder=$(mktemp -d)
-cleanup() { for pid in $pids; do kill "$pid" 2>/dev/null || true; done; rm -rf "$folder"; }
-trap cleanup EXIT INT TERM
-
 name=clock_x11.sh
+tools=xclock
 . "$(dirname "$0")/xvfb.sh"
 
 "$build/devezar" --config-dir "$folder" &

@@ -18,16 +18,8 @@ build=$(cd "${1:?usage: tick_x11.sh BUILD_DIR [FORMAT] [instructions] [SECONDS]}
 format=${2:-}
 mode=${3:-syscalls}
 seconds=${4:-30}
-for tool in Xvfb xclock xdpyinfo strace valgrind callgrind_control; do
-    command -v $tool >/dev/null || { echo "tick_x11.sh: $tool is not installed" >&2; exit 1; }
-done
-
-pids=""
-folder=$(mktemp -d)
-cleanup() { for pid in $pids; do kill "$pid" 2>/dev/null || true; done; rm -rf "$folder"; }
-trap cleanup EXIT INT TERM
-
 name=tick_x11.sh
+tools="xclock strace valgrind callgrind_control"
 . "$(dirname "$0")/xvfb.sh"
 
 mkdir -p "$folder/config"
@@ -37,25 +29,19 @@ fi
 
 if [ "$mode" = instructions ]; then
     cd "$folder"
-    valgrind --tool=callgrind --callgrind-out-file="$folder/devezar.%p" \
-        "$build/devezar" --config-dir "$folder/config" 2>/dev/null &
-    clock=$!
-    valgrind --tool=callgrind --callgrind-out-file="$folder/xclock.%p" \
-        xclock -digital -update 1 -geometry +0+100 2>/dev/null &
-    other=$!
-    pids="$clock $other $pids"
+    callgrind_both "$folder/run" "$folder/config"
     sleep 30
-    callgrind_control -d "$clock" >/dev/null 2>&1; callgrind_control -d "$other" >/dev/null 2>&1
+    callgrind_dump_both
     sleep 30
-    callgrind_control -d "$clock" >/dev/null 2>&1; callgrind_control -d "$other" >/dev/null 2>&1
+    callgrind_dump_both
     sleep 1
     # Dumps are numbered from 1; the second holds the 30 s between the two.
-    per_tick() { awk '/^(summary|totals):/ {print int($2 / 30); exit}' "$folder/$1.$2.2"; }
-    echo "instructions per tick: devezar $(per_tick devezar $clock), xclock $(per_tick xclock $other)"
+    per_tick() { echo $(( $(callgrind_total "$folder/run.$1.$2.2") / 30 )); }
+    echo "instructions per tick: devezar $(per_tick clock $clock), xclock $(per_tick xclock $other)"
     echo "devezar's costliest functions over those 30 s (exclusive):"
     # Functions still running at the dump (main and the loop under it) show
     # the whole total; they are left out.
-    callgrind_annotate --inclusive=no --threshold=100 --auto=no "$folder/devezar.$clock.2" 2>/dev/null |
+    callgrind_annotate --inclusive=no --threshold=100 --auto=no "$folder/run.clock.$clock.2" 2>/dev/null |
         sed -n '/file:function/,$p' | grep -v '(100.0%)' | sed -n '3,7p'
     exit 0
 fi

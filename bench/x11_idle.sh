@@ -14,15 +14,8 @@ seconds=${2:-60}
 runs=${3:-11}
 here=$(cd "$(dirname "$0")" && pwd)
 probe="$build/bench/x11_idle_probe"
-for tool in Xvfb xclock python3; do
-    command -v $tool >/dev/null || { echo "x11_idle.sh: $tool is not installed" >&2; exit 1; }
-done
-
-pids=""
-cleanup() { for pid in $pids; do kill "$pid" 2>/dev/null || true; done; }
-trap cleanup EXIT INT TERM
-
 name=x11_idle.sh
+tools="xclock python3"
 . "$(dirname "$0")/xvfb.sh"
 
 median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }

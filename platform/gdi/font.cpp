@@ -183,7 +183,15 @@ void RealizedFont::SetUpMetrics() {
         int declaredAscent = std::min(CeilPixels(ascender * size / unitsPerEm), line);
         int inkAbove = 0;
         int inkBelow = 0;
-        MeasureInk(&inkAbove, &inkBelow);
+        // Measuring renders every glyph of the measured ranges: most of a
+        // start-up once fontconfig is not loaded, so the figures are kept.
+        const char* file = faces_->PrimaryPath();
+        int index = faces_->PrimaryIndex();
+        bool bold = faces_->Entry(0).syntheticBold;
+        if (!RememberedInk(file, index, bold, size64, &inkAbove, &inkBelow)) {
+            MeasureInk(&inkAbove, &inkBelow);
+            RememberInk(file, index, bold, size64, inkAbove, inkBelow);
+        }
         *ascent = std::max(declaredAscent, inkAbove);
         *descent = std::max(line - declaredAscent, inkBelow);
     };

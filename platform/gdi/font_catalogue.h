@@ -13,8 +13,16 @@
 namespace platform {
 
 // The file (and the face index in it) for a request, written to `path`;
-// false when there is none, and the fallback files are tried then.
-bool MatchFontFile(const FontRequest& request, char* path, size_t size, int* index);
+// false when there is none, and the fallback files are tried then. A
+// catalogue may answer from what it remembered of an earlier run;
+// `afresh` asks it again, for a remembered file that no longer opens.
+bool MatchFontFile(const FontRequest& request, char* path, size_t size, int* index, bool afresh = false);
+
+// The ink a face reaches above and below its baseline at an em of `em64`
+// (1/64 pixel; `bold`: emboldened), as measured in an earlier run while the
+// catalogue's answers still hold: measuring renders a few hundred glyphs.
+bool RememberedInk(const char* path, int index, bool bold, int em64, int* above, int* below);
+void RememberInk(const char* path, int index, bool bold, int em64, int above, int below);
 
 // The faces ranked after the match for one request, best first, listed on
 // the first question and kept for the font's life.

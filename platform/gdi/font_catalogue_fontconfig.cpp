@@ -1,11 +1,15 @@
 // Font files through fontconfig: the request's pattern, bold added,
 // substituted and matched as every other program on the desktop matches it,
-// and fontconfig's sorted list for the characters the match lacks.
+// and fontconfig's sorted list for the characters the match lacks. Its
+// matches and the faces' measured ink are remembered between runs (the face
+// file memo), so that a start-up loads fontconfig's configuration only when
+// something it reads has changed or a character needs a ranked face.
 #include <fontconfig/fontconfig.h>
 
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/gdi/face_file_memo.h"
 #include "platform/gdi/font_catalogue.h"
 
 namespace platform {
@@ -50,21 +54,18 @@ void FinishFontConfig() {
     FcFini();
 }
 
-FcConfig* FontConfig() {
-    static bool tried = false;
-    if (!tried) {
-        tried = true;
-        fontConfig = FcInitLoadConfigAndFonts();
-        if (fontConfig != nullptr) std::atexit(FinishFontConfig);
-    }
-    return fontConfig;
+constexpr size_t kRequestNameSize = sizeof FontRequest::pattern + 8;
+
+// The request in fontconfig's pattern syntax.
+void RequestName(const FontRequest& request, char (&name)[kRequestNameSize]) {
+    std::snprintf(name, sizeof name, "%s%s", request.pattern, request.bold ? ":bold" : "");
 }
 
 // The request as fontconfig's pattern, substituted as for a match; null when
 // the pattern does not parse.
 FcPattern* RequestPattern(FcConfig* config, const FontRequest& request) {
-    char name[sizeof request.pattern + 8];
-    std::snprintf(name, sizeof name, "%s%s", request.pattern, request.bold ? ":bold" : "");
+    char name[kRequestNameSize];
+    RequestName(request, name);
     FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(name));
     if (pattern == nullptr) return nullptr;
     FcConfigSubstitute(config, pattern, FcMatchPattern);
@@ -80,10 +81,8 @@ bool PatternFile(FcPattern* pattern, const char** file, int* index) {
     return true;
 }
 
-}  // namespace
-
-// The file fontconfig chooses for a pattern; false when it has none.
-bool MatchFontFile(const FontRequest& request, char* path, size_t size, int* index) {
+// fontconfig's own choice for a request, remembered for later runs.
+bool AskFontConfig(const FontRequest& request, FaceFile* chosen) {
     FcConfig* config = FontConfig();
     if (config == nullptr) return false;
     FcPattern* pattern = RequestPattern(config, request);
@@ -93,10 +92,53 @@ bool MatchFontFile(const FontRequest& request, char* path, size_t size, int* ind
     FcPatternDestroy(pattern);
     if (match == nullptr) return false;
     const char* file = nullptr;
-    bool found = PatternFile(match, &file, index);
-    if (found) std::snprintf(path, size, "%s", file);
+    bool found = PatternFile(match, &file, &chosen->index);
+    if (found) std::snprintf(chosen->path, sizeof chosen->path, "%s", file);
     FcPatternDestroy(match);
+    if (found) {
+        char name[kRequestNameSize];
+        RequestName(request, name);
+        RememberFaceFile(config, name, *chosen);
+    }
     return found;
+}
+
+FaceFile Face(const char* path, int index) {
+    FaceFile file;
+    std::snprintf(file.path, sizeof file.path, "%s", path);
+    file.index = index;
+    return file;
+}
+
+}  // namespace
+
+FcConfig* FontConfig() {
+    static bool tried = false;
+    if (!tried) {
+        tried = true;
+        fontConfig = FcInitLoadConfigAndFonts();
+        if (fontConfig != nullptr) std::atexit(FinishFontConfig);
+    }
+    return fontConfig;
+}
+
+bool MatchFontFile(const FontRequest& request, char* path, size_t size, int* index, bool afresh) {
+    FaceFile chosen;
+    char name[kRequestNameSize];
+    RequestName(request, name);
+    if (afresh || !RememberedFaceFile(name, &chosen))
+        if (!AskFontConfig(request, &chosen)) return false;
+    std::snprintf(path, size, "%s", chosen.path);
+    *index = chosen.index;
+    return true;
+}
+
+bool RememberedInk(const char* path, int index, bool bold, int em64, int* above, int* below) {
+    return RememberedInk(Face(path, index), bold, em64, above, below);
+}
+
+void RememberInk(const char* path, int index, bool bold, int em64, int above, int below) {
+    RememberInk(Face(path, index), bold, em64, above, below);
 }
 
 RankedFaces::RankedFaces(const FontRequest& request) : request_(request) {}

@@ -124,13 +124,19 @@ struct RankedFaces::List {
     std::vector<int> order;  // indices into the catalogue
 };
 
-bool MatchFontFile(const FontRequest& request, char* path, size_t size, int* index) {
+// The folder is listed afresh in every run: nothing is remembered, so
+// `afresh` changes nothing.
+bool MatchFontFile(const FontRequest& request, char* path, size_t size, int* index, bool /*afresh*/) {
     int face = MatchedFace(request);
     if (face < 0) return false;
     int length = std::snprintf(path, size, "%s", Catalogue()[static_cast<size_t>(face)].path.c_str());
     *index = 0;
     return length > 0 && static_cast<size_t>(length) < size;
 }
+
+// The ink is measured in every run here.
+bool RememberedInk(const char*, int, bool, int, int*, int*) { return false; }
+void RememberInk(const char*, int, bool, int, int, int) {}
 
 RankedFaces::RankedFaces(const FontRequest& request) : request_(request) {}
 

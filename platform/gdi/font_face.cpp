@@ -27,15 +27,20 @@ FT_Face OpenFace(const char* path, int index, bool colorBitmapsToo) {
     return face;
 }
 
-FT_Face FindFace(const FontRequest& request) {
-    char path[512];
-    int index = 0;
-    if (MatchFontFile(request, path, sizeof path, &index))
-        if (FT_Face face = OpenFace(path, index, false)) return face;
-    const char* first = request.bold ? kFallbackBold : kFallbackRegular;
-    const char* second = request.bold ? kFallbackRegular : kFallbackBold;
-    if (FT_Face face = OpenFace(first, 0, false)) return face;
-    return OpenFace(second, 0, false);
+// The catalogue's file for the request (asked again when the file it gave
+// does not open: it may have remembered one that is gone), else the
+// fallback files. `path` and `index` say which file the face came from.
+FT_Face FindFace(const FontRequest& request, char (&path)[kFacePathSize], int* index) {
+    for (bool afresh : {false, true})
+        if (MatchFontFile(request, path, sizeof path, index, afresh))
+            if (FT_Face face = OpenFace(path, *index, false)) return face;
+    *index = 0;
+    for (const char* fallback :
+         {request.bold ? kFallbackBold : kFallbackRegular, request.bold ? kFallbackRegular : kFallbackBold}) {
+        std::snprintf(path, sizeof path, "%s", fallback);
+        if (FT_Face face = OpenFace(fallback, 0, false)) return face;
+    }
+    return nullptr;
 }
 
 // The characters that Unicode shows as emoji by default (its
@@ -86,9 +91,14 @@ FT_Library FontLibrary() {
 
 std::unique_ptr<FontFaces> FontFaces::Open(const FontRequest& request) {
     if (FontFilesIgnored()) return nullptr;
-    FT_Face face = FindFace(request);
+    char path[kFacePathSize];
+    int index = 0;
+    FT_Face face = FindFace(request, path, &index);
     if (face == nullptr) return nullptr;
-    return std::unique_ptr<FontFaces>(new FontFaces(request, face));
+    auto faces = std::unique_ptr<FontFaces>(new FontFaces(request, face));
+    std::snprintf(faces->primaryPath_, sizeof faces->primaryPath_, "%s", path);
+    faces->primaryIndex_ = index;
+    return faces;
 }
 
 FontFaces::FontFaces(const FontRequest& request, FT_Face primary) : request_(request), ranked_(request) {

@@ -17,6 +17,7 @@
 namespace platform {
 
 constexpr int kMaxFontFaces = 8;  // the matched face and the fallbacks a font opens
+constexpr size_t kFacePathSize = 512;
 
 struct FaceEntry {
     FT_Face face = nullptr;
@@ -35,6 +36,9 @@ public:
     FontFaces& operator=(const FontFaces&) = delete;
 
     FT_Face Primary() const { return faces_[0].face; }
+    // The file the matched face was opened from, and the face's index in it.
+    const char* PrimaryPath() const { return primaryPath_; }
+    int PrimaryIndex() const { return primaryIndex_; }
     const FaceEntry& Entry(int index) const { return faces_[index]; }
     // Sizes the matched face; fallbacks opened later take the same em,
     // smaller where their own line would not fit in `lineHeight`.
@@ -53,6 +57,8 @@ private:
     void SizeFallback(FaceEntry& entry);
 
     FontRequest request_;
+    char primaryPath_[kFacePathSize] = "";
+    int primaryIndex_ = 0;
     FaceEntry faces_[kMaxFontFaces];
     int count_ = 0;
     int em64_ = 64;

@@ -1,0 +1,166 @@
+// The memo of the face files fontconfig chose: what it gives back, what
+// voids it, and that a font is opened from it and still found when the
+// remembered file is gone.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <vector>
+#include <string>
+
+#include "platform/gdi/face_file_memo.h"
+#include "platform/gdi/font.h"
+#include "platform/gdi/font_face.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using platform::FaceFile;
+
+constexpr const char* kMono = "/usr/share/fonts/truetype/liberation/LiberationMono-Regular.ttf";
+
+FaceFile File(const char* path, int index = 0) {
+    FaceFile file;
+    std::snprintf(file.path, sizeof file.path, "%s", path);
+    file.index = index;
+    return file;
+}
+
+class FaceFileMemo : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder_ = fs::temp_directory_path() / ("devezar-faces-" + std::to_string(getpid()));
+        fs::create_directories(folder_ / "config");
+        Keep("XDG_CACHE_HOME");
+        Keep("XDG_CONFIG_HOME");
+        Keep("LANG");
+        setenv("XDG_CACHE_HOME", (folder_ / "cache").c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (folder_ / "config").c_str(), 1);
+        platform::ForgetFaceFileMemo();
+        config_ = platform::FontConfig();
+        ASSERT_NE(config_, nullptr);
+    }
+    void TearDown() override {
+        for (auto& [name, value] : kept_)
+            if (value.has_value()) setenv(name.c_str(), value->c_str(), 1);
+            else unsetenv(name.c_str());
+        platform::ForgetFaceFileMemo();
+        fs::remove_all(folder_);
+    }
+    void Keep(const char* name) {
+        const char* value = std::getenv(name);
+        kept_.emplace_back(name, value != nullptr ? std::optional<std::string>(value) : std::nullopt);
+    }
+    // What a later run finds: the memo read again from its file.
+    bool Recall(const char* name, FaceFile* file) {
+        platform::ForgetFaceFileMemo();
+        return platform::RememberedFaceFile(name, file);
+    }
+    fs::path MemoPath() const { return folder_ / "cache" / "devezar" / "faces"; }
+
+    fs::path folder_;
+    FcConfig* config_ = nullptr;
+    std::vector<std::pair<std::string, std::optional<std::string>>> kept_;
+};
+
+TEST_F(FaceFileMemo, GivesBackEachRequestsFileInALaterRun) {
+    FaceFile file;
+    EXPECT_FALSE(Recall("sans", &file));  // nothing remembered yet
+    platform::RememberFaceFile(config_, "sans", File("/fonts/a b.ttf", 2));
+    platform::RememberFaceFile(config_, "serif:bold", File("/fonts/c.ttc", 1));
+    platform::RememberFaceFile(config_, "sans", File("/fonts/d.ttf"));  // a new choice replaces the old
+    ASSERT_TRUE(Recall("sans", &file));
+    EXPECT_STREQ(file.path, "/fonts/d.ttf");
+    EXPECT_EQ(file.index, 0);
+    ASSERT_TRUE(Recall("serif:bold", &file));
+    EXPECT_STREQ(file.path, "/fonts/c.ttc");
+    EXPECT_EQ(file.index, 1);
+    EXPECT_FALSE(Recall("serif", &file));
+}
+
+// fontconfig would choose again after a change to what it reads or to the
+// environment it reads it in.
+TEST_F(FaceFileMemo, ChangesToFontconfigsFilesOrEnvironmentVoidIt) {
+    FaceFile file;
+    platform::RememberFaceFile(config_, "sans", File(kMono));
+    ASSERT_TRUE(Recall("sans", &file));
+    fs::create_directories(folder_ / "config" / "fontconfig");  // the user's configuration appears
+    EXPECT_FALSE(Recall("sans", &file));
+
+    platform::RememberFaceFile(config_, "sans", File(kMono));
+    ASSERT_TRUE(Recall("sans", &file));
+    setenv("LANG", "ja_JP.UTF-8", 1);
+    EXPECT_FALSE(Recall("sans", &file));
+}
+
+TEST_F(FaceFileMemo, DamagedFilesAreIgnored) {
+    platform::RememberFaceFile(config_, "sans", File(kMono));
+    std::string good;
+    {
+        std::ifstream in(MemoPath());
+        good.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    ASSERT_NE(good.find("face 0 sans\t"), std::string::npos);
+    const std::string cases[] = {
+        "",
+        "devezar faces 0\n" + good.substr(good.find('\n') + 1),    // another layout
+        good.substr(0, good.size() - 1),                           // the last line cut short
+        good + "face x sans\t/x.ttf\n",                             // a line that does not parse
+        good.substr(0, good.find("face ")),                        // watched paths, no faces
+        good + "face 0 serif\t" + std::string(600, 'p') + "\n",    // a path longer than the buffer
+        good + "ink 0 0 640\t/x.ttf\n",                           // an ink line short of figures
+    };
+    for (const std::string& text : cases) {
+        std::ofstream(MemoPath(), std::ios::trunc) << text;
+        FaceFile file;
+        EXPECT_FALSE(Recall("sans", &file)) << text;
+        EXPECT_FALSE(Recall("serif", &file)) << text;
+    }
+}
+
+TEST_F(FaceFileMemo, FontsOpenTheRememberedFileAndFallBackWhenItIsGone) {
+    platform::FontRequest request;
+    platform::RememberFaceFile(config_, "sans", File(kMono));
+    platform::ForgetFaceFileMemo();
+    EXPECT_STREQ(platform::RealizedFont(request).FamilyName(), "Liberation Mono");
+
+    platform::RememberFaceFile(config_, "sans", File("/nonexistent/face.ttf"));
+    platform::ForgetFaceFileMemo();
+    std::string family = platform::RealizedFont(request).FamilyName();
+    EXPECT_FALSE(family.empty());
+    EXPECT_NE(family, "Liberation Mono");
+    // fontconfig's own choice took the missing file's place.
+    FaceFile file;
+    ASSERT_TRUE(Recall("sans", &file));
+    EXPECT_STRNE(file.path, "/nonexistent/face.ttf");
+}
+
+// The measured ink is taken from the memo: an edited figure shows in the
+// font's cell.
+TEST_F(FaceFileMemo, FontsTakeTheirInkFromIt) {
+    platform::FontRequest request;
+    request.cellHeight = 16;
+    int ascent = platform::RealizedFont(request).Metrics().ascent;
+    std::string text;
+    {
+        std::ifstream in(MemoPath());
+        text.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    size_t ink = text.find("\nink ");
+    ASSERT_NE(ink, std::string::npos) << text;
+    int index = 0, bold = 0, em64 = 0, above = 0, below = 0, consumed = 0;
+    ASSERT_EQ(std::sscanf(text.c_str() + ink + 1, "ink %d %d %d %d %d\t%n", &index, &bold, &em64, &above, &below,
+                          &consumed), 5);
+    std::string edited = text.substr(0, ink + 1) + "ink " + std::to_string(index) + " " + std::to_string(bold) +
+                         " " + std::to_string(em64) + " " + std::to_string(ascent + 9) + " " +
+                         std::to_string(below) + "\t" + text.substr(ink + 1 + consumed);
+    std::ofstream(MemoPath(), std::ios::trunc) << edited;
+    platform::ForgetFaceFileMemo();
+    EXPECT_EQ(platform::RealizedFont(request).Metrics().ascent, ascent + 9);
+}
+
+}  // namespace
