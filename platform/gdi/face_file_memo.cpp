@@ -59,9 +59,16 @@ const char* Variable(const char* name) {
 // places it looks for its configuration; and FreeType's version, which
 // renders the measured ink.
 std::string Environment() {
-    static constexpr const char* kNames[] = {"LANG",           "LC_ALL",          "LC_CTYPE",        "HOME",
-                                             "XDG_CONFIG_HOME", "XDG_DATA_HOME",  "XDG_CACHE_HOME",  "FONTCONFIG_FILE",
-                                             "FONTCONFIG_PATH", "FONTCONFIG_SYSROOT"};
+    static constexpr const char* kNames[] = {"LANG",
+                                             "LC_ALL",
+                                             "LC_CTYPE",
+                                             "HOME",
+                                             "XDG_CONFIG_HOME",
+                                             "XDG_DATA_HOME",
+                                             "XDG_CACHE_HOME",
+                                             "FONTCONFIG_FILE",
+                                             "FONTCONFIG_PATH",
+                                             "FONTCONFIG_SYSROOT"};
     std::string text;
     for (const char* name : kNames) {
         text += Variable(name);
@@ -139,7 +146,8 @@ bool ParseInk(const std::string& line, Ink* ink) {
     int bold = 0;
     int consumed = 0;
     if (std::sscanf(line.c_str(), "ink %d %d %d %d %d\t%n", &ink->file.index, &bold, &ink->em64, &ink->above,
-                    &ink->below, &consumed) != 5 || consumed == 0)
+                    &ink->below, &consumed) != 5 ||
+        consumed == 0)
         return false;
     std::string path = line.substr(consumed);
     if (path.empty() || path.size() >= sizeof ink->file.path) return false;
@@ -222,9 +230,9 @@ std::vector<Watched> WatchList(FcConfig* config) {
     std::string home = Variable("HOME");
     std::string userConfig = configHome[0] == '/' ? std::string(configHome) : home + "/.config";
     std::string userData = dataHome[0] == '/' ? std::string(dataHome) : home + "/.local/share";
-    for (const std::string& path : {userConfig + "/fontconfig", userConfig + "/fontconfig/fonts.conf",
-                                    userConfig + "/fontconfig/conf.d", userData + "/fonts", home + "/.fonts",
-                                    home + "/.fonts.conf", home + "/.fonts.conf.d"})
+    for (const std::string& path :
+         {userConfig + "/fontconfig", userConfig + "/fontconfig/fonts.conf", userConfig + "/fontconfig/conf.d",
+          userData + "/fonts", home + "/.fonts", home + "/.fonts.conf", home + "/.fonts.conf.d"})
         paths.push_back(path);
     std::vector<Watched> watched;
     for (const std::string& path : paths) {
@@ -262,8 +270,8 @@ void WriteMemo(const Memo& memo) {
     for (const Remembered& face : memo.faces)
         std::fprintf(file, "face %d %s\t%s\n", face.file.index, face.name.c_str(), face.file.path);
     for (const Ink& ink : memo.inks)
-        std::fprintf(file, "ink %d %d %d %d %d\t%s\n", ink.file.index, ink.bold ? 1 : 0, ink.em64, ink.above,
-                     ink.below, ink.file.path);
+        std::fprintf(file, "ink %d %d %d %d %d\t%s\n", ink.file.index, ink.bold ? 1 : 0, ink.em64, ink.above, ink.below,
+                     ink.file.path);
     bool written = std::fflush(file) == 0 && !std::ferror(file);
     written = std::fclose(file) == 0 && written;
     if (!written || std::rename(temporary.c_str(), path.c_str()) != 0) std::remove(temporary.c_str());

@@ -9,8 +9,8 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
-#include <vector>
 #include <string>
+#include <vector>
 
 #include "platform/gdi/face_file_memo.h"
 #include "platform/gdi/font.h"
@@ -107,12 +107,12 @@ TEST_F(FaceFileMemo, DamagedFilesAreIgnored) {
     ASSERT_NE(good.find("face 0 sans\t"), std::string::npos);
     const std::string cases[] = {
         "",
-        "devezar faces 0\n" + good.substr(good.find('\n') + 1),    // another layout
-        good.substr(0, good.size() - 1),                           // the last line cut short
-        good + "face x sans\t/x.ttf\n",                             // a line that does not parse
-        good.substr(0, good.find("face ")),                        // watched paths, no faces
-        good + "face 0 serif\t" + std::string(600, 'p') + "\n",    // a path longer than the buffer
-        good + "ink 0 0 640\t/x.ttf\n",                           // an ink line short of figures
+        "devezar faces 0\n" + good.substr(good.find('\n') + 1),  // another layout
+        good.substr(0, good.size() - 1),                         // the last line cut short
+        good + "face x sans\t/x.ttf\n",                          // a line that does not parse
+        good.substr(0, good.find("face ")),                      // watched paths, no faces
+        good + "face 0 serif\t" + std::string(600, 'p') + "\n",  // a path longer than the buffer
+        good + "ink 0 0 640\t/x.ttf\n",                          // an ink line short of figures
     };
     for (const std::string& text : cases) {
         std::ofstream(MemoPath(), std::ios::trunc) << text;
@@ -153,11 +153,12 @@ TEST_F(FaceFileMemo, FontsTakeTheirInkFromIt) {
     size_t ink = text.find("\nink ");
     ASSERT_NE(ink, std::string::npos) << text;
     int index = 0, bold = 0, em64 = 0, above = 0, below = 0, consumed = 0;
-    ASSERT_EQ(std::sscanf(text.c_str() + ink + 1, "ink %d %d %d %d %d\t%n", &index, &bold, &em64, &above, &below,
-                          &consumed), 5);
-    std::string edited = text.substr(0, ink + 1) + "ink " + std::to_string(index) + " " + std::to_string(bold) +
-                         " " + std::to_string(em64) + " " + std::to_string(ascent + 9) + " " +
-                         std::to_string(below) + "\t" + text.substr(ink + 1 + consumed);
+    ASSERT_EQ(
+        std::sscanf(text.c_str() + ink + 1, "ink %d %d %d %d %d\t%n", &index, &bold, &em64, &above, &below, &consumed),
+        5);
+    std::string edited = text.substr(0, ink + 1) + "ink " + std::to_string(index) + " " + std::to_string(bold) + " " +
+                         std::to_string(em64) + " " + std::to_string(ascent + 9) + " " + std::to_string(below) + "\t" +
+                         text.substr(ink + 1 + consumed);
     std::ofstream(MemoPath(), std::ios::trunc) << edited;
     platform::ForgetFaceFileMemo();
     EXPECT_EQ(platform::RealizedFont(request).Metrics().ascent, ascent + 9);
