@@ -22,14 +22,19 @@ constexpr size_t kLongestCharacter = 4;
 // the text is cut there (on a character boundary) and nothing more is added,
 // so a later short piece never stands after a missing one.
 class DisplayWriter {
+    static constexpr size_t kShortPiece = 16;
+
 public:
     explicit DisplayWriter(char* buffer) : out(buffer) {}
 
     void Append(const char* text, size_t length) {
         if (full) return;
         size_t room = static_cast<size_t>(kDisplayLimit - used);
-        size_t fitting = Utf8CutBytes(text, length, room);
-        std::memcpy(out + used, text, fitting);
+        // Most pieces are a few bytes and fit whole: copied without a call.
+        size_t fitting = length <= room ? length : Utf8CutBytes(text, length, room);
+        if (fitting <= kShortPiece)
+            for (size_t i = 0; i < fitting; ++i) out[used + static_cast<int>(i)] = text[i];
+        else std::memcpy(out + used, text, fitting);
         used += static_cast<int>(fitting);
         if (fitting < length) full = true;
     }
@@ -89,7 +94,34 @@ constexpr NumericToken kNumericTokens[] = {
     {"$USR", true, true, Quantity::UserResources},
 };
 
-char FoldCase(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+constexpr char FoldCase(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+constexpr int kTokenCount = static_cast<int>(sizeof kNumericTokens / sizeof kNumericTokens[0]);
+constexpr int kMostTokensPerLetter = 4;
+
+// The numeric tokens by the folded letter after the dollar sign, each list in
+// the order of kNumericTokens (-1 ends it): a '$' is held against the few
+// tokens that can match there, not against all of them. Letters are
+// ASCII; no token begins with another byte. A letter with more tokens than
+// a list holds stops the build: the table is made by the compiler.
+struct TokensByLetter {
+    signed char index[128][kMostTokensPerLetter + 1];
+};
+
+constexpr TokensByLetter MakeTokensByLetter() {
+    TokensByLetter table{};
+    for (auto& list : table.index)
+        for (signed char& entry : list) entry = -1;
+    for (int token = 0; token < kTokenCount; ++token) {
+        auto& list = table.index[static_cast<unsigned char>(FoldCase(kNumericTokens[token].text[1]))];
+        int used = 0;
+        while (list[used] >= 0) ++used;
+        list[used] = static_cast<signed char>(token);
+    }
+    return table;
+}
+
+constexpr TokensByLetter kTokensByLetter = MakeTokensByLetter();
 
 bool IsDiskQuantity(Quantity quantity) {
     return quantity == Quantity::DiskBytes || quantity == Quantity::DiskKilobytes ||
@@ -98,15 +130,34 @@ bool IsDiskQuantity(Quantity quantity) {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-// Compares the token's characters only; the format's NUL differs from every
-// token character, so a format that ends inside a token never matches and
-// the compare never reads past it.
-size_t MatchToken(const char* at, const NumericToken& token) {
-    size_t i = 0;
-    for (; token.text[i] != '\0'; ++i) {
-        bool same = token.anyCase ? FoldCase(at[i]) == FoldCase(token.text[i]) : at[i] == token.text[i];
-        if (!same) return 0;
-    }
+// Each token's text as the format is compared with it: folded to lower case
+// where any case matches.
+struct FoldedTokens {
+    char text[kTokenCount][5];
+};
+
+constexpr FoldedTokens MakeFoldedTokens() {
+    FoldedTokens folded{};
+    for (int token = 0; token < kTokenCount; ++token)
+        for (int i = 0; kNumericTokens[token].text[i] != '\0'; ++i) {
+            char c = kNumericTokens[token].text[i];
+            folded.text[token][i] = kNumericTokens[token].anyCase ? FoldCase(c) : c;
+        }
+    return folded;
+}
+
+constexpr FoldedTokens kFoldedTokens = MakeFoldedTokens();
+
+// Compares the token's characters after the dollar sign, which the caller
+// has seen; the format's NUL differs from every token character, so a
+// format that ends inside a token never matches and the compare never reads
+// past it.
+size_t MatchToken(const char* at, int index) {
+    const char* text = kFoldedTokens.text[index];
+    bool anyCase = kNumericTokens[index].anyCase;
+    size_t i = 1;
+    for (; text[i] != '\0'; ++i)
+        if ((anyCase ? FoldCase(at[i]) : at[i]) != text[i]) return 0;
     return i;
 }
 
@@ -208,10 +259,12 @@ private:
     }
 
     bool TryNumeric(int64_t& value) {
-        for (const NumericToken& token : kNumericTokens) {
+        auto letter = static_cast<unsigned char>(FoldCase(at[1]));
+        if (letter >= 128) return false;
+        for (const signed char* index = kTokensByLetter.index[letter]; *index >= 0; ++index) {
+            const NumericToken& token = kNumericTokens[*index];
             if (token.needsVersion310 && !resourceTokens) continue;
-            if (FoldCase(at[1]) != FoldCase(token.text[1])) continue;  // a cheap first look
-            size_t length = MatchToken(at, token);
+            size_t length = MatchToken(at, *index);
             if (length == 0) continue;
             at += length;
             int drive = -1;
@@ -274,7 +327,8 @@ private:
     // bytes reach past a '$' or the NUL, so the piece is cut where a copy
     // character by character would stop.
     void CopyLiteral() {
-        size_t bytes = std::strcspn(at, "$");
+        size_t bytes = 0;  // runs between tokens are short: no library call
+        while (at[bytes] != '$' && at[bytes] != '\0') ++bytes;
         writer.Append(at, bytes);
         at += bytes;
     }
