@@ -73,7 +73,7 @@ def check_depth(program, artifacts, name, depth, options, tolerance):
             process = session.spawn([program, "--display-driver", "x11", "--display", session.display,
                                      "--config-dir", folder], stdout=subprocess.DEVNULL, stderr=log)
         try:
-            window = session.find_window("KEZ-Time", timeout=10)
+            window = session.find_window("KEZ-Time")
         except Failure:
             with open(errors) as log:
                 raise Failure(f"no clock window; the clock {process.poll() and 'ended'}: {log.read().strip()}")

@@ -58,7 +58,7 @@ def open_setup(session, clock):
     session.run("xdotool", "mousemove", str(x + width // 2), str(y + height // 2))
     time.sleep(0.6)  # no double click with an earlier press
     session.run("xdotool", "click", "--repeat", "2", "--delay", "80", "1")
-    dialog = session.find_window(SETUP_TITLE, timeout=5)
+    dialog = session.find_window(SETUP_TITLE)
     if not focused(session, dialog):
         # Without a window manager the X focus stays where it was: a user
         # clicks the dialog's caption to type into it.
