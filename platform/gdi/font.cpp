@@ -15,7 +15,7 @@ namespace platform {
 
 namespace {
 
-constexpr size_t kArenaStart = 16 * 1024;
+constexpr size_t kArenaStart = size_t{16} * 1024;
 constexpr const char* kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
 
 // The characters whose ink the line must hold: Latin with its accented
@@ -88,7 +88,8 @@ void AverageBlock(const FT_Bitmap& bitmap, unsigned x, unsigned y, unsigned widt
     SourceSpan(y, rows, bitmap.rows, &top, &bottom);
     unsigned sums[4] = {};
     for (unsigned row = top; row < bottom; ++row) {
-        const uint8_t* pixel = bitmap.buffer + static_cast<ptrdiff_t>(row) * bitmap.pitch + left * 4;
+        const uint8_t* pixel = bitmap.buffer + static_cast<ptrdiff_t>(row) * bitmap.pitch +
+                               static_cast<ptrdiff_t>(left) * 4;
         for (unsigned column = left; column < right; ++column, pixel += 4)
             for (int channel = 0; channel < 4; ++channel) sums[channel] += pixel[channel];
     }
@@ -125,11 +126,11 @@ void IgnoreFontFilesForTesting(bool ignore) { ignoreFontFiles = ignore; }
 
 bool FontFilesIgnored() { return ignoreFontFiles; }
 
-RealizedFont::RealizedFont(const FontRequest& request) : request_(request) {
-    arena_.reserve(kArenaStart);
-    faces_ = FontFaces::Open(request);
-    if (faces_ != nullptr) {
-        hasReplacement_ = FT_Get_Char_Index(faces_->Primary(), kReplacementCharacter) != 0;
+RealizedFont::RealizedFont(const FontRequest& request) : request(request) {
+    arena.reserve(kArenaStart);
+    faces = FontFaces::Open(request);
+    if (faces != nullptr) {
+        hasReplacement = FT_Get_Char_Index(faces->Primary(), kReplacementCharacter) != 0;
         SetUpMetrics();
     } else {
         static bool warned = false;
@@ -137,25 +138,25 @@ RealizedFont::RealizedFont(const FontRequest& request) : request_(request) {
         warned = true;
         SetUpBox();
     }
-    box_ = MakeBox();
+    box = MakeBox();
 }
 
 RealizedFont::~RealizedFont() = default;
 
 const char* RealizedFont::FamilyName() const {
-    const char* family = faces_ != nullptr ? faces_->Primary()->family_name : nullptr;
+    const char* family = faces != nullptr ? faces->Primary()->family_name : nullptr;
     return family != nullptr ? family : "";
 }
 
 // How far the ink of the measured characters reaches above and below the
 // baseline at the face's size, as they are drawn.
 void RealizedFont::MeasureInk(int* above, int* below) {
-    FT_Face face = faces_->Primary();
+    FT_Face face = faces->Primary();
     *above = 0;
     *below = 0;
     for (const auto& range : kMeasuredRanges)
         for (char32_t codePoint = range[0]; codePoint <= range[1]; ++codePoint) {
-            if (FT_Get_Char_Index(face, codePoint) == 0 || !faces_->Load(0, codePoint)) continue;
+            if (FT_Get_Char_Index(face, codePoint) == 0 || !faces->Load(0, codePoint)) continue;
             const FT_GlyphSlot slot = face->glyph;
             if (slot->bitmap.rows == 0) continue;
             *above = std::max(*above, slot->bitmap_top);
@@ -167,17 +168,17 @@ void RealizedFont::MeasureInk(int* above, int* below) {
 // asked for); the ascent and descent are the larger of that line's and the
 // ink's, so no accent or descender is cut by the cell.
 void RealizedFont::SetUpMetrics() {
-    FT_Face face = faces_->Primary();
+    FT_Face face = faces->Primary();
     int ascender = 0;
     int descender = 0;
     DesignLine(face, &ascender, &descender);
     double unitsPerEm = face->units_per_EM > 0 ? face->units_per_EM : 2048;
-    int em64 = request_.emPixels64;
-    if (em64 <= 0) em64 = static_cast<int>(request_.cellHeight * 64 * unitsPerEm / (ascender + descender));
+    int em64 = request.emPixels64;
+    if (em64 <= 0) em64 = static_cast<int>(request.cellHeight * 64 * unitsPerEm / (ascender + descender));
     if (em64 < 64) em64 = 64;
     // The ascent and descent at an em in 1/64 pixel.
     auto measure = [&](int size64, int* ascent, int* descent) {
-        faces_->SetSize(size64, 0);
+        faces->SetSize(size64, 0);
         double size = size64 / 64.0;
         int line = CeilPixels((ascender + descender) * size / unitsPerEm);
         int declaredAscent = std::min(CeilPixels(ascender * size / unitsPerEm), line);
@@ -185,9 +186,9 @@ void RealizedFont::SetUpMetrics() {
         int inkBelow = 0;
         // Measuring renders every glyph of the measured ranges: most of a
         // start-up once fontconfig is not loaded, so the figures are kept.
-        const char* file = faces_->PrimaryPath();
-        int index = faces_->PrimaryIndex();
-        bool bold = faces_->Entry(0).syntheticBold;
+        const char* file = faces->PrimaryPath();
+        int index = faces->PrimaryIndex();
+        bool bold = faces->Entry(0).syntheticBold;
         if (!RememberedInk(file, index, bold, size64, &inkAbove, &inkBelow)) {
             MeasureInk(&inkAbove, &inkBelow);
             RememberInk(file, index, bold, size64, inkAbove, inkBelow);
@@ -205,59 +206,59 @@ void RealizedFont::SetUpMetrics() {
     measure(em64, &ascent, &descent);
     double em = em64 / 64.0;
     KeepScaledLine(ascentAtOne, descentAtOne, scale, &ascent, &descent);
-    metrics_.ascent = static_cast<int16_t>(ascent);
-    metrics_.descent = static_cast<int16_t>(descent);
-    metrics_.height = static_cast<int16_t>(ascent + descent);
-    faces_->SetSize(em64, metrics_.height);
-    metrics_.internalLeading = static_cast<int16_t>(std::max(0, metrics_.height - static_cast<int>(std::lround(em))));
-    metrics_.externalLeading = 0;
-    metrics_.maxCharWidth = static_cast<int16_t>((face->size->metrics.max_advance + 63) >> 6);
+    metrics.ascent = static_cast<int16_t>(ascent);
+    metrics.descent = static_cast<int16_t>(descent);
+    metrics.height = static_cast<int16_t>(ascent + descent);
+    faces->SetSize(em64, metrics.height);
+    metrics.internalLeading = static_cast<int16_t>(std::max(0, metrics.height - static_cast<int>(std::lround(em))));
+    metrics.externalLeading = 0;
+    metrics.maxCharWidth = static_cast<int16_t>((face->size->metrics.max_advance + 63) >> 6);
     int total = 0;
     for (const char* letter = kAlphabet; *letter != '\0'; ++letter) total += GlyphFor(*letter).advance;
     int letters = static_cast<int>(std::strlen(kAlphabet));
-    metrics_.averageCharWidth = static_cast<int16_t>((total + letters / 2) / letters);
+    metrics.averageCharWidth = static_cast<int16_t>((total + letters / 2) / letters);
 }
 
 // Without a face every character is a box of the average width.
 void RealizedFont::SetUpBox() {
-    int height = static_cast<int>(std::lround(request_.cellHeight * CurrentScale()));
-    if (request_.emPixels64 > 0) height = CeilPixels(request_.emPixels64 / 64.0 * 1.2 * CurrentScale());
+    int height = static_cast<int>(std::lround(request.cellHeight * CurrentScale()));
+    if (request.emPixels64 > 0) height = CeilPixels(request.emPixels64 / 64.0 * 1.2 * CurrentScale());
     if (height < 4) height = 4;
-    metrics_.height = static_cast<int16_t>(height);
-    metrics_.ascent = static_cast<int16_t>((height * 4 + 2) / 5);
-    metrics_.descent = static_cast<int16_t>(height - metrics_.ascent);
-    metrics_.averageCharWidth = static_cast<int16_t>(std::max(2, height / 2));
-    metrics_.maxCharWidth = metrics_.averageCharWidth;
+    metrics.height = static_cast<int16_t>(height);
+    metrics.ascent = static_cast<int16_t>((height * 4 + 2) / 5);
+    metrics.descent = static_cast<int16_t>(height - metrics.ascent);
+    metrics.averageCharWidth = static_cast<int16_t>(std::max(2, height / 2));
+    metrics.maxCharWidth = metrics.averageCharWidth;
 }
 
 // A hollow box one average width wide, its top at the cap height.
 Glyph RealizedFont::MakeBox() {
-    int width = std::max(2, metrics_.averageCharWidth - 1);
-    int rows = std::max(2, metrics_.ascent - 1);
+    int width = std::max(2, metrics.averageCharWidth - 1);
+    int rows = std::max(2, metrics.ascent - 1);
     Glyph glyph;
     glyph.ready = true;
-    glyph.advance = metrics_.averageCharWidth;
+    glyph.advance = metrics.averageCharWidth;
     glyph.left = 0;
     glyph.top = static_cast<int16_t>(rows);
     glyph.width = static_cast<uint16_t>(width);
     glyph.rows = static_cast<uint16_t>(rows);
-    glyph.offset = static_cast<uint32_t>(arena_.size());
+    glyph.offset = static_cast<uint32_t>(arena.size());
     for (int y = 0; y < rows; ++y)
         for (int x = 0; x < width; ++x) {
             bool edge = y == 0 || y == rows - 1 || x == 0 || x == width - 1;
-            arena_.push_back(edge ? 255 : 0);
+            arena.push_back(edge ? 255 : 0);
         }
     return glyph;
 }
 
 const Glyph& RealizedFont::LookUpGlyph(char32_t codePoint) {
-    if (faces_ == nullptr) return box_;
-    if (codePoint == kReplacementCharacter && !hasReplacement_) return box_;
-    Glyph& slot = codePoint < kLatinGlyphs ? latin_[codePoint] : OtherSlot(codePoint);
+    if (faces == nullptr) return box;
+    if (codePoint == kReplacementCharacter && !hasReplacement) return box;
+    Glyph& slot = codePoint < kLatinGlyphs ? latin[codePoint] : OtherSlot(codePoint);
     if (!slot.ready) {
-        slot = Render(codePoint, &slot == &overflow_);
-        if (slot.width > 0 && slot.rows > 0) leastLeft_ = std::min<int>(leastLeft_, slot.left);
-        advancesForward_ = advancesForward_ && slot.advance >= 0;
+        slot = Render(codePoint, &slot == &overflow);
+        if (slot.width > 0 && slot.rows > 0) leastLeft = std::min<int>(leastLeft, slot.left);
+        advancesForward = advancesForward && slot.advance >= 0;
     }
     return slot;
 }
@@ -267,24 +268,24 @@ const Glyph& RealizedFont::LookUpGlyph(char32_t codePoint) {
 Glyph& RealizedFont::OtherSlot(char32_t codePoint) {
     size_t start = (codePoint * 2654435761u) % kOtherGlyphs;
     for (size_t probe = 0; probe < kOtherGlyphs; ++probe) {
-        OtherGlyph& entry = others_[(start + probe) % kOtherGlyphs];
+        OtherGlyph& entry = others[(start + probe) % kOtherGlyphs];
         if (entry.codePoint == codePoint) return entry.glyph;
         if (entry.codePoint == 0) {
             entry.codePoint = codePoint;
             return entry.glyph;
         }
     }
-    overflow_.ready = false;
-    return overflow_;
+    overflow.ready = false;
+    return overflow;
 }
 
 // The glyph from the first face that has the character; one that no face
 // has is the matched face's missing-glyph mark, and one that FreeType cannot
 // load is drawn as the box.
 Glyph RealizedFont::Render(char32_t codePoint, bool intoScratch) {
-    int faceIndex = std::max(0, faces_->FaceFor(codePoint));
-    if (!faces_->Load(faceIndex, codePoint)) return box_;
-    const FaceEntry& face = faces_->Entry(faceIndex);
+    int faceIndex = std::max(0, faces->FaceFor(codePoint));
+    if (!faces->Load(faceIndex, codePoint)) return box;
+    const FaceEntry& face = faces->Entry(faceIndex);
     FT_GlyphSlot slot = face.face->glyph;
     Glyph glyph;
     glyph.ready = true;
@@ -292,13 +293,13 @@ Glyph RealizedFont::Render(char32_t codePoint, bool intoScratch) {
     glyph.left = static_cast<int16_t>(slot->bitmap_left);
     glyph.top = static_cast<int16_t>(slot->bitmap_top);
     glyph.scratch = intoScratch;
-    std::vector<uint8_t>& buffer = intoScratch ? scratch_ : arena_;
+    std::vector<uint8_t>& buffer = intoScratch ? scratch : arena;
     switch (slot->bitmap.pixel_mode) {
         case FT_PIXEL_MODE_GRAY:
         case FT_PIXEL_MODE_MONO: StoreGrey(glyph, slot->bitmap, buffer, intoScratch); break;
         case FT_PIXEL_MODE_BGRA:
             StoreColor(glyph, slot, face.colorScale, buffer, intoScratch);
-            glyph.top = std::min<int16_t>(glyph.top, metrics_.ascent);  // an emoji stays within the cell
+            glyph.top = std::min<int16_t>(glyph.top, metrics.ascent);  // an emoji stays within the cell
             break;
         default: break;  // other bitmaps keep their advance and draw nothing
     }
@@ -308,31 +309,31 @@ Glyph RealizedFont::Render(char32_t codePoint, bool intoScratch) {
 int RealizedFont::FinishedColors(uint32_t text, uint32_t background) {
     int chosen = 0;
     for (int i = 0; i < kFinishedColors; ++i) {
-        const FinishedStore& store = finished_[i];
+        const FinishedStore& store = finished[i];
         if (store.used && store.text == text && store.background == background) {
             chosen = i;
             break;
         }
-        if (!store.used || store.lastUse < finished_[chosen].lastUse) chosen = i;
+        if (!store.used || store.lastUse < finished[chosen].lastUse) chosen = i;
         if (!store.used) break;
     }
-    FinishedStore& store = finished_[chosen];
+    FinishedStore& store = finished[chosen];
     if (!store.used || store.text != text || store.background != background) {
         // The store keeps its capacity, so colours that take turns allocate nothing.
         store.pixels.clear();
-        for (Glyph& glyph : latin_) glyph.finished[chosen] = 0;
-        for (OtherGlyph& other : others_) other.glyph.finished[chosen] = 0;
+        for (Glyph& glyph : latin) glyph.finished[chosen] = 0;
+        for (OtherGlyph& other : others) other.glyph.finished[chosen] = 0;
         store.used = true;
         store.text = text;
         store.background = background;
     }
-    store.lastUse = ++finishedUses_;
+    store.lastUse = ++finishedUses;
     return chosen;
 }
 
 const uint32_t* RealizedFont::FinishedPixels(const Glyph& glyph, int colors) {
-    if (glyph.color || glyph.scratch || &glyph == &box_ || colors < 0 || colors >= kFinishedColors) return nullptr;
-    FinishedStore& store = finished_[colors];
+    if (glyph.color || glyph.scratch || &glyph == &box || colors < 0 || colors >= kFinishedColors) return nullptr;
+    FinishedStore& store = finished[colors];
     if (glyph.finished[colors] == 0) {
         size_t count = static_cast<size_t>(glyph.width) * glyph.rows;
         size_t offset = store.pixels.size();

@@ -54,26 +54,26 @@ public:
     RealizedFont(const RealizedFont&) = delete;
     RealizedFont& operator=(const RealizedFont&) = delete;
 
-    const FontRequest& Request() const { return request_; }
-    const TEXTMETRIC& Metrics() const { return metrics_; }
-    bool HasFace() const { return faces_ != nullptr; }
+    const FontRequest& Request() const { return request; }
+    const TEXTMETRIC& Metrics() const { return metrics; }
+    bool HasFace() const { return faces != nullptr; }
     // The family of the face matched for the request; empty without one.
     const char* FamilyName() const;
     // The glyph of a code point, rendered on its first use. The reference
     // stays valid until the next call.
     const Glyph& GlyphFor(char32_t codePoint) {
         // A tick asks for each character of its line several times.
-        if (codePoint < kLatinGlyphs && latin_[codePoint].ready) return latin_[codePoint];
+        if (codePoint < kLatinGlyphs && latin[codePoint].ready) return latin[codePoint];
         return LookUpGlyph(codePoint);
     }
     // How far left of its pen position the ink of any glyph given so far
     // begins (0 or less), and whether every such glyph moves the pen right
     // or not at all: together they say where a line's later glyphs can no
     // longer reach back.
-    int LeastLeftBearing() const { return leastLeft_; }
-    bool AdvancesForward() const { return advancesForward_; }
+    int LeastLeftBearing() const { return leastLeft; }
+    bool AdvancesForward() const { return advancesForward; }
     const uint8_t* Coverage(const Glyph& glyph) const {
-        return (glyph.scratch ? scratch_.data() : arena_.data()) + glyph.offset;
+        return (glyph.scratch ? scratch.data() : arena.data()) + glyph.offset;
     }
 
     // The colour pair (0xAARRGGBB pixels) whose finished glyphs a line in
@@ -107,20 +107,20 @@ private:
     Glyph MakeBox();
     Glyph& OtherSlot(char32_t codePoint);
 
-    FontRequest request_;
-    std::unique_ptr<FontFaces> faces_;
-    TEXTMETRIC metrics_{};
-    bool hasReplacement_ = false;
-    Glyph box_;
-    Glyph latin_[kLatinGlyphs];
-    OtherGlyph others_[kOtherGlyphs];
-    Glyph overflow_;  // a code point that found the open hash full
-    int leastLeft_ = 0;
-    bool advancesForward_ = true;
-    std::vector<uint8_t> arena_;
-    std::vector<uint8_t> scratch_;
-    FinishedStore finished_[kFinishedColors];
-    uint64_t finishedUses_ = 0;
+    FontRequest request;
+    std::unique_ptr<FontFaces> faces;
+    TEXTMETRIC metrics{};
+    bool hasReplacement = false;
+    Glyph box;
+    Glyph latin[kLatinGlyphs];
+    OtherGlyph others[kOtherGlyphs];
+    Glyph overflow;  // a code point that found the open hash full
+    int leastLeft = 0;
+    bool advancesForward = true;
+    std::vector<uint8_t> arena;
+    std::vector<uint8_t> scratch;
+    FinishedStore finished[kFinishedColors];
+    uint64_t finishedUses = 0;
 };
 
 // The index of the realized font for a request, shared and counted; -1 when

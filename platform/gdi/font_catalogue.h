@@ -44,9 +44,9 @@ private:
     struct List;  // each catalogue's own
     List* Listed();
 
-    FontRequest request_;
-    std::unique_ptr<List> list_;
-    bool tried_ = false;
+    FontRequest request;
+    std::unique_ptr<List> list;
+    bool tried = false;
 };
 
 }  // namespace platform

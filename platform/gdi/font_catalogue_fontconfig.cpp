@@ -141,35 +141,35 @@ void RememberInk(const char* path, int index, bool bold, int em64, int above, in
     RememberInk(Face(path, index), bold, em64, above, below);
 }
 
-RankedFaces::RankedFaces(const FontRequest& request) : request_(request) {}
+RankedFaces::RankedFaces(const FontRequest& request) : request(request) {}
 
 RankedFaces::~RankedFaces() {
-    if (list_ != nullptr && list_->sorted != nullptr) {
-        ForgetSortedList(&list_->sorted);
-        FcFontSetDestroy(list_->sorted);
+    if (list != nullptr && list->sorted != nullptr) {
+        ForgetSortedList(&list->sorted);
+        FcFontSetDestroy(list->sorted);
     }
 }
 
 // fontconfig's faces for the request, best first, made on the first
 // character the matched face lacks.
 RankedFaces::List* RankedFaces::Listed() {
-    if (tried_) return list_.get();
-    tried_ = true;
+    if (tried) return list.get();
+    tried = true;
     FcConfig* config = FontConfig();
     if (config == nullptr) return nullptr;
-    FcPattern* pattern = RequestPattern(config, request_);
+    FcPattern* pattern = RequestPattern(config, request);
     if (pattern == nullptr) return nullptr;
     FcResult result = FcResultNoMatch;
     FcFontSet* sorted = FcFontSort(config, pattern, FcTrue, nullptr, &result);
     FcPatternDestroy(pattern);
     if (sorted == nullptr) return nullptr;
-    list_ = std::make_unique<List>();
-    list_->sorted = sorted;
-    if (!RememberSortedList(&list_->sorted)) {
+    list = std::make_unique<List>();
+    list->sorted = sorted;
+    if (!RememberSortedList(&list->sorted)) {
         FcFontSetDestroy(sorted);
-        list_.reset();
+        list.reset();
     }
-    return list_.get();
+    return list.get();
 }
 
 int RankedFaces::Count() {
@@ -179,7 +179,7 @@ int RankedFaces::Count() {
 
 bool RankedFaces::Has(int rank, char32_t codePoint, bool colorOnly) {
     if (rank < 0 || rank >= Count()) return false;
-    FcPattern* face = list_->sorted->fonts[rank];
+    FcPattern* face = list->sorted->fonts[rank];
     FcCharSet* charset = nullptr;
     if (FcPatternGetCharSet(face, FC_CHARSET, 0, &charset) != FcResultMatch || !FcCharSetHasChar(charset, codePoint))
         return false;
@@ -189,7 +189,7 @@ bool RankedFaces::Has(int rank, char32_t codePoint, bool colorOnly) {
 
 bool RankedFaces::File(int rank, const char** path, int* index) {
     if (rank < 0 || rank >= Count()) return false;
-    return PatternFile(list_->sorted->fonts[rank], path, index);
+    return PatternFile(list->sorted->fonts[rank], path, index);
 }
 
 }  // namespace platform

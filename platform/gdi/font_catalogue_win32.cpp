@@ -138,36 +138,36 @@ bool MatchFontFile(const FontRequest& request, char* path, size_t size, int* ind
 bool RememberedInk(const char*, int, bool, int, int*, int*) { return false; }
 void RememberInk(const char*, int, bool, int, int, int) {}
 
-RankedFaces::RankedFaces(const FontRequest& request) : request_(request) {}
+RankedFaces::RankedFaces(const FontRequest& request) : request(request) {}
 
 RankedFaces::~RankedFaces() = default;
 
 RankedFaces::List* RankedFaces::Listed() {
-    if (tried_) return list_.get();
-    tried_ = true;
-    list_ = std::make_unique<List>();
-    std::vector<int>& order = list_->order;
+    if (tried) return list.get();
+    tried = true;
+    list = std::make_unique<List>();
+    std::vector<int>& order = list->order;
     auto add = [&order](int face) {
         if (face >= 0 && std::find(order.begin(), order.end(), face) == order.end()) order.push_back(face);
     };
-    add(MatchedFace(request_));
-    for (const char* sans : kSansFamilies) add(FaceOfFamily(sans, request_.bold));
+    add(MatchedFace(request));
+    for (const char* sans : kSansFamilies) add(FaceOfFamily(sans, request.bold));
     for (size_t i = 0; i < Catalogue().size(); ++i) add(static_cast<int>(i));
-    return list_.get();
+    return list.get();
 }
 
 int RankedFaces::Count() { return static_cast<int>(Listed()->order.size()); }
 
 bool RankedFaces::Has(int rank, char32_t codePoint, bool colorOnly) {
     if (rank < 0 || rank >= Count()) return false;
-    const CatalogueFace& face = Catalogue()[static_cast<size_t>(list_->order[static_cast<size_t>(rank)])];
+    const CatalogueFace& face = Catalogue()[static_cast<size_t>(list->order[static_cast<size_t>(rank)])];
     if (colorOnly && !face.color) return false;
     return FT_Get_Char_Index(face.face, codePoint) != 0;
 }
 
 bool RankedFaces::File(int rank, const char** path, int* index) {
     if (rank < 0 || rank >= Count()) return false;
-    *path = Catalogue()[static_cast<size_t>(list_->order[static_cast<size_t>(rank)])].path.c_str();
+    *path = Catalogue()[static_cast<size_t>(list->order[static_cast<size_t>(rank)])].path.c_str();
     *index = 0;
     return true;
 }

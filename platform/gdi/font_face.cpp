@@ -96,25 +96,25 @@ std::unique_ptr<FontFaces> FontFaces::Open(const FontRequest& request) {
     FT_Face face = FindFace(request, path, &index);
     if (face == nullptr) return nullptr;
     auto faces = std::unique_ptr<FontFaces>(new FontFaces(request, face));
-    std::snprintf(faces->primaryPath_, sizeof faces->primaryPath_, "%s", path);
-    faces->primaryIndex_ = index;
+    std::snprintf(faces->primaryPath, sizeof faces->primaryPath, "%s", path);
+    faces->primaryIndex = index;
     return faces;
 }
 
-FontFaces::FontFaces(const FontRequest& request, FT_Face primary) : request_(request), ranked_(request) {
-    faces_[0].face = primary;
-    faces_[0].syntheticBold = request.bold && (primary->style_flags & FT_STYLE_FLAG_BOLD) == 0;
-    count_ = 1;
+FontFaces::FontFaces(const FontRequest& request, FT_Face primary) : request(request), ranked(request) {
+    faces[0].face = primary;
+    faces[0].syntheticBold = request.bold && (primary->style_flags & FT_STYLE_FLAG_BOLD) == 0;
+    count = 1;
 }
 
 FontFaces::~FontFaces() {
-    for (int i = 0; i < count_; ++i) FT_Done_Face(faces_[i].face);
+    for (int i = 0; i < count; ++i) FT_Done_Face(faces[i].face);
 }
 
-void FontFaces::SetSize(int em64, int lineHeight) {
-    em64_ = em64;
-    lineHeight_ = lineHeight;
-    FT_Set_Char_Size(faces_[0].face, 0, em64, 72, 72);
+void FontFaces::SetSize(int size64, int height) {
+    em64 = size64;
+    lineHeight = height;
+    FT_Set_Char_Size(faces[0].face, 0, em64, 72, 72);
 }
 
 // A fallback takes the matched face's em unless its own line would be
@@ -125,41 +125,41 @@ void FontFaces::SizeFallback(FaceEntry& entry) {
         FT_Select_Size(face, 0);
         double strike = static_cast<double>(face->size->metrics.ascender - face->size->metrics.descender) / 64;
         if (strike <= 0) strike = face->available_sizes[0].height;
-        entry.colorScale = strike > 0 ? lineHeight_ / strike : 1;
+        entry.colorScale = strike > 0 ? lineHeight / strike : 1;
         return;
     }
     double unitsPerEm = face->units_per_EM > 0 ? face->units_per_EM : 2048;
-    double line = DesignLine(face) * em64_ / 64 / unitsPerEm;
-    int em64 = em64_;
-    if (lineHeight_ > 0 && line > lineHeight_) em64 = static_cast<int>(em64_ * lineHeight_ / line);
-    FT_Set_Char_Size(face, 0, em64 < 64 ? 64 : em64, 72, 72);
+    double line = DesignLine(face) * em64 / 64 / unitsPerEm;
+    int fitted = em64;
+    if (lineHeight > 0 && line > lineHeight) fitted = static_cast<int>(em64 * lineHeight / line);
+    FT_Set_Char_Size(face, 0, fitted < 64 ? 64 : fitted, 72, 72);
 }
 
 int FontFaces::OpenFallback(int sortedIndex) {
-    for (int i = 1; i < count_; ++i)
-        if (faces_[i].sortedIndex == sortedIndex) return i;
-    if (count_ == kMaxFontFaces) return -1;
+    for (int i = 1; i < count; ++i)
+        if (faces[i].sortedIndex == sortedIndex) return i;
+    if (count == kMaxFontFaces) return -1;
     const char* file = nullptr;
     int index = 0;
-    if (!ranked_.File(sortedIndex, &file, &index)) return -1;
+    if (!ranked.File(sortedIndex, &file, &index)) return -1;
     FT_Face face = OpenFace(file, index, true);
     if (face == nullptr) return -1;
-    FaceEntry& entry = faces_[count_];
+    FaceEntry& entry = faces[count];
     entry.face = face;
     entry.sortedIndex = sortedIndex;
     entry.color = FT_HAS_COLOR(face) != 0;
-    entry.syntheticBold = request_.bold && !entry.color && (face->style_flags & FT_STYLE_FLAG_BOLD) == 0;
+    entry.syntheticBold = request.bold && !entry.color && (face->style_flags & FT_STYLE_FLAG_BOLD) == 0;
     SizeFallback(entry);
-    return count_++;
+    return count++;
 }
 
 // The first face of the ranked list that has the character (a colour face
 // when `colorOnly`); -1 when there is none.
 int FontFaces::FirstFaceWith(char32_t codePoint, bool colorOnly) {
-    for (int i = 0; i < ranked_.Count(); ++i) {
-        if (!ranked_.Has(i, codePoint, colorOnly)) continue;
+    for (int i = 0; i < ranked.Count(); ++i) {
+        if (!ranked.Has(i, codePoint, colorOnly)) continue;
         int face = OpenFallback(i);
-        if (face > 0 && FT_Get_Char_Index(faces_[face].face, codePoint) != 0) return face;
+        if (face > 0 && FT_Get_Char_Index(faces[face].face, codePoint) != 0) return face;
     }
     return -1;
 }
@@ -167,16 +167,16 @@ int FontFaces::FirstFaceWith(char32_t codePoint, bool colorOnly) {
 // Emoji that are shown as pictures by default come from a colour face when
 // one is installed, though the text face may have a plain glyph for them.
 int FontFaces::FaceFor(char32_t codePoint) {
-    if (IsEmoji(codePoint) && !faces_[0].color) {
+    if (IsEmoji(codePoint) && !faces[0].color) {
         int face = FirstFaceWith(codePoint, true);
         if (face > 0) return face;
     }
-    if (FT_Get_Char_Index(faces_[0].face, codePoint) != 0) return 0;
+    if (FT_Get_Char_Index(faces[0].face, codePoint) != 0) return 0;
     return FirstFaceWith(codePoint, false);
 }
 
 bool FontFaces::Load(int faceIndex, char32_t codePoint) {
-    const FaceEntry& entry = faces_[faceIndex];
+    const FaceEntry& entry = faces[faceIndex];
     FT_Face face = entry.face;
     FT_Int32 flags = entry.color ? FT_LOAD_COLOR : FT_LOAD_TARGET_LIGHT;
     if (FT_Load_Glyph(face, FT_Get_Char_Index(face, codePoint), flags) != 0) return false;

@@ -35,14 +35,14 @@ public:
     FontFaces(const FontFaces&) = delete;
     FontFaces& operator=(const FontFaces&) = delete;
 
-    FT_Face Primary() const { return faces_[0].face; }
+    FT_Face Primary() const { return faces[0].face; }
     // The file the matched face was opened from, and the face's index in it.
-    const char* PrimaryPath() const { return primaryPath_; }
-    int PrimaryIndex() const { return primaryIndex_; }
-    const FaceEntry& Entry(int index) const { return faces_[index]; }
+    const char* PrimaryPath() const { return primaryPath; }
+    int PrimaryIndex() const { return primaryIndex; }
+    const FaceEntry& Entry(int index) const { return faces[index]; }
     // Sizes the matched face; fallbacks opened later take the same em,
     // smaller where their own line would not fit in `lineHeight`.
-    void SetSize(int em64, int lineHeight);
+    void SetSize(int size64, int height);
     // The face that draws a code point: the matched face when it has it,
     // else the first fallback that does (for an emoji, the first colour face
     // that has it comes first); -1 when none has it.
@@ -56,15 +56,15 @@ private:
     int OpenFallback(int sortedIndex);
     void SizeFallback(FaceEntry& entry);
 
-    FontRequest request_;
-    char primaryPath_[kFacePathSize] = "";
-    int primaryIndex_ = 0;
-    FaceEntry faces_[kMaxFontFaces];
-    int count_ = 0;
-    int em64_ = 64;
-    int lineHeight_ = 0;
-    RankedFaces ranked_;
-    bool full_ = false;  // every face slot is taken
+    FontRequest request;
+    char primaryPath[kFacePathSize] = "";
+    int primaryIndex = 0;
+    FaceEntry faces[kMaxFontFaces];
+    int count = 0;
+    int em64 = 64;
+    int lineHeight = 0;
+    RankedFaces ranked;
+    bool full = false;  // every face slot is taken
 };
 
 // FreeType's library, made on first use.

@@ -22,12 +22,12 @@ void ReportPngError(png_structp png, png_const_charp message) {
 void IgnorePngWarning(png_structp, png_const_charp) {}
 
 void ConvertRow(const Pixel* pixels, int count, uint8_t* bytes) {
-    for (int i = 0; i < count; ++i) {
+    for (int i = 0; i < count; ++i, bytes += 4) {
         Pixel pixel = pixels[i];
-        bytes[4 * i] = static_cast<uint8_t>(pixel >> 16);
-        bytes[4 * i + 1] = static_cast<uint8_t>(pixel >> 8);
-        bytes[4 * i + 2] = static_cast<uint8_t>(pixel);
-        bytes[4 * i + 3] = static_cast<uint8_t>(pixel >> 24);
+        bytes[0] = static_cast<uint8_t>(pixel >> 16);
+        bytes[1] = static_cast<uint8_t>(pixel >> 8);
+        bytes[2] = static_cast<uint8_t>(pixel);
+        bytes[3] = static_cast<uint8_t>(pixel >> 24);
     }
 }
 

@@ -17,17 +17,17 @@ public:
         for (uint32_t n = 0; n < 256; ++n) {
             uint32_t c = n;
             for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            table_[n] = c;
+            table[n] = c;
         }
     }
     uint32_t Update(uint32_t crc, const uint8_t* bytes, size_t count) const {
         crc = ~crc;
-        for (size_t i = 0; i < count; ++i) crc = table_[(crc ^ bytes[i]) & 0xFF] ^ (crc >> 8);
+        for (size_t i = 0; i < count; ++i) crc = table[(crc ^ bytes[i]) & 0xFF] ^ (crc >> 8);
         return ~crc;
     }
 
 private:
-    uint32_t table_[256];
+    uint32_t table[256];
 };
 
 void PutBigEndian(std::vector<uint8_t>& out, uint32_t value) {
@@ -35,12 +35,12 @@ void PutBigEndian(std::vector<uint8_t>& out, uint32_t value) {
 }
 
 void PutChunk(std::vector<uint8_t>& out, const char* type, const std::vector<uint8_t>& data) {
-    static const Crc32 crc;
+    static const Crc32 kCrc;
     PutBigEndian(out, static_cast<uint32_t>(data.size()));
     size_t typeAt = out.size();
     out.insert(out.end(), type, type + 4);
     out.insert(out.end(), data.begin(), data.end());
-    PutBigEndian(out, crc.Update(0, out.data() + typeAt, out.size() - typeAt));
+    PutBigEndian(out, kCrc.Update(0, out.data() + typeAt, out.size() - typeAt));
 }
 
 // The filtered rows as a zlib stream of stored blocks (at most 65535 bytes

@@ -34,27 +34,27 @@ char32_t DecodeUtf8(const char* text, int available, int* length) {
 }
 
 bool RunCursor::Next() {
-    x = penX_;
-    while (position_ < count_) {
-        start = position_;
+    x = penX;
+    while (position < count) {
+        start = position;
         underlined = false;
-        if (options_.prefixes && text_[position_] == '&') {
-            ++position_;
-            if (position_ >= count_) return false;  // a lone "&" at the end draws nothing
-            underlined = text_[position_] != '&';
+        if (options.prefixes && text[position] == '&') {
+            ++position;
+            if (position >= count) return false;  // a lone "&" at the end draws nothing
+            underlined = text[position] != '&';
         }
         int length = 1;
-        codePoint = DecodeUtf8(text_ + position_, count_ - position_, &length);
-        position_ += length;
-        end = position_;
-        if (options_.expandTabs && codePoint == '\t' && options_.tabWidth > 0) {
+        codePoint = DecodeUtf8(text + position, count - position, &length);
+        position += length;
+        end = position;
+        if (options.expandTabs && codePoint == '\t' && options.tabWidth > 0) {
             glyph = nullptr;
-            advance = options_.tabWidth - x % options_.tabWidth;
+            advance = options.tabWidth - x % options.tabWidth;
         } else {
-            glyph = &font_.GlyphFor(codePoint);
+            glyph = &font.GlyphFor(codePoint);
             advance = glyph->advance;
         }
-        penX_ = x + advance;
+        penX = x + advance;
         return true;
     }
     return false;
@@ -114,33 +114,33 @@ void CopyGlyph(Surface& surface, const Glyph& glyph, const Pixel* finished, cons
 class GlyphPainter {
 public:
     GlyphPainter(Surface& surface, RealizedFont& font, const DeviceContext& dc, bool onBackground)
-        : surface_(surface),
-          font_(font),
-          color_(PixelFromColor(dc.text)),
-          colors_(onBackground ? font.FinishedColors(color_, PixelFromColor(dc.background)) : -1) {}
+        : surface(surface),
+          font(font),
+          color(PixelFromColor(dc.text)),
+          colors(onBackground ? font.FinishedColors(color, PixelFromColor(dc.background)) : -1) {}
 
     void Paint(const Glyph& glyph, int penX, int baseline, const Box& clip) {
         Box box{penX + glyph.left, baseline - glyph.top, penX + glyph.left + glyph.width,
                 baseline - glyph.top + glyph.rows};
         if (glyph.width == 0 || glyph.rows == 0) return;
         Box visible = Intersect(box, clip);
-        bool clear = colors_ >= 0 && box.left >= inkRight_;
-        inkRight_ = std::max(inkRight_, box.right);
+        bool clear = colors >= 0 && box.left >= inkRight;
+        inkRight = std::max(inkRight, box.right);
         if (visible.Empty()) return;
-        const Pixel* finished = clear ? font_.FinishedPixels(glyph, colors_) : nullptr;
-        if (finished != nullptr) CopyGlyph(surface_, glyph, finished, box, visible);
-        else BlendGlyph(surface_, font_, glyph, box, visible, color_);
+        const Pixel* finished = clear ? font.FinishedPixels(glyph, colors) : nullptr;
+        if (finished != nullptr) CopyGlyph(surface, glyph, finished, box, visible);
+        else BlendGlyph(surface, font, glyph, box, visible, color);
     }
 
     // Ink that is not a glyph's (an underline) reaches as far as `right`.
-    void NoteInk(int right) { inkRight_ = std::max(inkRight_, right); }
+    void NoteInk(int right) { inkRight = std::max(inkRight, right); }
 
 private:
-    Surface& surface_;
-    RealizedFont& font_;
-    Pixel color_;
-    int colors_;
-    int inkRight_ = INT_MIN;
+    Surface& surface;
+    RealizedFont& font;
+    Pixel color;
+    int colors;
+    int inkRight = INT_MIN;
 };
 
 }  // namespace

@@ -22,7 +22,7 @@ struct RunOptions {
 class RunCursor {
 public:
     RunCursor(RealizedFont& font, const char* text, int count, const RunOptions& options)
-        : font_(font), text_(text), count_(count), options_(options) {}
+        : font(font), text(text), count(count), options(options) {}
 
     // Moves to the next character; false at the end of the run.
     bool Next();
@@ -36,12 +36,12 @@ public:
     bool underlined = false;
 
 private:
-    RealizedFont& font_;
-    const char* text_;
-    int count_;
-    RunOptions options_;
-    int position_ = 0;
-    int penX_ = 0;
+    RealizedFont& font;
+    const char* text;
+    int count;
+    RunOptions options;
+    int position = 0;
+    int penX = 0;
 };
 
 int MeasureRun(RealizedFont& font, const char* text, int count, const RunOptions& options);

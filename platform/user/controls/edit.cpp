@@ -91,21 +91,21 @@ bool IsBlank(char byte) { return byte == ' ' || byte == '\t'; }
 // A DC of the field with its font selected, for measuring text.
 class Measure {
 public:
-    explicit Measure(HWND edit) : edit_(edit), dc_(GetDC(edit)) {
-        if (dc_ != HDC{}) SelectObject(dc_, ControlFont(edit));
+    explicit Measure(HWND edit) : edit(edit), dc(GetDC(edit)) {
+        if (dc != HDC{}) SelectObject(dc, ControlFont(edit));
     }
     ~Measure() {
-        if (dc_ != HDC{}) ReleaseDC(edit_, dc_);
+        if (dc != HDC{}) ReleaseDC(edit, dc);
     }
     Measure(const Measure&) = delete;
     Measure& operator=(const Measure&) = delete;
 
     int Width(const char* text, size_t bytes) const {
         int width = 0;
-        while (bytes > 0 && dc_ != HDC{}) {
+        while (bytes > 0 && dc != HDC{}) {
             size_t chunk = bytes > kMeasureChunk ? Utf8CutBytes(text, bytes, kMeasureChunk) : bytes;
             if (chunk == 0) chunk = Utf8CharacterBytes(text, bytes);
-            width += LOWORD(GetTextExtent(dc_, text, static_cast<int>(chunk)));
+            width += LOWORD(GetTextExtent(dc, text, static_cast<int>(chunk)));
             text += chunk;
             bytes -= chunk;
         }
@@ -113,13 +113,13 @@ public:
     }
     int LineHeight() const {
         TEXTMETRIC metrics{};
-        if (dc_ == HDC{} || !GetTextMetrics(dc_, &metrics)) return 0;
+        if (dc == HDC{} || !GetTextMetrics(dc, &metrics)) return 0;
         return metrics.height;
     }
 
 private:
-    HWND edit_;
-    HDC dc_;
+    HWND edit;
+    HDC dc;
 };
 
 // Where the text goes inside the client area: its left edge, its top and

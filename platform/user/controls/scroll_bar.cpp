@@ -18,7 +18,7 @@ constexpr UINT kRepeatMilliseconds = 50;
 constexpr int kMaxRangeSpan = 32767;
 
 // The parts of a bar, in order along it.
-enum Part : int { kNoPart = 0, kLineUp, kPageUp, kThumb, kPageDown, kLineDown };
+enum Part : int { NoPart = 0, LineUp, PageUp, Thumb, PageDown, LineDown };
 
 struct ScrollState {
     HWND owner{};  // the window this record belongs to; a reused slot does not match
@@ -73,7 +73,7 @@ Geometry Measure(HWND bar, const ScrollState& state) {
     geometry.trackStart = geometry.arrow - BorderWidth();  // the frames of arrow and shaft overlap
     geometry.trackSpan = geometry.length - 2 * geometry.arrow + 2 * BorderWidth() - geometry.thickness;
     geometry.hasThumb = geometry.trackSpan >= 0 && state.maximum > state.minimum;
-    bool dragging = CurrentPress(bar).part == kThumb;
+    bool dragging = CurrentPress(bar).part == Thumb;
     geometry.thumbStart = dragging ? state.trackThumb : ThumbStartFor(geometry, state, state.position);
     return geometry;
 }
@@ -82,22 +82,22 @@ int PartAtPoint(HWND bar, POINT point) {
     ScrollState* state = StateOf(states, bar);
     RECT client;
     GetClientRect(bar, &client);
-    if (state == nullptr || !PtInRect(&client, point)) return kNoPart;
+    if (state == nullptr || !PtInRect(&client, point)) return NoPart;
     Geometry geometry = Measure(bar, *state);
     int along = geometry.vertical ? point.y : point.x;
-    if (along < geometry.arrow) return kLineUp;
-    if (along >= geometry.length - geometry.arrow) return kLineDown;
-    if (!geometry.hasThumb) return kNoPart;
-    if (along < geometry.thumbStart) return kPageUp;
-    if (along < geometry.thumbStart + geometry.thickness) return kThumb;
-    return kPageDown;
+    if (along < geometry.arrow) return LineUp;
+    if (along >= geometry.length - geometry.arrow) return LineDown;
+    if (!geometry.hasThumb) return NoPart;
+    if (along < geometry.thumbStart) return PageUp;
+    if (along < geometry.thumbStart + geometry.thickness) return Thumb;
+    return PageDown;
 }
 
 WPARAM CodeOf(int part) {
     switch (part) {
-        case kLineUp: return SB_LINEUP;
-        case kPageUp: return SB_PAGEUP;
-        case kPageDown: return SB_PAGEDOWN;
+        case LineUp: return SB_LINEUP;
+        case PageUp: return SB_PAGEUP;
+        case PageDown: return SB_PAGEDOWN;
         default: return SB_LINEDOWN;
     }
 }
@@ -159,7 +159,7 @@ void DrawArrows(HWND bar, HDC dc, const Geometry& geometry) {
     bool enabled = IsWindowEnabled(bar) != FALSE;
     int ends[2] = {0, geometry.length - geometry.arrow};
     for (int end = 0; end < 2; ++end) {
-        bool pushed = press.inside && press.part == (end == 0 ? kLineUp : kLineDown);
+        bool pushed = press.inside && press.part == (end == 0 ? LineUp : LineDown);
         DrawBox(dc, Span(geometry, ends[end], ends[end] + geometry.arrow, 0, geometry.thickness), pushed);
         DrawArrowHead(dc, geometry, ends[end], end == 0, pushed, enabled);
     }
@@ -180,10 +180,10 @@ void DrawShaft(HWND bar, HDC dc, const Geometry& geometry, HBRUSH brush) {
         RECT focus = Inset(thumb, 3 * line);
         DrawFocusRect(dc, &focus);
     }
-    if (!press.inside || (press.part != kPageUp && press.part != kPageDown)) return;
+    if (!press.inside || (press.part != PageUp && press.part != PageDown)) return;
     int across = geometry.thickness - line;
-    RECT page = press.part == kPageUp ? Span(geometry, geometry.arrow, geometry.thumbStart, line, across)
-                                      : Span(geometry, thumbEnd, geometry.length - geometry.arrow, line, across);
+    RECT page = press.part == PageUp ? Span(geometry, geometry.arrow, geometry.thumbStart, line, across)
+                                     : Span(geometry, thumbEnd, geometry.length - geometry.arrow, line, across);
     InvertRect(dc, &page);
 }
 
@@ -223,7 +223,7 @@ void BeginPress(HWND bar, const Press& press) {
     ScrollState* state = StateOf(states, bar);
     if (state == nullptr) return;
     Repaint(bar);
-    if (press.part == kThumb) {
+    if (press.part == Thumb) {
         Geometry geometry = Measure(bar, *state);
         state->trackThumb = ThumbStartFor(geometry, *state, state->position);
         state->trackPosition = state->position;
@@ -239,7 +239,7 @@ void EndPress(HWND bar, int part) {
     Repaint(bar);
     ScrollState* state = StateOf(states, bar);
     if (state == nullptr) return;
-    if (part == kThumb && !Scroll(bar, SB_THUMBPOSITION, state->trackPosition)) return;
+    if (part == Thumb && !Scroll(bar, SB_THUMBPOSITION, state->trackPosition)) return;
     Scroll(bar, SB_ENDSCROLL, 0);
 }
 
@@ -255,7 +255,7 @@ void OnMouse(HWND bar, UINT message, LPARAM lParam) {
         case PressStep::Entered:
         case PressStep::Left:
         case PressStep::Moved:
-            if (part == kThumb) DragThumb(bar, PointOf(lParam));
+            if (part == Thumb) DragThumb(bar, PointOf(lParam));
             else Repaint(bar);
             break;
         case PressStep::Clicked:
@@ -268,7 +268,7 @@ void OnMouse(HWND bar, UINT message, LPARAM lParam) {
 // area stops once the thumb has come under the pointer.
 void OnRepeat(HWND bar) {
     Press press = CurrentPress(bar);
-    if (press.source != PressSource::Mouse || press.part == kThumb) {
+    if (press.source != PressSource::Mouse || press.part == Thumb) {
         KillTimer(bar, kRepeatTimer);
         return;
     }
