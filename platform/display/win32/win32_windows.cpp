@@ -85,9 +85,11 @@ LPCWSTR CursorName(unsigned cursor) {
 // Windows wants a part of the client area again: our half has the pixels.
 void Repaint(Window& window) {
     ::RECT area{};
-    if (!GetUpdateRect(window.handle, &area, FALSE)) return;
+    bool any = GetUpdateRect(window.handle, &area, FALSE);
+    // Validated whatever it holds: an update region left behind would bring
+    // WM_PAINT back at once, for ever.
     ValidateRect(window.handle, nullptr);
-    if (state.repaint != nullptr) state.repaint(window.id, Box{area.left, area.top, area.right, area.bottom});
+    if (any && state.repaint != nullptr) state.repaint(window.id, Box{area.left, area.top, area.right, area.bottom});
 }
 
 LRESULT Handle(Window& window, UINT message, WPARAM wParam, LPARAM lParam) {
