@@ -164,6 +164,31 @@ void TranslateWheel(Window& window, WPARAM wParam, LPARAM lParam) {
     Queue(event);
 }
 
+// A character without a key press of its own (an input method's, or one a
+// program sent): a press and release that type it and name no key.
+void TranslateLoneCharacter(Window& window, WPARAM wParam) {
+    State& state = Native();
+    auto unit = static_cast<wchar_t>(wParam);
+    if (unit >= 0xD800 && unit < 0xDC00) {
+        state.highSurrogate = unit;
+        return;
+    }
+    wchar_t units[2] = {state.highSurrogate, unit};
+    bool pair = state.highSurrogate != 0 && unit >= 0xDC00 && unit < 0xE000;
+    state.highSurrogate = 0;
+    Event event;
+    event.kind = Event::Kind::KeyDown;
+    event.id = window.id;
+    FillModifiers(&event);
+    event.ageMilliseconds = AgeOfMessage();
+    int bytes = WideCharToMultiByte(CP_UTF8, 0, pair ? units : units + 1, pair ? 2 : 1, event.text, kTextSize - 1,
+                                    nullptr, nullptr);
+    if (bytes <= 0) return;
+    Queue(event);
+    event.kind = Event::Kind::KeyUp;
+    Queue(event);
+}
+
 }  // namespace
 
 void FillModifiers(Event* event) {
@@ -192,6 +217,8 @@ bool HandleInput(Window& window, UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_RBUTTONDOWN:
         case WM_RBUTTONUP: TranslateButton(window, message, wParam, lParam); return true;
         case WM_MOUSEWHEEL: TranslateWheel(window, wParam, lParam); return true;
+        case WM_CHAR:
+        case WM_SYSCHAR: TranslateLoneCharacter(window, wParam); return true;
         default: return false;
     }
 }

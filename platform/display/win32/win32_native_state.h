@@ -46,7 +46,8 @@ struct State {
     bool sizing = false;  // inside Windows' move loop
     int pendingMove = 0;  // a press on our caption, until the pointer goes far enough
     POINT pendingFrom{};
-    int wheelRest = 0;  // wheel movement short of a whole step
+    int wheelRest = 0;          // wheel movement short of a whole step
+    wchar_t highSurrogate = 0;  // the first half of a character that came alone
 };
 
 State& Native();
