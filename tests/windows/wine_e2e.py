@@ -4,7 +4,8 @@
 A fresh Wine prefix in a temporary folder, Wine's X11 driver told not to
 wait for a window manager (none runs), the settings file in the prefix's
 application-data folder, and then the program worked as a user would with
-xdotool: a double click opens the setup dialog, Escape closes it, a drag
+xdotool: a double click opens the setup dialog, Escape closes it, the
+calendar moves by Windows' frame and closes by its close button, a drag
 moves the clock and stores its position, Delete ends it. Uses the session,
 screenshot and runner pieces of the X11 tests (tests/e2e/x11_e2e.py).
 
@@ -119,6 +120,36 @@ def check_escape_closes(session, dialog):
     wait_until(gone, 10, "the setup dialog to close")
 
 
+def region(rows, box):
+    left, top, right, bottom = box
+    return [row[left:right] for row in rows[top:bottom]]
+
+
+def check_calendar_frame(session, window):
+    """A dialog in Windows' frame: moved by that frame's caption, it takes
+    clicks where it now shows (the scroll bar's right arrow turns the
+    month), and the frame's close button closes it."""
+    at = caption_point(session, window)
+    session.run("xdotool", "mousemove", str(at[0]), str(at[1]))
+    session.run("xdotool", "click", "3")
+    calendar = session.find_window("Calendar", timeout=15)
+    x, y, width, height = session.geometry(calendar)
+    steps, step_x, step_y = DRAG
+    session.drag((x + width // 2, y + 10), steps, step_x, step_y)
+    x, y = x + steps * step_x, y + steps * step_y
+    wait_until(lambda: session.geometry(calendar)[:2] == (x, y), 10, f"the calendar at {x},{y}")
+    box = (x, y + 25, x + width, y + height - 30)  # the month's title and grid
+    before = region(session.screenshot("calendar"), box)
+    session.run("xdotool", "mousemove", str(x + width - 22), str(y + height - 18), "click", "1")
+    wait_until(lambda: region(session.screenshot("calendar-next"), box) != before, 10,
+               "the next month after a click on the scroll bar's arrow")
+    session.run("xdotool", "mousemove", str(x + width - 13), str(y + 11), "click", "1")
+
+    def gone():
+        return not session.run("xdotool", "search", "--onlyvisible", "--name", "^Calendar$").split()
+    wait_until(gone, 10, "the calendar to close by its frame's close button")
+
+
 def check_drag(session, window, folder):
     """Windows' move loop carries the clock with the pointer; at its end
     the window layer hears the real place and the clock saves it."""
@@ -172,6 +203,8 @@ def scenario(arguments):
             ("shows the stored format in its colours", lambda: check_colours(session, window)),
             ("a double click opens the setup dialog", lambda: dialog.append(check_setup_opens(session, window))),
             ("Escape closes it", lambda: check_escape_closes(session, dialog[0])),
+            ("a dialog in Windows' frame moves, takes clicks and closes by it",
+             lambda: check_calendar_frame(session, window)),
             ("a drag moves it and stores the position", lambda: check_drag(session, window, folder)),
             ("Delete ends it with exit code 0", lambda: check_delete_ends(session, process, window)),
         ]
