@@ -150,14 +150,31 @@ def check_calendar_frame(session, window):
     wait_until(gone, 10, "the calendar to close by its frame's close button")
 
 
+def clock_pixels(session, window):
+    x, y, width, height = session.geometry(window)
+    return region(session.screenshot("dragging"), (x, y, x + width, y + height))
+
+
 def check_drag(session, window, folder):
-    """Windows' move loop carries the clock with the pointer; at its end
-    the window layer hears the real place and the clock saves it."""
+    """Windows' move loop carries the clock with the pointer, and the clock
+    ticks on meanwhile; at the loop's end the window layer hears the real
+    place and the clock saves it."""
     start = caption_point(session, window)
     steps, step_x, step_y = DRAG
     x, y, _, _ = session.geometry(window)
     wanted = (x + steps * step_x, y + steps * step_y)
-    session.drag(start, steps, step_x, step_y)
+    session.run("xdotool", "mousemove", str(start[0]), str(start[1]))
+    time.sleep(0.6)  # no double click with an earlier press
+    session.run("xdotool", "mousedown", "1")
+    for step in range(1, steps + 1):
+        session.run("xdotool", "mousemove", str(start[0] + step_x * step), str(start[1] + step_y * step))
+        time.sleep(0.1)
+        if step == steps // 2:
+            held = clock_pixels(session, window)
+            wait_until(lambda: clock_pixels(session, window) != held, 5,
+                       "the clock's next second while the button is held")
+    time.sleep(0.3)
+    session.run("xdotool", "mouseup", "1")
     wait_until(lambda: session.geometry(window)[:2] == wanted, 10, f"the clock at {wanted}")
     line = f"Position={wanted[0]} {wanted[1]}"
     try:
@@ -205,7 +222,7 @@ def scenario(arguments):
             ("Escape closes it", lambda: check_escape_closes(session, dialog[0])),
             ("a dialog in Windows' frame moves, takes clicks and closes by it",
              lambda: check_calendar_frame(session, window)),
-            ("a drag moves it and stores the position", lambda: check_drag(session, window, folder)),
+            ("a drag moves it, ticking, and stores the position", lambda: check_drag(session, window, folder)),
             ("Delete ends it with exit code 0", lambda: check_delete_ends(session, process, window)),
         ]
         return run_checks(checks)

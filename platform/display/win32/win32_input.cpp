@@ -5,7 +5,8 @@
 // press as UTF-8. The pointer's messages carry screen coordinates on; a
 // press captures the pointer until the last button is up, as the window
 // layer expects of a drag. The caption move waits for the pointer to go
-// the system's drag distance and then hands over to Windows' move loop.
+// the system's drag distance and then hands over to Windows' move loop
+// (win32_move.cpp).
 #include <cstdlib>
 
 #include "platform/display/win32/win32_native_state.h"
@@ -95,26 +96,6 @@ Event PointerEvent(Window& window, Event::Kind kind, LPARAM lParam, bool screen)
     FillModifiers(&event);
     event.ageMilliseconds = AgeOfMessage();
     return event;
-}
-
-// Windows' move loop starts from where the pointer is now; the window goes
-// first as far as the pointer has gone since the press, so that it keeps
-// its place under the pointer.
-void RunMoveLoop(Window& window, POINT now) {
-    State& state = Native();
-    state.pendingMove = 0;
-    ReleaseCapture();
-    ::RECT rect{};
-    GetWindowRect(window.handle, &rect);
-    ++state.applying;
-    SetWindowPos(window.handle, nullptr, rect.left + now.x - state.pendingFrom.x,
-                 rect.top + now.y - state.pendingFrom.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-    --state.applying;
-    SendMessageW(window.handle, WM_SYSCOMMAND, SC_MOVE | HTCAPTION, MAKELPARAM(now.x, now.y));
-    // The loop's end reported the position; one that ended at once (the
-    // button was already up) did not.
-    state.sizing = false;
-    ReportPosition(window);
 }
 
 void FollowPendingMove(Window& window, WPARAM wParam, const Event& motion) {
@@ -225,6 +206,9 @@ bool HandleInput(Window& window, UINT message, WPARAM wParam, LPARAM lParam) {
 
 bool TakeEvent(Event* event) {
     if (TakeQueued(event)) return true;
+    // The move loop takes the messages while it runs: its button release
+    // must not be dispatched here.
+    if (MoveLoopRunning()) return false;
     MSG message;
     while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
         Window* window = IsKeyMessage(message.message) ? WindowOf(message.hwnd) : nullptr;
@@ -236,6 +220,10 @@ bool TakeEvent(Event* event) {
 }
 
 void AwaitMessages(int64_t milliseconds) {
+    if (MoveLoopRunning()) {
+        AwaitDuringMove(milliseconds);
+        return;
+    }
     DWORD timeout = INFINITE;
     if (milliseconds >= 0) timeout = milliseconds < INFINITE ? static_cast<DWORD>(milliseconds) : INFINITE - 1;
     MsgWaitForMultipleObjectsEx(0, nullptr, timeout, QS_ALLINPUT, MWMO_INPUTAVAILABLE);

@@ -46,6 +46,10 @@ struct State {
     bool sizing = false;  // inside Windows' move loop
     int pendingMove = 0;  // a press on our caption, until the pointer goes far enough
     POINT pendingFrom{};
+    void* mainFiber = nullptr;
+    void* moveFiber = nullptr;  // where Windows' move loop runs
+    int moving = 0;             // the window it moves
+    POINT moveFrom{};
     int wheelRest = 0;          // wheel movement short of a whole step
     wchar_t highSurrogate = 0;  // the first half of a character that came alone
 };
@@ -65,6 +69,14 @@ int64_t AgeOfMessage();
 LRESULT CALLBACK WindowProcedure(::HWND handle, UINT message, WPARAM wParam, LPARAM lParam);
 POINT ClientOrigin(const Window& window);
 void ReportPosition(Window& window);
+
+// win32_move.cpp: Windows' move loop, on a fiber of its own, so that the
+// window layer's loop (its timers, the clock's tick) goes on while it runs.
+constexpr UINT_PTR kWakeTimer = 0x4D56;
+void RunMoveLoop(Window& window, POINT now);
+bool MoveLoopRunning();
+void AwaitDuringMove(int64_t milliseconds);
+void Wake(Window& window);  // the wake timer fell due
 
 // win32_services.cpp: an icon of Windows' from our pixels.
 HICON MakeIcon(const uint32_t* pixels, int width, int height);

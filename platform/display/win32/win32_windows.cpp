@@ -111,6 +111,10 @@ LRESULT Handle(Window& window, UINT message, WPARAM wParam, LPARAM lParam) {
             // No menu of Windows' opens on Alt or F10: the window layer has the keys.
             if ((wParam & 0xFFF0) == SC_KEYMENU) return 0;
             break;
+        case WM_TIMER:
+            if (wParam != kWakeTimer) break;
+            Wake(window);
+            return 0;
         case WM_ENTERSIZEMOVE: state.sizing = true; return 0;
         case WM_EXITSIZEMOVE:
             state.sizing = false;
