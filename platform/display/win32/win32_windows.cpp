@@ -123,7 +123,11 @@ LRESULT Handle(Window& window, UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_WINDOWPOSCHANGED:
             if (state.applying == 0 && !state.sizing) ReportPosition(window);
             return 0;
-        case WM_NCDESTROY: window.handle = nullptr; break;
+        case WM_NCDESTROY: {
+            ::HWND handle = window.handle;
+            window.handle = nullptr;
+            return DefWindowProcW(handle, message, wParam, lParam);
+        }
         default:
             if (HandleInput(window, message, wParam, lParam)) return 0;
             break;
