@@ -1,6 +1,6 @@
 // What the native files of the Windows driver share, and the one header of
-// ours that includes <windows.h>; only win32_windows.cpp, win32_input.cpp
-// and win32_services.cpp include it. Every Windows type here is Windows'
+// ours that includes <windows.h>; only win32_windows.cpp, win32_input.cpp,
+// win32_move.cpp and win32_services.cpp include it. Every Windows type here is Windows'
 // own (::HWND, ::RECT): none of our window system's headers is in sight.
 #pragma once
 
