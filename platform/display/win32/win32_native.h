@@ -1,11 +1,10 @@
 // What the Windows driver's two halves say to each other. win32_driver.cpp
 // knows our window system's types and nothing of Windows; the native files
 // (win32_windows.cpp, win32_input.cpp, win32_move.cpp, win32_services.cpp)
-// include
-// <windows.h> and nothing of ours, since both declare HWND, RECT, UINT and
-// the message names, differently. Only plain numbers, text and pixel
-// words cross here: a window is named by our handle's value, positions are
-// screen pixels, text is UTF-8.
+// include <windows.h> and nothing of ours, since both declare HWND, RECT,
+// UINT and the message names, differently. Only plain numbers, text and
+// pixel words cross here: a window is named by our handle's value,
+// positions are screen pixels, text is UTF-8.
 #pragma once
 
 #include <cstdint>
