@@ -14,6 +14,7 @@
 #include "platform/display/display_driver.h"
 #include "platform/metrics.h"
 #include "platform/profile.h"
+#include "platform/system.h"
 #include "resources/resources.h"
 #include "settings/names.h"
 #include "settings/settings.h"
@@ -67,6 +68,9 @@ int RunClock(const CommandLine& line) {
 }  // namespace
 
 int main(int argc, char** argv) {
+#ifdef _WIN32
+    platform::UseParentConsole();
+#endif
     CommandLine line = ParseCommandLine(argc, argv);
     if (line.configFolder != nullptr) platform::SetProfileFolder(line.configFolder);
     // A status line opens no display, whatever the display options say.

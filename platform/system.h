@@ -98,6 +98,13 @@ bool WaitUntil(int64_t deadlineMilliseconds);
 void CatchStopSignals();
 bool StopRequested();
 
+#ifdef _WIN32
+// A program of the Windows subsystem starts without a console. Started from
+// one, it writes there what it prints (help, version, a line for a bar);
+// handles it was given (a pipe, a file) stay as they are.
+void UseParentConsole();
+#endif
+
 // A record of each beep, for tests and the scripted user.
 struct BeepRecord {
     UINT type;

@@ -4,6 +4,7 @@
 
 #include "platform/display/display_driver.h"
 #include "platform/display/headless.h"
+#include "platform/display/win32/win32.h"
 #include "platform/display/x11/x11.h"
 
 namespace platform {
@@ -21,10 +22,18 @@ bool SelectDisplayDriver(const char* name) {
         return true;
     }
 #endif
+#ifdef DEVEZAR_WIN32_DRIVER
+    if (std::strcmp(name, "win32") == 0) {
+        if (!win32::Install()) std::exit(1);
+        return true;
+    }
+#endif
     return false;
 }
 
-#ifdef DEVEZAR_X11_DRIVER
+#if defined(DEVEZAR_WIN32_DRIVER)
+const char* DefaultDisplayDriver() { return "win32"; }
+#elif defined(DEVEZAR_X11_DRIVER)
 const char* DefaultDisplayDriver() { return "x11"; }
 #else
 const char* DefaultDisplayDriver() { return "headless"; }

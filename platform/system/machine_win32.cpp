@@ -3,6 +3,7 @@
 // the console's Ctrl+C and close as stop requests.
 #include <windows.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -31,6 +32,22 @@ void CatchStopSignals() {
 }
 
 bool StopRequested() { return stopRequested != 0; }
+
+namespace {
+
+bool HasHandle(DWORD which) {
+    HANDLE handle = GetStdHandle(which);
+    return handle != nullptr && handle != INVALID_HANDLE_VALUE && GetFileType(handle) != FILE_TYPE_UNKNOWN;
+}
+
+}  // namespace
+
+void UseParentConsole() {
+    bool output = HasHandle(STD_OUTPUT_HANDLE), errors = HasHandle(STD_ERROR_HANDLE);
+    if ((output && errors) || !AttachConsole(ATTACH_PARENT_PROCESS)) return;
+    if (!output && std::freopen("CONOUT$", "w", stdout) == nullptr) return;
+    if (!errors) std::freopen("CONOUT$", "w", stderr);
+}
 
 }  // namespace platform
 
