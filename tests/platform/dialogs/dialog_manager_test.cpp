@@ -11,6 +11,7 @@
 #include "platform/display/headless.h"
 #include "platform/gdi/system_colors.h"
 #include "platform/resources.h"
+#include "tests/support/dialog_host.h"
 
 namespace {
 
@@ -105,26 +106,12 @@ LRESULT OwnerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 class DialogManagerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        headless::Install();
-        platform::SetVirtualLocalTime(1996, 4, 22, 9, 5, 7);
-        headless::SetTimeLimit(platform::NowMilliseconds() + 3600 * 1000);
-        platform::SetResourceTable(&kResources);
         log = Log{};
-        WNDCLASS ownerClass{};
-        ownerClass.procedure = OwnerProc;
-        ownerClass.className = "ManagerOwner";
-        RegisterClass(&ownerClass);
-        owner = CreateWindowEx(0, "ManagerOwner", "owner", WS_POPUP | WS_CAPTION, 0, 0, 200, 18, HWND{}, 0, HINSTANCE{},
-                               0);
-        ShowWindow(owner, SW_SHOW);
-        SetTimer(owner, 1, 1000, nullptr);
+        owner = dialog_host::Open("ManagerOwner", OwnerProc, &kResources);
     }
 
     void TearDown() override {
-        if (IsWindow(owner)) DestroyWindow(owner);
-        UnregisterClass("ManagerOwner", HINSTANCE{});
-        headless::SetIdleStep(nullptr);
-        platform::SetResourceTable(nullptr);
+        dialog_host::Close(owner, "ManagerOwner");
         platform::ResetSysColors();
     }
 
@@ -133,14 +120,8 @@ protected:
         headless::PressKey(key, headless::Modifiers{false, false, true});
         headless::ReleaseKey(key);
     }
-    static POINT CenterOf(HWND control) {
-        RECT rect;
-        GetWindowRect(control, &rect);
-        return POINT{static_cast<int16_t>((rect.left + rect.right) / 2),
-                     static_cast<int16_t>((rect.top + rect.bottom) / 2)};
-    }
     static void ClickOn(HWND control) {
-        POINT center = CenterOf(control);
+        POINT center = dialog_host::CenterOf(control);
         headless::Click(center.x, center.y);
     }
 
@@ -250,7 +231,7 @@ TEST_F(DialogManagerTest, AClickGoesThroughTheFrameToTheFieldBeneath) {
     static char minute[8];
     RunSteps({
         [] {
-            idAtMinute = GetDlgCtrlID(WindowFromPoint(CenterOf(GetDlgItem(log.dialog, kMinute))));
+            idAtMinute = GetDlgCtrlID(WindowFromPoint(dialog_host::CenterOf(GetDlgItem(log.dialog, kMinute))));
             ClickOn(GetDlgItem(log.dialog, kHour));
             headless::TypeText("7");
             ClickOn(GetDlgItem(log.dialog, kMinute));
@@ -279,8 +260,8 @@ TEST_F(DialogManagerTest, ADialogEndedUnderAMessageBoxIsGoneAtOnce) {
     RunSteps({
         [] {
             SetWindowPos(log.dialog, HWND{}, 600, 500, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
-            ok = CenterOf(GetDlgItem(log.dialog, IDOK));
-            cancel = CenterOf(GetDlgItem(log.dialog, IDCANCEL));
+            ok = dialog_host::CenterOf(GetDlgItem(log.dialog, IDOK));
+            cancel = dialog_host::CenterOf(GetDlgItem(log.dialog, IDCANCEL));
             log.openBox = true;
             headless::Wait(1100);
         },

@@ -8,6 +8,7 @@
 #include "platform/dialogs.h"
 #include "platform/display/headless.h"
 #include "platform/resources.h"
+#include "tests/support/dialog_host.h"
 
 namespace {
 
@@ -120,37 +121,15 @@ LRESULT OwnerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 class DialogTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        headless::Install();
-        platform::SetVirtualLocalTime(1996, 4, 22, 9, 5, 7);
-        headless::SetTimeLimit(platform::NowMilliseconds() + 3600 * 1000);
-        platform::SetResourceTable(&kResources);
         log = Log{};
-        WNDCLASS ownerClass{};
-        ownerClass.procedure = OwnerProc;
-        ownerClass.className = "DialogOwner";
-        RegisterClass(&ownerClass);
-        owner = CreateWindowEx(0, "DialogOwner", "owner", WS_POPUP | WS_CAPTION, 0, 0, 200, 18, HWND{}, 0, HINSTANCE{},
-                               0);
-        ShowWindow(owner, SW_SHOW);
-        SetTimer(owner, 1, 1000, nullptr);
+        owner = dialog_host::Open("DialogOwner", OwnerProc, &kResources);
         log.owner = owner;
     }
 
-    void TearDown() override {
-        if (IsWindow(owner)) DestroyWindow(owner);
-        UnregisterClass("DialogOwner", HINSTANCE{});
-        headless::SetIdleStep(nullptr);
-        platform::SetResourceTable(nullptr);
-    }
+    void TearDown() override { dialog_host::Close(owner, "DialogOwner"); }
 
     // The dialog at the front, and a point of one of its controls.
     static HWND FrontDialog() { return headless::WindowAt(0).window; }
-    static POINT CenterOf(HWND control) {
-        RECT rect;
-        GetWindowRect(control, &rect);
-        return POINT{static_cast<int16_t>((rect.left + rect.right) / 2),
-                     static_cast<int16_t>((rect.top + rect.bottom) / 2)};
-    }
 
     HWND owner{};
 };
@@ -297,7 +276,7 @@ TEST_F(DialogTest, ThreeNestedDialogsKeepTheOwnersTimerFiring) {
 
 TEST_F(DialogTest, DestroyingTheOwnerEndsTheDialogCleanly) {
     headless::SetIdleStep([] {
-        POINT exit = CenterOf(GetDlgItem(FrontDialog(), kExitButton));
+        POINT exit = dialog_host::CenterOf(GetDlgItem(FrontDialog(), kExitButton));
         headless::Click(exit.x, exit.y);
         headless::SetIdleStep(nullptr);
     });
