@@ -35,7 +35,8 @@ inline void Close(HWND owner, const char* className) {
 inline POINT CenterOf(HWND window) {
     RECT rect;
     GetWindowRect(window, &rect);
-    return POINT{static_cast<int16_t>((rect.left + rect.right) / 2), static_cast<int16_t>((rect.top + rect.bottom) / 2)};
+    return POINT{static_cast<int16_t>((rect.left + rect.right) / 2),
+                 static_cast<int16_t>((rect.top + rect.bottom) / 2)};
 }
 
 }  // namespace dialog_host
