@@ -172,25 +172,31 @@ def check_alarm_box(session, program):
 
 
 def start_desktop(session, name):
-    """The server and the window manager; the reason it cannot run, or None."""
+    """The server and the window manager; the reason it cannot run, or None.
+    A start that fails is tried once more on a new server: a loaded machine
+    can keep a window manager from its display for a moment."""
     missing = [tool for tool in NEEDS.get(name, []) if shutil.which(tool) is None]
     if missing:
         return f"{', '.join(missing)} not installed"
-    try:
-        if name == "weston":
-            session.start_weston()
-        else:
-            session.start_server()
-            if name != "none":
-                session.start_window_manager(name)
-    except Failure as failure:
-        log = os.path.join(session.artifacts, f"{name}.log")
-        said = []
-        if os.path.exists(log):
-            with open(log, errors="replace") as file:
-                said = [line.strip() for line in file if line.strip()][-1:]
-        return f"does not start here ({failure}; it said {said})"
-    return None
+    reason = None
+    for _ in range(2):
+        try:
+            if name == "weston":
+                session.start_weston()
+            else:
+                session.start_server()
+                if name != "none":
+                    session.start_window_manager(name)
+            return None
+        except Failure as failure:
+            log = os.path.join(session.artifacts, f"{name}.log")
+            said = []
+            if os.path.exists(log):
+                with open(log, errors="replace") as file:
+                    said = [line.strip() for line in file if line.strip()][-1:]
+            reason = f"does not start here ({failure}; it said {said})"
+            session.close()
+    return reason
 
 
 def run_manager(name, arguments, results):

@@ -199,6 +199,8 @@ class Session:
             command = ["i3", "-c", config]
         elif name in DESKTOP_WINDOW_MANAGERS:
             self._own_desktop_folders()
+            if name == "kwin":
+                self.environment["KWIN_COMPOSE"] = "N"  # no compositing: no software GL on Xvfb, at every frame
             command = ["dbus-run-session", "--", *DESKTOP_WINDOW_MANAGERS[name]]
         else:
             command = ["openbox", "--sm-disable"]
@@ -213,7 +215,6 @@ class Session:
             os.makedirs(path, mode=0o700, exist_ok=True)
             os.chmod(path, 0o700)
             self.environment[variable] = path
-        self.environment["KWIN_COMPOSE"] = "N"  # kwin without compositing: no software GL on Xvfb
 
     def start_weston(self):
         """weston on an Xvfb server of its own (its X11 back end, which gives
@@ -303,13 +304,21 @@ class Session:
         return rows
 
     def close(self):
+        """Every process started here, with what it started: a session bus
+        can end before the window manager under it (xfwm4 stays on)."""
         for process in reversed(self.processes):
-            if process.poll() is None:
-                try:
-                    os.killpg(process.pid, signal.SIGTERM)
-                    process.wait(timeout=5)
-                except (ProcessLookupError, subprocess.TimeoutExpired):
-                    os.killpg(process.pid, signal.SIGKILL)
+            if process.poll() is not None:
+                continue
+            try:
+                os.killpg(process.pid, signal.SIGTERM)
+                process.wait(timeout=5)
+            except (ProcessLookupError, subprocess.TimeoutExpired):
+                pass
+            try:  # the group outlives its leader while any of it is left
+                os.killpg(process.pid, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
+            process.wait()
 
 
 class Program:
