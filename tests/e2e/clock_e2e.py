@@ -175,7 +175,9 @@ def main():
     parser.add_argument("--window-manager", choices=["none", "openbox", "i3", "xfwm4", "kwin", "mutter"], default="none")
     parser.add_argument("--artifacts", default="clock-e2e-artifacts")
     arguments = parser.parse_args()
-    needed = ("Xvfb", "xdotool", "xwd", "xwininfo") + (("dbus-run-session",) if arguments.window_manager in DESKTOP_WINDOW_MANAGERS else ())
+    needed = ("Xvfb", "xdotool", "xwd", "xwininfo")
+    if arguments.window_manager in DESKTOP_WINDOW_MANAGERS:
+        needed += ("dbus-run-session",)
     manager = DESKTOP_WINDOW_MANAGERS.get(arguments.window_manager, [arguments.window_manager])[0]
     if missing_tool(needed, "the end-to-end tests of the clock", manager):
         return SKIP
