@@ -20,6 +20,7 @@ Exit codes: 0 every case passed where its window manager ran, 1 a case
 failed, 77 no window manager could run (or Xvfb, xdotool are missing).
 """
 import argparse
+import glob
 import os
 import shutil
 import subprocess
@@ -47,6 +48,7 @@ CASES = (
 ALARM_SETTINGS = SETTINGS.replace("[Format7]", "Alarm Hour=9\nAlarm Min=6\n[Format7]")
 ALARM_START = "2026-12-23 09:05:58"
 ALARM_TITLE = "KEZ Time"
+FAKETIME_LIBRARY = next(iter(sorted(glob.glob("/usr/lib/*/faketime/libfaketime.so.1"))), None)
 # Where a topmost window cannot stay above: the case is run, and a failure
 # there is reported as this skip (a pass would still count as one).
 CANNOT_STAY_ABOVE = {
@@ -64,10 +66,23 @@ class Clock:
         with open(os.path.join(self.folder, "devezar.ini"), "w") as file:
             file.write(settings)
         command = [program, "--display-driver", "x11", "--display", session.display, "--config-dir", self.folder]
-        if fake_start is not None:
-            command = ["faketime", fake_start] + command
-        self.process = session.spawn(command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        self.window = session.find_window("KEZ-Time")
+        # The library without the faketime wrapper, whose semaphore is named
+        # by its process id: one left by a wrapper that was killed stops the
+        # next wrapper that gets the same id.
+        faked = {"LD_PRELOAD": FAKETIME_LIBRARY, "FAKETIME": f"@{fake_start}"} if fake_start is not None else None
+        self.errors = os.path.join(session.artifacts, f"clock-{len(session.processes)}.stderr")
+        with open(self.errors, "w") as errors:
+            self.process = session.spawn(command, faked, stdout=subprocess.DEVNULL, stderr=errors)
+        try:
+            self.window = session.find_window("KEZ-Time")
+        except Failure as failure:
+            with open(self.errors) as errors:
+                said = errors.read().strip()
+            code = self.process.poll()
+            state = "running" if code is None else f"ended with {code}"
+            with open(os.path.join(session.artifacts, "windows.txt"), "w") as file:
+                file.write(session.run("xwininfo", "-root", "-tree"))
+            raise Failure(f"{failure}; the clock is {state}" + (f", it said {said!r}" if said else ""))
 
     def stop(self):
         if self.process.poll() is None:
@@ -199,15 +214,22 @@ def start_desktop(session, name):
     return reason
 
 
-def run_manager(name, arguments, results):
-    """The cases under one window manager, into results[name]."""
+def run_manager(name, arguments, results, turn, started):
+    """The cases under one window manager, into results[name]. The desktops
+    start one after another (turn: the one before has started; started:
+    this one has), each server on a display number free by then, and the
+    cases then run side by side."""
     row = results[name]
     session = Session(os.path.join(arguments.artifacts, name))
     os.makedirs(session.artifacts, exist_ok=True)
     session.environment["TZ"] = "UTC"
     clock = None
     try:
-        reason = start_desktop(session, name)
+        turn.wait()
+        try:
+            reason = start_desktop(session, name)
+        finally:
+            started.set()
         if reason is not None:
             for key, _ in CASES:
                 row[key] = f"SKIP: {reason}"
@@ -275,12 +297,17 @@ def main():
     unknown = [name for name in names if name not in WINDOW_MANAGERS]
     if unknown:
         parser.error(f"unknown window managers: {unknown}")
-    if missing_tool(("Xvfb", "xdotool", "xwd", "xwininfo", "xprop", "xlogo", "faketime"),
-                    "the table of window managers"):
+    if missing_tool(("Xvfb", "xdotool", "xwd", "xwininfo", "xprop", "xlogo"), "the table of window managers"):
+        return SKIP
+    if FAKETIME_LIBRARY is None:
+        print("SKIP: libfaketime is not installed (apt-get install faketime); the alarm's case needs it")
         return SKIP
     results = {name: {} for name in names}
     started = time.monotonic()
-    threads = [threading.Thread(target=run_manager, args=(name, arguments, results)) for name in names]
+    turns = [threading.Event() for _ in range(len(names) + 1)]
+    turns[0].set()
+    threads = [threading.Thread(target=run_manager, args=(name, arguments, results, turns[index], turns[index + 1]))
+               for index, name in enumerate(names)]
     for thread in threads:
         thread.start()
     for thread in threads:

@@ -142,8 +142,9 @@ class Session:
         # them through the compositor from the server weston shows itself on.
         self.input_environment = self.environment
 
-    def spawn(self, command, **options):
-        process = subprocess.Popen(command, env=self.environment, start_new_session=True, **options)
+    def spawn(self, command, extra_environment=None, **options):
+        environment = dict(self.environment, **(extra_environment or {}))
+        process = subprocess.Popen(command, env=environment, start_new_session=True, **options)
         self.processes.append(process)
         return process
 
