@@ -8,9 +8,18 @@ cd "$(dirname "$0")"
 
 PACKAGES="cmake g++ make pkg-config libgtest-dev libbenchmark-dev libfreetype-dev libfontconfig-dev libpng-dev fonts-dejavu-core fonts-liberation fonts-wqy-zenhei fonts-noto-color-emoji nasm dosbox libx11-dev libx11-xcb-dev libxext-dev xvfb xdotool openbox i3-wm imagemagick x11-apps x11-utils x11-xkb-utils python3 man-db faketime strace valgrind g++-mingw-w64-x86-64 wine64 dpkg-dev clang-format clang-tidy"
 
+# The end-to-end tests' other window managers, without the desktops they
+# recommend.
+WINDOW_MANAGERS="kwin-x11 mutter weston xwayland xfwm4 xfconf"
+
 install_missing() {
+    install_packages "$PACKAGES"
+    install_packages "$WINDOW_MANAGERS" --no-install-recommends
+}
+
+install_packages() {
     missing=""
-    for package in $PACKAGES; do
+    for package in $1; do
         dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||
             missing="$missing $package"
     done
@@ -19,7 +28,7 @@ install_missing() {
     sudo=""
     [ "$(id -u)" -ne 0 ] && sudo="sudo"
     $sudo apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq $missing
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq $2 $missing
 }
 
 build() {

@@ -18,7 +18,7 @@ import threading
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from x11_e2e import SKIP, missing_tool, Failure, Program, Session, count_colour, run_checks, wait_until  # noqa: E402
+from x11_e2e import DESKTOP_WINDOW_MANAGERS, SKIP, missing_tool, Failure, Program, Session, count_colour, run_checks, wait_until  # noqa: E402
 
 POSITION = (200, 150)
 RED = (255, 0, 0)
@@ -61,7 +61,7 @@ def check_created_in_place(session, window, creations):
                       f"{POSITION} as it is shown ({width} x {height})")
 
 
-def check_second_start(session, program, folder, window):
+def check_second_start(session, program, folder, window, position=POSITION):
     """A second clock maps at the stored place too, and starting saves
     nothing: a window manager's placement is not the user's move."""
     before = settings_text(folder)
@@ -73,8 +73,8 @@ def check_second_start(session, program, folder, window):
             return found[0] if found else None
         clock = wait_until(other, 10, "the second clock")
         time.sleep(1.5)
-        if session.geometry(clock)[:2] != POSITION:
-            raise Failure(f"the second clock is at {session.geometry(clock)[:2]}, not at the stored {POSITION}")
+        if session.geometry(clock)[:2] != position:
+            raise Failure(f"the second clock is at {session.geometry(clock)[:2]}, not at the stored {position}")
         if settings_text(folder) != before:
             raise Failure("starting a second clock changed the settings file: "
                           f"{[line for line in settings_text(folder).splitlines() if line.startswith('Position')]}")
@@ -172,10 +172,14 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--program", required=True, help="the devezar binary")
     parser.add_argument("--other-client", required=True, help="the program that plays another client of the server")
-    parser.add_argument("--window-manager", choices=["none", "openbox", "i3", "xfwm4"], default="none")
+    parser.add_argument("--window-manager", choices=["none", "openbox", "i3", "xfwm4", "kwin", "mutter"], default="none")
     parser.add_argument("--artifacts", default="clock-e2e-artifacts")
     arguments = parser.parse_args()
-    if missing_tool(("Xvfb", "xdotool", "xwd", "xwininfo"), "the end-to-end tests of the clock", arguments.window_manager):
+    needed = ("Xvfb", "xdotool", "xwd", "xwininfo")
+    if arguments.window_manager in DESKTOP_WINDOW_MANAGERS:
+        needed += ("dbus-run-session",)
+    manager = DESKTOP_WINDOW_MANAGERS.get(arguments.window_manager, [arguments.window_manager])[0]
+    if missing_tool(needed, "the end-to-end tests of the clock", manager):
         return SKIP
     return scenario(arguments)
 

@@ -12,6 +12,7 @@ Exit codes: 0 all passed, 1 a check failed, 77 Xvfb or xdotool missing.
 import argparse
 import os
 import queue
+import re
 import select
 import shutil
 import signal
@@ -30,6 +31,14 @@ TEXT = (255, 255, 85)
 WIDTH = 240
 CLIPBOARD_TEXT = "Zeit ü 09:05"
 VK_DELETE, VK_F1, VK_F2 = 0x2E, 0x70, 0x71
+
+
+# Window managers of desktops, each under a session bus of its own.
+DESKTOP_WINDOW_MANAGERS = {
+    "kwin": ["kwin_x11", "--replace"],
+    "mutter": ["mutter", "--x11", "--replace"],
+    "xfwm4": ["xfwm4", "--compositor=off", "--sm-client-disable"],  # its settings daemon comes on the bus
+}
 
 
 class Failure(Exception):
@@ -128,14 +137,24 @@ class Session:
         self.display = None
         self.artifacts = artifacts
         self.environment = dict(os.environ)
+        # The server that takes the pointer and keys and shows the screen:
+        # the clients' own, except under weston, whose XWayland server gets
+        # them through the compositor from the server weston shows itself on.
+        self.input_environment = self.environment
 
-    def spawn(self, command, **options):
-        process = subprocess.Popen(command, env=self.environment, start_new_session=True, **options)
+    def spawn(self, command, extra_environment=None, **options):
+        environment = dict(self.environment, **(extra_environment or {}))
+        process = subprocess.Popen(command, env=environment, start_new_session=True, **options)
         self.processes.append(process)
         return process
 
     def run(self, *command, timeout=10):
         result = subprocess.run(command, env=self.environment, capture_output=True, text=True, timeout=timeout)
+        return result.stdout
+
+    def input(self, *command, timeout=10):
+        """A command that works the pointer or the keyboard (xdotool)."""
+        result = subprocess.run(command, env=self.input_environment, capture_output=True, text=True, timeout=timeout)
         return result.stdout
 
     def start_server(self, depth=24, options=()):
@@ -170,19 +189,67 @@ class Session:
         return text.decode().strip() or None
 
     def start_window_manager(self, name="openbox"):
-        """openbox, xfwm4, or i3 with every window floating (as a clock is kept)."""
+        """openbox, xfwm4, kwin, mutter, or i3 with every window floating (as
+        a clock is kept). The desktop ones get a session bus and settings
+        folders of their own, so that runs side by side do not share them."""
         log = open(os.path.join(self.artifacts, f"{name}.log"), "w")
         if name == "i3":
             config = os.path.join(self.artifacts, "i3.config")
             with open(config, "w") as file:
                 file.write("# i3 config file (v4)\nfont pango:DejaVu Sans 8\nfor_window [class=\".*\"] floating enable\n")
-            self.spawn(["i3", "-c", config], stdout=log, stderr=log)
-        elif name == "xfwm4":
-            self.spawn(["xfwm4", "--compositor=off", "--sm-client-disable"], stdout=log, stderr=log)
+            command = ["i3", "-c", config]
+        elif name in DESKTOP_WINDOW_MANAGERS:
+            self._own_desktop_folders()
+            if name == "kwin":
+                self.environment["KWIN_COMPOSE"] = "N"  # no compositing: no software GL on Xvfb, at every frame
+            command = ["dbus-run-session", "--", *DESKTOP_WINDOW_MANAGERS[name]]
         else:
-            self.spawn(["openbox", "--sm-disable"], stdout=log, stderr=log)
+            command = ["openbox", "--sm-disable"]
+        self.spawn(command, stdout=log, stderr=log)
         wait_until(lambda: "window id" in self.run("xprop", "-root", "_NET_SUPPORTING_WM_CHECK"), 20,
                    f"{name} to manage the screen")
+
+    def _own_desktop_folders(self):
+        for variable, folder in (("XDG_RUNTIME_DIR", "runtime"), ("XDG_CONFIG_HOME", "config"),
+                                 ("XDG_CACHE_HOME", "cache"), ("XDG_DATA_HOME", "data")):
+            path = os.path.abspath(os.path.join(self.artifacts, folder))
+            os.makedirs(path, mode=0o700, exist_ok=True)
+            os.chmod(path, 0o700)
+            self.environment[variable] = path
+
+    def start_weston(self):
+        """weston on an Xvfb server of its own (its X11 back end, which gives
+        it a seat: the headless one has none, and its XWayland server fails
+        at the first pointer request), with XWayland for the X clients. The
+        pointer and keys go to the Xvfb server, through weston to XWayland;
+        the clients and the queries connect to XWayland."""
+        self.start_server()
+        outer = dict(self.environment)
+        self._own_desktop_folders()
+        config = os.path.join(self.artifacts, "weston.ini")
+        with open(config, "w") as file:
+            file.write("[core]\nxwayland=true\n[shell]\npanel-position=none\nlocking=false\n"
+                       "background-color=0xff404040\n")
+        log_path = os.path.join(self.artifacts, "weston.log")
+        log = open(log_path, "w")
+        self.spawn(["weston", f"--config={os.path.abspath(config)}", "--backend=x11-backend.so", "--use-pixman",
+                    "--width=1024", "--height=768", f"--socket=wayland-devezar-{os.getpid()}-{id(self)}"],
+                   stdout=log, stderr=log)
+
+        def xwayland():
+            with open(log_path) as file:
+                found = re.search(r"xserver listening on display (:\d+)", file.read())
+            return found.group(1) if found else None
+        self.display = wait_until(xwayland, 20, "weston's XWayland server")
+        self.environment["DISPLAY"] = self.display
+        self.input_environment = outer
+        wait_until(lambda: "window id" in self.run("xprop", "-root", "_NET_SUPPORTING_WM_CHECK"), 20,
+                   "weston's window manager to manage XWayland's screen")
+        # weston follows the Xvfb pointer by its moves: pushed into the
+        # corner, the two pointers are at one place from then on.
+        for x, y in ((1023, 767), (0, 0)):
+            self.input("xdotool", "mousemove", str(x), str(y))
+            time.sleep(0.1)
 
     def find_window(self, title, timeout=20):
         """The window once it is shown and has stopped moving: a window
@@ -219,32 +286,40 @@ class Session:
 
     def drag(self, start, steps, step_x, step_y):
         """A press at start, moves by (step_x, step_y) each step, a release."""
-        self.run("xdotool", "mousemove", str(start[0]), str(start[1]))
+        self.input("xdotool", "mousemove", str(start[0]), str(start[1]))
         time.sleep(0.6)  # no double click with an earlier press
-        self.run("xdotool", "mousedown", "1")
+        self.input("xdotool", "mousedown", "1")
         time.sleep(0.3)
         for step in range(1, steps + 1):
-            self.run("xdotool", "mousemove", str(start[0] + step_x * step), str(start[1] + step_y * step))
+            self.input("xdotool", "mousemove", str(start[0] + step_x * step), str(start[1] + step_y * step))
             time.sleep(0.2)
         time.sleep(0.5)  # a window manager that carries out the move has caught up with the pointer
-        self.run("xdotool", "mouseup", "1")
+        self.input("xdotool", "mouseup", "1")
 
     def screenshot(self, name, colormap_out=None):
         path = os.path.join(self.artifacts, name)
-        self.run("xwd", "-root", "-silent", "-out", path + ".xwd", timeout=20)
+        self.input("xwd", "-root", "-silent", "-out", path + ".xwd", timeout=20)
         rows = read_xwd(path + ".xwd", colormap_out)
         write_png(rows, path + ".png")
         os.remove(path + ".xwd")
         return rows
 
     def close(self):
+        """Every process started here, with what it started: a session bus
+        can end before the window manager under it (xfwm4 stays on)."""
         for process in reversed(self.processes):
-            if process.poll() is None:
-                try:
-                    os.killpg(process.pid, signal.SIGTERM)
-                    process.wait(timeout=5)
-                except (ProcessLookupError, subprocess.TimeoutExpired):
-                    os.killpg(process.pid, signal.SIGKILL)
+            if process.poll() is not None:
+                continue
+            try:
+                os.killpg(process.pid, signal.SIGTERM)
+                process.wait(timeout=5)
+            except (ProcessLookupError, subprocess.TimeoutExpired):
+                pass
+            try:  # the group outlives its leader while any of it is left
+                os.killpg(process.pid, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
+            process.wait()
 
 
 class Program:

@@ -330,7 +330,10 @@ bool X11Driver::Translate(XEvent& xevent, InputEvent* event) {
             return false;
         case UnmapNotify: RestoreIfIconic(xevent.xunmap); return false;
         case ReparentNotify:
-            if (NativeState* state = FindX(xevent.xreparent.window)) state->parent = xevent.xreparent.parent;
+            if (NativeState* state = FindX(xevent.xreparent.window)) {
+                state->parent = xevent.xreparent.parent;
+                state->topLevel = TopLevelOf(state->xid);
+            }
             return false;
         case VisibilityNotify:
             if (NativeState* state = FindX(xevent.xvisibility.window))

@@ -51,18 +51,8 @@ constexpr int kNearestCells = 32 * 32 * 32;
 
 // How a surface's pixel becomes one of the visual's (x11_visual.cpp).
 struct PixelFormat {
-    bool asIs = false;       // the surface's words are the visual's pixels
-    bool mapped = false;     // we asked for it to be shown
-    bool viewable = false;   // the server has mapped it
-    bool takeFocus = false;  // a modal window shown while we had the focus: it gets it once mapped
-    bool urgent = false;     // marked as needing attention until it has the focus
-    // From the map until the user's first press or our next move: where the
-    // window manager put the window is its choice, not the user's; the
-    // position we asked for is asked once more and nothing is reported.
-    bool placing = false;
-    bool askedAgain = false;
-    int actualWidth = 0;   // the X window's size, which a window manager may make larger than shown
-    int actualHeight = 0;  // a colour map: `nearest` by 5 bits of each channel
+    bool asIs = false;    // the surface's words are the visual's pixels
+    bool mapped = false;  // a colour map: `nearest` by 5 bits of each channel
     int bitsPerPixel = 32;
     unsigned long red[256] = {}, green[256] = {}, blue[256] = {};  // each channel's bits in place
     unsigned long opaque = 0;                                      // bits of the depth outside the colour masks (alpha)
@@ -85,7 +75,8 @@ struct NativeState {
     bool used = false;
     HWND handle{};
     ::Window xid = 0;
-    ::Window parent = 0;  // the window manager's frame, or the root
+    ::Window parent = 0;    // the window manager's frame, or the root
+    ::Window topLevel = 0;  // the child of the root that holds the window: its frame, or itself
     XIC inputContext = nullptr;
     Surface* surface = nullptr;
     RECT rect{};        // the window layer's rectangle, whole window, screen coordinates
@@ -204,6 +195,7 @@ private:
     void Map(NativeState& state);
     void Unmap(NativeState& state);
     void KeepAbove(NativeState& state);
+    ::Window TopLevelOf(::Window xid);
     void SendToRoot(::Window about, Atom type, long a, long b, long c, long d, long e);
 
     // x11_visual.cpp: the visual and its pixels.

@@ -147,6 +147,7 @@ void X11Driver::CreateXWindow(NativeState& state, const NativeWindow& window) {
                               Extent(HeightOf(state.shown)), 0, depth, InputOutput, visual,
                               CWBackPixmap | CWBorderPixel | CWColormap | CWEventMask | CWBitGravity, &attributes);
     state.parent = root;
+    state.topLevel = state.xid;
     SetFixedProperties(state, window);
     SetTitle(state, window.title);
     SetIcon(state, window.icon);
@@ -298,13 +299,32 @@ void X11Driver::ChangeTopmost(NativeState& state, bool topmost) {
 }
 
 // Without a window manager that keeps a layer above the others, a topmost
-// window lifts itself whenever something covers it.
+// window lifts itself whenever something covers it: its frame where a
+// window manager framed it (i3 has no above layer and leaves its frames'
+// stacking to whoever asks), since the window only rises within the frame.
 void X11Driver::KeepAbove(NativeState& state) {
     if (!state.topmost || !state.mapped || wmAbove) return;
     int64_t now = NowMilliseconds();
     if (now - state.lastRaise < kRaiseInterval && now >= state.lastRaise) return;
     state.lastRaise = now;
-    XRaiseWindow(display, state.xid);
+    XRaiseWindow(display, state.topLevel != 0 ? state.topLevel : state.xid);
+}
+
+// The window's ancestor among the root's children, walked up from the
+// window (a window manager may nest its frame in others of its own).
+::Window X11Driver::TopLevelOf(::Window xid) {
+    constexpr int kMostNesting = 8;
+    ::Window at = xid;
+    for (int level = 0; level < kMostNesting; ++level) {
+        ::Window rootReturn = 0, parent = 0;
+        ::Window* children = nullptr;
+        unsigned int count = 0;
+        if (!XQueryTree(display, at, &rootReturn, &parent, &children, &count)) return xid;
+        if (children != nullptr) XFree(children);
+        if (parent == root || parent == 0) return at;
+        at = parent;
+    }
+    return xid;
 }
 
 void X11Driver::ApplyGeometry(NativeState& state, const NativeWindow& window) {

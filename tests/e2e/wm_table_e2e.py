@@ -1,0 +1,328 @@
+#!/usr/bin/env python3
+"""The clock under every window manager that starts here, side by side.
+
+Each window manager gets an X server of its own (weston: its XWayland
+server, on an Xvfb server that weston shows itself on), and each runs the
+same cases at the same time as the others, worked by xdotool as a user
+would:
+
+- the clock maps at the stored position, and a second start maps there too;
+- a drag ends in the real position in the settings file, written once;
+- the clock stays above a window the user activates over it;
+- the alarm's box comes to the front with the keyboard at a click on the
+  clock, and Return closes it.
+
+A window manager that is not installed or does not start is skipped with
+its reason, and the table says so. Uses the pieces of x11_e2e.py and the
+checks of clock_e2e.py beside this file.
+
+Exit codes: 0 every case passed where its window manager ran, 1 a case
+failed, 77 no window manager could run (or Xvfb, xdotool are missing).
+"""
+import argparse
+import glob
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from x11_e2e import DESKTOP_WINDOW_MANAGERS, SKIP, Failure, Session, count_colour, missing_tool, wait_until  # noqa: E402
+from clock_e2e import POSITION, RED, SETTINGS, check_second_start, check_where_stored, settings_text  # noqa: E402
+
+WINDOW_MANAGERS = ("none", "openbox", "i3", "kwin", "mutter", "xfwm4", "weston")
+# What each needs beyond Xvfb and xdotool.
+NEEDS = {"i3": ["i3"], "openbox": ["openbox"], "weston": ["weston", "Xwayland"]}
+for _name, _command in DESKTOP_WINDOW_MANAGERS.items():
+    NEEDS[_name] = [_command[0], "dbus-run-session"]
+CASES = (
+    ("stored", "maps at the stored place, twice"),
+    ("drag", "a drag saves the real place"),
+    ("above", "above an activated window"),
+    ("alarm", "alarm box: click, Return"),
+)
+# The alarm rings at 09:06; the box comes at its 29th second.
+ALARM_SETTINGS = SETTINGS.replace("[Format7]", "Alarm Hour=9\nAlarm Min=6\n[Format7]")
+ALARM_START = "2026-12-23 09:05:58"
+ALARM_TITLE = "KEZ Time"
+FAKETIME_LIBRARY = next(iter(sorted(glob.glob("/usr/lib/*/faketime/libfaketime.so.1"))), None)
+# Where a topmost window cannot stay above: the case is run, and a failure
+# there is reported as this skip (a pass would still count as one).
+CANNOT_STAY_ABOVE = {
+    "weston": "weston has no above layer, sends no visibility events to XWayland's windows, and a client's raise "
+              "request restacks nothing on screen (the README's desktop notes say so)",
+}
+
+
+class Clock:
+    """A devezar process on the session's server, with a settings folder of its own."""
+
+    def __init__(self, session, program, settings, fake_start=None):
+        self.session = session
+        self.folder = tempfile.mkdtemp(prefix="devezar-wm-e2e-")
+        with open(os.path.join(self.folder, "devezar.ini"), "w") as file:
+            file.write(settings)
+        command = [program, "--display-driver", "x11", "--display", session.display, "--config-dir", self.folder]
+        # The library without the faketime wrapper, whose semaphore is named
+        # by its process id: one left by a wrapper that was killed stops the
+        # next wrapper that gets the same id.
+        faked = {"LD_PRELOAD": FAKETIME_LIBRARY, "FAKETIME": f"@{fake_start}"} if fake_start is not None else None
+        self.errors = os.path.join(session.artifacts, f"clock-{len(session.processes)}.stderr")
+        with open(self.errors, "w") as errors:
+            self.process = session.spawn(command, faked, stdout=subprocess.DEVNULL, stderr=errors)
+        try:
+            self.window = session.find_window("KEZ-Time")
+        except Failure as failure:
+            with open(self.errors) as errors:
+                said = errors.read().strip()
+            code = self.process.poll()
+            state = "running" if code is None else f"ended with {code}"
+            with open(os.path.join(session.artifacts, "windows.txt"), "w") as file:
+                file.write(session.run("xwininfo", "-root", "-tree"))
+            raise Failure(f"{failure}; the clock is {state}" + (f", it said {said!r}" if said else ""))
+
+    def stop(self):
+        if self.process.poll() is None:
+            self.process.terminate()
+            self.process.wait(timeout=5)
+        shutil.rmtree(self.folder, ignore_errors=True)
+
+
+def click(session, x, y):
+    session.input("xdotool", "mousemove", str(x), str(y))
+    time.sleep(0.6)  # no double click with an earlier press
+    session.input("xdotool", "click", "1")
+
+
+def stored_positions(folder, stop, seen):
+    """Every Position the settings file holds, in order, until stop is set."""
+    while not stop.is_set():
+        lines = [line for line in settings_text(folder).splitlines() if line.startswith("Position=")]
+        if lines and (not seen or seen[-1] != lines[0]):
+            seen.append(lines[0])
+        time.sleep(0.02)
+
+
+def check_drag(session, clock):
+    """The file goes from the stored place straight to where the window
+    really is, and a later press (which some window managers' moves leave
+    pending) writes nothing more."""
+    x, y, _, height = session.geometry(clock.window)
+    seen, stop = [], threading.Event()
+    sampler = threading.Thread(target=stored_positions, args=(clock.folder, stop, seen), daemon=True)
+    sampler.start()
+    try:
+        session.drag((x + 10, y + height // 2), 5, 16, 12)
+        wanted = (x + 80, y + 60)
+        wait_until(lambda: session.geometry(clock.window)[:2] == wanted, 5,
+                   f"the clock at {wanted} after the drag (it is at {session.geometry(clock.window)[:2]})")
+        real = f"Position={wanted[0]} {wanted[1]}"
+        try:
+            wait_until(lambda: real in settings_text(clock.folder), 5, f"{real!r} in the settings file")
+        except Failure:
+            raise Failure(f"the clock is at {wanted}; the file says {seen[-1:]}")
+        click(session, wanted[0] + 10, wanted[1] + height // 2)
+        time.sleep(1.0)
+    finally:
+        stop.set()
+        sampler.join()
+    if seen != [f"Position={POSITION[0]} {POSITION[1]}", real]:
+        raise Failure(f"the file held {seen}, not the stored place and then {real!r} alone")
+
+
+def offers_above(session):
+    return "_NET_WM_STATE_ABOVE" in session.run("xprop", "-root", "_NET_SUPPORTED")
+
+
+def check_above(session, clock):
+    """A window that the user clicks (which activates and raises it under a
+    window manager) over part of the clock leaves that part showing."""
+    x, y, width, height = session.geometry(clock.window)
+    session.spawn(["xlogo", "-geometry", f"200x120+{x + 40}+{y - 40}"], stdout=subprocess.DEVNULL,
+                  stderr=subprocess.DEVNULL)
+    cover = session.find_window("xlogo")
+    cx, cy, cwidth, cheight = session.geometry(cover)
+    covered = (max(x, cx), max(y, cy), min(x + width, cx + cwidth), min(y + height, cy + cheight))
+    area = (covered[2] - covered[0]) * (covered[3] - covered[1])
+    if covered[2] - covered[0] < 40 or covered[3] - covered[1] < height:
+        raise Failure(f"the other window at {cx},{cy} {cwidth} x {cheight} covers little of the clock: "
+                      "the check proves nothing")
+    click(session, cx + cwidth - 20, cy + cheight - 20)
+
+    def shows_clock():
+        return count_colour(session.screenshot("above"), covered, RED) > area // 2
+    try:
+        wait_until(shows_clock, 5, "the clock's background at the covered place")
+    except Failure:
+        layer = "the window manager's above layer" if offers_above(session) else "the clock's own raise"
+        raise Failure(f"a window activated over the clock covers it ({layer}); see above.png")
+
+
+def check_alarm_box(session, program):
+    """The box rings up over a clock that does not have the keyboard (another
+    window was clicked); a click on the clock gives the box the keyboard."""
+    clock = Clock(session, program, ALARM_SETTINGS, ALARM_START)
+    try:
+        box = session.find_window(ALARM_TITLE, timeout=60)
+        covers = session.run("xdotool", "search", "--onlyvisible", "--name", "^xlogo$").split()
+        if covers:
+            cx, cy, cwidth, cheight = session.geometry(covers[0])
+            click(session, cx + cwidth - 20, cy + cheight - 20)
+            time.sleep(0.5)
+        x, y, _, height = session.geometry(clock.window)
+        click(session, x + 10, y + height // 2)
+        try:
+            wait_until(lambda: session.run("xdotool", "getwindowfocus").strip() == box, 3, "the focus on the box")
+        except Failure:
+            raise Failure(f"after a click on the clock the focus is on "
+                          f"{session.run('xdotool', 'getwindowfocus').strip()}, not the box {box}")
+        session.input("xdotool", "key", "Return")
+        wait_until(lambda: not session.run("xdotool", "search", "--name", f"^{ALARM_TITLE}$").split(), 5,
+                   "Return to close the box")
+    finally:
+        clock.stop()
+
+
+def start_desktop(session, name):
+    """The server and the window manager; the reason it cannot run, or None.
+    A start that fails is tried once more on a new server: a loaded machine
+    can keep a window manager from its display for a moment."""
+    missing = [tool for tool in NEEDS.get(name, []) if shutil.which(tool) is None]
+    if missing:
+        return f"{', '.join(missing)} not installed"
+    reason = None
+    for _ in range(2):
+        try:
+            if name == "weston":
+                session.start_weston()
+            else:
+                session.start_server()
+                if name != "none":
+                    session.start_window_manager(name)
+            return None
+        except Failure as failure:
+            log = os.path.join(session.artifacts, f"{name}.log")
+            said = []
+            if os.path.exists(log):
+                with open(log, errors="replace") as file:
+                    said = [line.strip() for line in file if line.strip()][-1:]
+            reason = f"does not start here ({failure}; it said {said})"
+            session.close()
+    return reason
+
+
+def run_manager(name, arguments, results, turn, started):
+    """The cases under one window manager, into results[name]. The desktops
+    start one after another (turn: the one before has started; started:
+    this one has), each server on a display number free by then, and the
+    cases then run side by side."""
+    row = results[name]
+    session = Session(os.path.join(arguments.artifacts, name))
+    os.makedirs(session.artifacts, exist_ok=True)
+    session.environment["TZ"] = "UTC"
+    clock = None
+    try:
+        turn.wait()
+        try:
+            reason = start_desktop(session, name)
+        finally:
+            started.set()
+        if reason is not None:
+            for key, _ in CASES:
+                row[key] = f"SKIP: {reason}"
+            return
+        # The second start comes after the drag: under weston, once a second
+        # clock over the first has gone, the first gets no press until
+        # something else is clicked.
+        cases = [
+            ("stored", lambda: check_where_stored(session, clock.window)),
+            ("drag", lambda: check_drag(session, clock)),
+            ("stored", lambda: check_second_start(session, arguments.program, clock.folder, clock.window,
+                                                  session.geometry(clock.window)[:2])),
+            ("above", lambda: check_above(session, clock)),
+            ("alarm", lambda: (clock.stop(), check_alarm_box(session, arguments.program))),
+        ]
+        try:
+            clock = Clock(session, arguments.program, SETTINGS)
+        except Failure as failure:
+            for key, _ in CASES:
+                row[key] = f"FAIL: the clock did not show ({failure})"
+            return
+        time.sleep(1.2)  # a tick or two
+        for key, case in cases:
+            if row.get(key, "pass") != "pass":
+                continue
+            try:
+                case()
+                row[key] = "pass"
+            except Failure as failure:
+                row[key] = f"FAIL: {failure}"
+                if key == "above" and name in CANNOT_STAY_ABOVE:
+                    row[key] = f"SKIP: {CANNOT_STAY_ABOVE[name]}"
+            except Exception as error:  # a broken tool fails its case, not the table
+                row[key] = f"FAIL: {type(error).__name__}: {error}"
+    finally:
+        if clock is not None:
+            clock.stop()
+        session.close()
+
+
+def print_table(names, results):
+    width = max(len(name) for name in names)
+    print(f"{'':{width}}  " + " | ".join(title for _, title in CASES))
+    for name in names:
+        cells = []
+        for key, title in CASES:
+            outcome = results[name].get(key, "FAIL: not run")
+            cells.append(f"{outcome.split(':')[0]:{len(title)}}")
+        print(f"{name:{width}}  " + " | ".join(cells))
+    for name in names:
+        for key, title in CASES:
+            outcome = results[name].get(key, "FAIL: not run")
+            if outcome != "pass":
+                print(f"{outcome.split(':')[0]} {name}, {title}: {outcome.split(': ', 1)[1]}")
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--program", required=True, help="the devezar binary")
+    parser.add_argument("--window-managers", default=",".join(WINDOW_MANAGERS),
+                        help=f"which, comma-separated, of {', '.join(WINDOW_MANAGERS)}")
+    parser.add_argument("--artifacts", default="wm-table-e2e-artifacts")
+    arguments = parser.parse_args()
+    names = [name for name in arguments.window_managers.split(",") if name]
+    unknown = [name for name in names if name not in WINDOW_MANAGERS]
+    if unknown:
+        parser.error(f"unknown window managers: {unknown}")
+    if missing_tool(("Xvfb", "xdotool", "xwd", "xwininfo", "xprop", "xlogo"), "the table of window managers"):
+        return SKIP
+    if FAKETIME_LIBRARY is None:
+        print("SKIP: libfaketime is not installed (apt-get install faketime); the alarm's case needs it")
+        return SKIP
+    results = {name: {} for name in names}
+    started = time.monotonic()
+    turns = [threading.Event() for _ in range(len(names) + 1)]
+    turns[0].set()
+    threads = [threading.Thread(target=run_manager, args=(name, arguments, results, turns[index], turns[index + 1]))
+               for index, name in enumerate(names)]
+    for thread in threads:
+        thread.start()
+    for thread in threads:
+        thread.join()
+    print_table(names, results)
+    outcomes = [results[name].get(key, "FAIL") for name in names for key, _ in CASES]
+    passed = outcomes.count("pass")
+    failed = sum(1 for outcome in outcomes if outcome.startswith("FAIL"))
+    skipped = len(outcomes) - passed - failed
+    print(f"the table took {time.monotonic() - started:.0f} s")
+    print(f"{passed} passed, {failed} failed, {skipped} skipped")
+    if failed:
+        return 1
+    return SKIP if passed == 0 else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
