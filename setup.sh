@@ -6,16 +6,17 @@
 set -e
 cd "$(dirname "$0")"
 
-PACKAGES="cmake g++ make pkg-config libgtest-dev libbenchmark-dev libfreetype-dev libfontconfig-dev libpng-dev fonts-dejavu-core fonts-liberation fonts-wqy-zenhei fonts-noto-color-emoji nasm dosbox libx11-dev libx11-xcb-dev libxext-dev xvfb xdotool openbox i3-wm imagemagick x11-apps x11-utils x11-xkb-utils python3 man-db faketime strace valgrind g++-mingw-w64-x86-64 wine64 dpkg-dev clang-format clang-tidy"
+# What the clock needs to build and run.
+RUN_PACKAGES="cmake g++ make pkg-config libfreetype-dev libfontconfig-dev libpng-dev fonts-dejavu-core fonts-liberation fonts-wqy-zenhei fonts-noto-color-emoji libx11-dev libx11-xcb-dev libxext-dev"
+
+# What the tests need besides: the test and benchmark libraries, the MS-DOS
+# launcher's assembler and DOSBox, the X tools of the end-to-end tests, the
+# Windows build with Wine, the style tools.
+TEST_PACKAGES="libgtest-dev libbenchmark-dev nasm dosbox xvfb xdotool openbox i3-wm imagemagick x11-apps x11-utils x11-xkb-utils python3 man-db faketime strace valgrind g++-mingw-w64-x86-64 wine64 dpkg-dev clang-format clang-tidy"
 
 # The end-to-end tests' other window managers, without the desktops they
 # recommend.
 WINDOW_MANAGERS="kwin-x11 mutter weston xwayland xfwm4 xfconf"
-
-install_missing() {
-    install_packages "$PACKAGES"
-    install_packages "$WINDOW_MANAGERS" --no-install-recommends
-}
 
 install_packages() {
     missing=""
@@ -24,28 +25,30 @@ install_packages() {
             missing="$missing $package"
     done
     [ -z "$missing" ] && return 0
-    echo "Installing:$missing"
     sudo=""
     [ "$(id -u)" -ne 0 ] && sudo="sudo"
     $sudo apt-get update -qq
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq $2 $missing
 }
 
+# The clock alone, or with its tests, benchmarks and launcher (ON).
 build() {
-    cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+    cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDEVEZAR_TESTS="$1" -DDEVEZAR_BENCHMARKS="$1" \
+        -DDEVEZAR_DOSLAUNCH="$1" >/dev/null
     cmake --build build -j"$(nproc)"
 }
 
 case "${1:-}" in
     run)
-        install_missing
-        build
+        install_packages "$RUN_PACKAGES"
+        build OFF
         shift
         exec ./build/devezar "$@"
         ;;
     test)
-        install_missing
-        build
+        install_packages "$RUN_PACKAGES $TEST_PACKAGES"
+        install_packages "$WINDOW_MANAGERS" --no-install-recommends
+        build ON
         # A failed test runs once more before it counts: the end-to-end tests
         # race real window managers, which a loaded machine slows down.
         cd build && ctest --output-on-failure --repeat until-pass:2 -j"$(nproc)"
