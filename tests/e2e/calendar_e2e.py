@@ -7,7 +7,7 @@ calendar window must come up showing that month: its title and today's
 cell in blue, the Sundays in red. Escape closes it again. Uses the session
 pieces of x11_e2e.py beside this file.
 
-Exit codes: 0 all passed, 1 a check failed, 77 Xvfb, xdotool or faketime missing.
+Exit codes: 0 all passed, 1 a check failed, 77 Xvfb, xdotool or libfaketime missing.
 """
 import argparse
 import os
@@ -18,9 +18,9 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from x11_e2e import SKIP, missing_tool, Failure, Session, count_colour, run_checks, wait_until  # noqa: E402
+from x11_e2e import SKIP, missing_tool, Failure, Session, count_colour, faked_time, run_checks, wait_until  # noqa: E402
 
-FAKED_MOMENT = "@1996-04-22 09:05:07"
+FAKED_MOMENT = "1996-04-22 09:05:07"
 POSITION = (200, 150)
 BLUE = (0, 0, 255)
 RED = (255, 0, 0)
@@ -33,13 +33,9 @@ SETTINGS = (
 )
 
 
-def faked(command):
-    return ["faketime", "-f", FAKED_MOMENT] + command
-
-
 def check_faked_month(program):
-    shown = subprocess.run(faked([program, "--expand", "$M $a4"]), capture_output=True, text=True,
-                           timeout=10).stdout.strip()
+    shown = subprocess.run([program, "--expand", "$M $a4"], env=dict(os.environ, **faked_time(FAKED_MOMENT)),
+                           capture_output=True, text=True, timeout=10).stdout.strip()
     if shown != "April 1996":
         raise Failure(f"the faked clock expands to {shown!r}, not 'April 1996'")
 
@@ -107,8 +103,8 @@ def scenario(arguments):
         session.start_server()
         if arguments.window_manager == "openbox":
             session.start_window_manager()
-        session.spawn(faked([arguments.program, "--display-driver", "x11", "--display", session.display,
-                             "--config-dir", folder]), stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        session.spawn([arguments.program, "--display-driver", "x11", "--display", session.display, "--config-dir",
+                       folder], faked_time(FAKED_MOMENT), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         clock = session.find_window("KEZ-Time")
         time.sleep(1.2)
         checks = [
@@ -130,7 +126,7 @@ def main():
     parser.add_argument("--window-manager", choices=["none", "openbox"], default="none")
     parser.add_argument("--artifacts", default="calendar-e2e-artifacts")
     arguments = parser.parse_args()
-    if missing_tool(("Xvfb", "xdotool", "xwd", "xwininfo", "faketime"), "the calendar's end-to-end test", arguments.window_manager):
+    if missing_tool(("Xvfb", "xdotool", "xwd", "xwininfo", "libfaketime"), "the calendar's end-to-end test", arguments.window_manager):
         return SKIP
     return scenario(arguments)
 

@@ -21,7 +21,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from x11_e2e import SKIP, missing_tool, Failure, Session, count_colour, run_checks, wait_until  # noqa: E402
+from x11_e2e import SKIP, missing_tool, Failure, Session, count_colour, faked_time, run_checks, wait_until  # noqa: E402
 
 POSITION = (200, 150)
 SETUP_TITLE = "KEZ Time Setup - 2.02"
@@ -159,9 +159,8 @@ def check_alarm_rings(session, clock):
 
 def start_clock(session, program, folder, fake_start=None):
     command = [program, "--display-driver", "x11", "--display", session.display, "--config-dir", folder]
-    if fake_start is not None:
-        command = ["faketime", fake_start] + command
-    session.spawn(command, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    faked = faked_time(fake_start) if fake_start is not None else None
+    session.spawn(command, faked, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     clock = session.find_window("KEZ-Time")
     time.sleep(1.2)
     return clock
@@ -212,7 +211,7 @@ def main():
     parser.add_argument("--window-manager", choices=["none", "openbox"], default="none")
     parser.add_argument("--artifacts", default="colors-alarm-e2e-artifacts")
     arguments = parser.parse_args()
-    if missing_tool(("Xvfb", "xdotool", "xwd", "xwininfo", "faketime"), "the end-to-end tests of the colours and alarm dialogs", arguments.window_manager):
+    if missing_tool(("Xvfb", "xdotool", "xwd", "xwininfo", "libfaketime"), "the end-to-end tests of the colours and alarm dialogs", arguments.window_manager):
         return SKIP
     return scenario(arguments)
 

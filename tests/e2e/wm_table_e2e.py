@@ -20,7 +20,6 @@ Exit codes: 0 every case passed where its window manager ran, 1 a case
 failed, 77 no window manager could run (or Xvfb, xdotool are missing).
 """
 import argparse
-import glob
 import os
 import shutil
 import subprocess
@@ -30,7 +29,7 @@ import threading
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from x11_e2e import DESKTOP_WINDOW_MANAGERS, SKIP, Failure, Session, count_colour, missing_tool, wait_until  # noqa: E402
+from x11_e2e import DESKTOP_WINDOW_MANAGERS, SKIP, Failure, Session, count_colour, faked_time, missing_tool, wait_until  # noqa: E402
 from clock_e2e import POSITION, RED, SETTINGS, check_second_start, check_where_stored, settings_text  # noqa: E402
 
 WINDOW_MANAGERS = ("none", "openbox", "i3", "kwin", "mutter", "xfwm4", "weston")
@@ -48,7 +47,6 @@ CASES = (
 ALARM_SETTINGS = SETTINGS.replace("[Format7]", "Alarm Hour=9\nAlarm Min=6\n[Format7]")
 ALARM_START = "2026-12-23 09:05:58"
 ALARM_TITLE = "KEZ Time"
-FAKETIME_LIBRARY = next(iter(sorted(glob.glob("/usr/lib/*/faketime/libfaketime.so.1"))), None)
 # Where a topmost window cannot stay above: the case is run, and a failure
 # there is reported as this skip (a pass would still count as one).
 CANNOT_STAY_ABOVE = {
@@ -66,10 +64,7 @@ class Clock:
         with open(os.path.join(self.folder, "devezar.ini"), "w") as file:
             file.write(settings)
         command = [program, "--display-driver", "x11", "--display", session.display, "--config-dir", self.folder]
-        # The library without the faketime wrapper, whose semaphore is named
-        # by its process id: one left by a wrapper that was killed stops the
-        # next wrapper that gets the same id.
-        faked = {"LD_PRELOAD": FAKETIME_LIBRARY, "FAKETIME": f"@{fake_start}"} if fake_start is not None else None
+        faked = faked_time(fake_start) if fake_start is not None else None
         self.errors = os.path.join(session.artifacts, f"clock-{len(session.processes)}.stderr")
         with open(self.errors, "w") as errors:
             self.process = session.spawn(command, faked, stdout=subprocess.DEVNULL, stderr=errors)
@@ -297,10 +292,8 @@ def main():
     unknown = [name for name in names if name not in WINDOW_MANAGERS]
     if unknown:
         parser.error(f"unknown window managers: {unknown}")
-    if missing_tool(("Xvfb", "xdotool", "xwd", "xwininfo", "xprop", "xlogo"), "the table of window managers"):
-        return SKIP
-    if FAKETIME_LIBRARY is None:
-        print("SKIP: libfaketime is not installed (apt-get install faketime); the alarm's case needs it")
+    if missing_tool(("Xvfb", "xdotool", "xwd", "xwininfo", "xprop", "xlogo", "libfaketime"),
+                    "the table of window managers"):
         return SKIP
     results = {name: {} for name in names}
     started = time.monotonic()

@@ -10,6 +10,7 @@ to PNG here) go to the artifacts folder.
 Exit codes: 0 all passed, 1 a check failed, 77 Xvfb or xdotool missing.
 """
 import argparse
+import glob
 import os
 import queue
 import re
@@ -652,12 +653,25 @@ def check_no_display(executables):
 
 # --- the runner ------------------------------------------------------------------
 
+FAKETIME_LIBRARY = next(iter(sorted(glob.glob("/usr/lib/*/faketime/libfaketime.so.1"))), None)
+
+
+def faked_time(start):
+    """The environment in which a program's clock starts at `start`
+    ("YYYY-MM-DD hh:mm:ss") and runs on from there: libfaketime without the
+    faketime wrapper, which names a semaphore by its process id, so that one
+    left by a killed wrapper stops the next wrapper that gets the same id."""
+    return {"LD_PRELOAD": FAKETIME_LIBRARY, "FAKETIME": f"@{start}"}
+
+
 def missing_tool(tools, purpose, window_manager="none"):
     """Says which tool (or window manager) a test needs and lacks, as its
-    skip line; None when everything is there."""
+    skip line; None when everything is there. "libfaketime" stands for the
+    library that faked_time preloads."""
     wanted = list(tools) + ([window_manager] if window_manager != "none" else [])
     for tool in wanted:
-        if shutil.which(tool) is None:
+        found = FAKETIME_LIBRARY if tool == "libfaketime" else shutil.which(tool)
+        if found is None:
             print(f"SKIP: {tool} is not installed; {purpose} needs it")
             return tool
     return None
