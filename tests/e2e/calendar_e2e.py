@@ -9,16 +9,14 @@ pieces of x11_e2e.py beside this file.
 
 Exit codes: 0 all passed, 1 a check failed, 77 Xvfb, xdotool or libfaketime missing.
 """
-import argparse
 import os
 import shutil
 import subprocess
 import sys
-import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from x11_e2e import SKIP, missing_tool, Failure, Session, count_colour, faked_time, run_checks, wait_until  # noqa: E402
+from x11_e2e import dialog_test_main, settings_folder, start_clock, start_desktop, Failure, Session, count_colour, faked_time, run_checks, wait_until  # noqa: E402
 
 FAKED_MOMENT = "1996-04-22 09:05:07"
 POSITION = (200, 150)
@@ -95,18 +93,10 @@ def check_keys_reach_clock_after_calendar_clicked(session, clock):
 
 def scenario(arguments):
     session = Session(arguments.artifacts)
-    os.makedirs(arguments.artifacts, exist_ok=True)
-    folder = tempfile.mkdtemp(prefix="devezar-e2e-")
-    with open(os.path.join(folder, "devezar.ini"), "w") as file:
-        file.write(SETTINGS)
+    folder = settings_folder(SETTINGS)
     try:
-        session.start_server()
-        if arguments.window_manager == "openbox":
-            session.start_window_manager()
-        session.spawn([arguments.program, "--display-driver", "x11", "--display", session.display, "--config-dir",
-                       folder], faked_time(FAKED_MOMENT), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        clock = session.find_window("KEZ-Time")
-        time.sleep(1.2)
+        start_desktop(session, arguments.window_manager)
+        _, clock = start_clock(session, arguments.program, folder, faked_time(FAKED_MOMENT))
         checks = [
             ("the faked clock is in April 1996", lambda: check_faked_month(arguments.program)),
             ("after a click in the calendar and Escape, F2 on the clock opens it again",
@@ -120,16 +110,6 @@ def scenario(arguments):
         shutil.rmtree(folder, ignore_errors=True)
 
 
-def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--program", required=True, help="the devezar binary")
-    parser.add_argument("--window-manager", choices=["none", "openbox"], default="none")
-    parser.add_argument("--artifacts", default="calendar-e2e-artifacts")
-    arguments = parser.parse_args()
-    if missing_tool(("Xvfb", "xdotool", "xwd", "xwininfo", "libfaketime"), "the calendar's end-to-end test", arguments.window_manager):
-        return SKIP
-    return scenario(arguments)
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(dialog_test_main("calendar-e2e", ("Xvfb", "xdotool", "xwd", "xwininfo", "libfaketime"),
+                              "the calendar's end-to-end test", scenario))

@@ -12,16 +12,13 @@ size, which is what its X window shows. Uses the pieces of x11_e2e.py.
 Exit codes: 0 all passed, 1 a check failed, 77 a tool is missing or the
 setup dialog does not open these dialogs yet.
 """
-import argparse
 import os
 import shutil
-import subprocess
 import sys
-import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from x11_e2e import SKIP, missing_tool, Failure, Session, count_colour, faked_time, run_checks, wait_until  # noqa: E402
+from x11_e2e import dialog_test_main, settings_folder, start_clock, start_desktop, Failure, Session, count_colour, faked_time, run_checks, wait_until  # noqa: E402
 
 POSITION = (200, 150)
 SETUP_TITLE = "KEZ Time Setup - 2.02"
@@ -157,32 +154,18 @@ def check_alarm_rings(session, clock):
     session.screenshot("alarm-box")
 
 
-def start_clock(session, program, folder, fake_start=None):
-    command = [program, "--display-driver", "x11", "--display", session.display, "--config-dir", folder]
-    faked = faked_time(fake_start) if fake_start is not None else None
-    session.spawn(command, faked, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    clock = session.find_window("KEZ-Time")
-    time.sleep(1.2)
-    return clock
-
-
 def scenario(arguments):
     session = Session(arguments.artifacts)
     session.environment["TZ"] = "UTC"
-    os.makedirs(arguments.artifacts, exist_ok=True)
-    folders = [tempfile.mkdtemp(prefix="devezar-e2e-") for _ in range(2)]
-    for folder in folders:
-        with open(os.path.join(folder, "devezar.ini"), "w") as file:
-            file.write(SETTINGS)
+    folders = [settings_folder(SETTINGS) for _ in range(2)]
     try:
-        session.start_server()
-        if arguments.window_manager == "openbox":
-            session.start_window_manager()
+        start_desktop(session, arguments.window_manager)
         clocks = {}
 
         def clock(index, fake_start=None):
             if index not in clocks:
-                clocks[index] = start_clock(session, arguments.program, folders[index], fake_start)
+                faked = faked_time(fake_start) if fake_start is not None else None
+                clocks[index] = start_clock(session, arguments.program, folders[index], faked)[1]
             return clocks[index]
 
         checks = [
@@ -191,9 +174,7 @@ def scenario(arguments):
         ]
         result = run_checks(checks)
         session.close()
-        session.start_server()
-        if arguments.window_manager == "openbox":
-            session.start_window_manager()
+        start_desktop(session, arguments.window_manager)
         checks = [
             ("the alarm set for the next minute brings up its box",
              lambda: check_alarm_rings(session, clock(1, FAKE_START))),
@@ -205,16 +186,6 @@ def scenario(arguments):
             shutil.rmtree(folder, ignore_errors=True)
 
 
-def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--program", required=True, help="the devezar binary")
-    parser.add_argument("--window-manager", choices=["none", "openbox"], default="none")
-    parser.add_argument("--artifacts", default="colors-alarm-e2e-artifacts")
-    arguments = parser.parse_args()
-    if missing_tool(("Xvfb", "xdotool", "xwd", "xwininfo", "libfaketime"), "the end-to-end tests of the colours and alarm dialogs", arguments.window_manager):
-        return SKIP
-    return scenario(arguments)
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(dialog_test_main("colors-alarm-e2e", ("Xvfb", "xdotool", "xwd", "xwininfo", "libfaketime"),
+                              "the end-to-end tests of the colours and alarm dialogs", scenario))

@@ -8,16 +8,13 @@ dialog when it is opened again. Uses the session pieces of x11_e2e.py.
 
 Exit codes: 0 all passed, 1 a check failed, 77 Xvfb or xdotool missing.
 """
-import argparse
 import os
 import shutil
-import subprocess
 import sys
-import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from x11_e2e import SKIP, missing_tool, Failure, Session, run_checks, wait_until  # noqa: E402
+from x11_e2e import dialog_test_main, settings_folder, start_clock, start_desktop, Failure, Session, run_checks, wait_until  # noqa: E402
 
 SETUP_TITLE = "KEZ Time Setup - 2.02"
 SETTINGS = (
@@ -115,18 +112,10 @@ def check_minimise_refused(session, clock):
 
 def scenario(arguments):
     session = Session(arguments.artifacts)
-    os.makedirs(arguments.artifacts, exist_ok=True)
-    folder = tempfile.mkdtemp(prefix="devezar-e2e-")
-    with open(os.path.join(folder, "devezar.ini"), "w") as file:
-        file.write(SETTINGS)
+    folder = settings_folder(SETTINGS)
     try:
-        session.start_server()
-        if arguments.window_manager == "openbox":
-            session.start_window_manager()
-        process = session.spawn([arguments.program, "--display-driver", "x11", "--display", session.display,
-                                 "--config-dir", folder], stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
-        clock = session.find_window("KEZ-Time")
-        time.sleep(1.2)
+        start_desktop(session, arguments.window_manager)
+        process, clock = start_clock(session, arguments.program, folder)
         checks = [
             ("a double click opens the setup dialog; format 6 and OK show it and save it",
              lambda: check_pick_and_ok(session, clock, folder)),
@@ -145,16 +134,6 @@ def scenario(arguments):
         shutil.rmtree(folder, ignore_errors=True)
 
 
-def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--program", required=True, help="the devezar binary")
-    parser.add_argument("--window-manager", choices=["none", "openbox"], default="none")
-    parser.add_argument("--artifacts", default="setup-e2e-artifacts")
-    arguments = parser.parse_args()
-    if missing_tool(("Xvfb", "xdotool", "xwd", "xwininfo"), "the end-to-end test of the setup dialog", arguments.window_manager):
-        return SKIP
-    return scenario(arguments)
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(dialog_test_main("setup-e2e", ("Xvfb", "xdotool", "xwd", "xwininfo"),
+                              "the end-to-end test of the setup dialog", scenario))

@@ -20,6 +20,7 @@ import signal
 import struct
 import subprocess
 import sys
+import tempfile
 import threading
 import time
 import zlib
@@ -675,6 +676,50 @@ def missing_tool(tools, purpose, window_manager="none"):
             print(f"SKIP: {tool} is not installed; {purpose} needs it")
             return tool
     return None
+
+
+def settings_folder(text):
+    """A fresh settings folder whose devezar.ini holds `text`; the caller
+    removes it."""
+    folder = tempfile.mkdtemp(prefix="devezar-e2e-")
+    with open(os.path.join(folder, "devezar.ini"), "w") as file:
+        file.write(text)
+    return folder
+
+
+def start_desktop(session, window_manager):
+    """The session's server, with openbox when the test runs under it."""
+    session.start_server()
+    if window_manager == "openbox":
+        session.start_window_manager()
+
+
+def start_clock(session, program, folder, extra_environment=None):
+    """The clock on the session's server with its settings in `folder`: its
+    process and its window, shown and painted. What it says goes to a file
+    among the artifacts."""
+    errors = open(os.path.join(session.artifacts, f"clock-{len(session.processes)}.stderr"), "w")
+    with errors:
+        process = session.spawn([program, "--display-driver", "x11", "--display", session.display, "--config-dir",
+                                 folder], extra_environment, stdout=subprocess.DEVNULL, stderr=errors)
+    window = session.find_window("KEZ-Time")
+    time.sleep(1.2)  # its first frames painted
+    return process, window
+
+
+def dialog_test_main(name, tools, purpose, scenario):
+    """The command line of a dialog's end-to-end script (the program, none
+    or openbox, the artifacts folder) and its run, or SKIP when a tool is
+    missing."""
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--program", required=True, help="the devezar binary")
+    parser.add_argument("--window-manager", choices=["none", "openbox"], default="none")
+    parser.add_argument("--artifacts", default=f"{name}-artifacts")
+    arguments = parser.parse_args()
+    if missing_tool(tools, purpose, arguments.window_manager):
+        return SKIP
+    os.makedirs(arguments.artifacts, exist_ok=True)
+    return scenario(arguments)
 
 
 def run_checks(checks):
