@@ -13,12 +13,11 @@ import shutil
 import subprocess
 import sys
 import queue
-import tempfile
 import threading
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from x11_e2e import DESKTOP_WINDOW_MANAGERS, SKIP, missing_tool, Failure, Program, Session, count_colour, run_checks, wait_until  # noqa: E402
+from x11_e2e import DESKTOP_WINDOW_MANAGERS, SKIP, settings_folder, missing_tool, Failure, Program, Session, count_colour, run_checks, wait_until  # noqa: E402
 
 POSITION = (200, 150)
 RED = (255, 0, 0)
@@ -128,9 +127,7 @@ def check_delete_ends(session, window, process, folder):
 def scenario(arguments):
     session = Session(arguments.artifacts)
     os.makedirs(arguments.artifacts, exist_ok=True)
-    folder = tempfile.mkdtemp(prefix="devezar-e2e-")
-    with open(os.path.join(folder, "devezar.ini"), "w") as file:
-        file.write(SETTINGS)
+    folder = settings_folder(SETTINGS)
     try:
         session.start_server()
         if arguments.window_manager != "none":

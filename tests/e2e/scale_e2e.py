@@ -13,11 +13,10 @@ import shutil
 import signal
 import sys
 import subprocess
-import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from x11_e2e import SKIP, missing_tool, Failure, Session, run_checks, wait_until  # noqa: E402
+from x11_e2e import SKIP, settings_folder, missing_tool, Failure, Session, run_checks, wait_until  # noqa: E402
 
 POSITION = (200, 150)
 SETTINGS = (
@@ -73,9 +72,7 @@ def check_sources(session, program, folder):
 def scenario(arguments):
     session = Session(arguments.artifacts)
     os.makedirs(arguments.artifacts, exist_ok=True)
-    folder = tempfile.mkdtemp(prefix="devezar-e2e-")
-    with open(os.path.join(folder, "devezar.ini"), "w") as file:
-        file.write(SETTINGS)
+    folder = settings_folder(SETTINGS)
     try:
         session.start_server()
         checks = [("Xft.dpi sets the factor; DEVEZAR_SCALE and --scale win over it",
