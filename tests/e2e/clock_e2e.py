@@ -12,8 +12,6 @@ import os
 import shutil
 import subprocess
 import sys
-import queue
-import threading
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -139,11 +137,8 @@ def scenario(arguments):
                     said = [line.strip() for line in file if line.strip()][-1:]
                 print(f"SKIP: {arguments.window_manager} does not start here ({failure}; it said {said})")
                 return SKIP
-        watcher = Program.__new__(Program)  # a plain reader of the watcher's lines
-        watcher.process = session.spawn([arguments.other_client, "watch", "30"], stdout=subprocess.PIPE,
-                                        stderr=subprocess.DEVNULL, text=True)
-        watcher.lines, watcher.seen = queue.Queue(), []
-        threading.Thread(target=watcher._read, daemon=True).start()
+        watcher = Program.reading(session.spawn([arguments.other_client, "watch", "30"], stdout=subprocess.PIPE,
+                                                stderr=subprocess.DEVNULL, text=True))
         watcher.expect_line("watching")
         process = session.spawn([arguments.program, "--display-driver", "x11", "--display", session.display,
                                  "--config-dir", folder], stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)

@@ -336,6 +336,16 @@ class Program:
         self.seen = []
         threading.Thread(target=self._read, daemon=True).start()
 
+    @classmethod
+    def reading(cls, process):
+        """A plain reader of the lines of another process (started with
+        stdout=PIPE and text=True)."""
+        reader = cls.__new__(cls)
+        reader.process, reader.errors = process, os.devnull
+        reader.lines, reader.seen = queue.Queue(), []
+        threading.Thread(target=reader._read, daemon=True).start()
+        return reader
+
     def _read(self):
         for line in self.process.stdout:
             self.lines.put(line.strip())
@@ -436,6 +446,24 @@ def check_made_up_configure(session, program, other_client, window):
         raise Failure(f"a made-up configure event moved the window: {moved}")
     if session.geometry(window)[:2] != (x, y):
         raise Failure(f"the window left {x},{y} for {session.geometry(window)[:2]}")
+
+
+def check_lost_map_asked_again(window_program, other_client, artifacts):
+    """A window manager still starting may lose a window's request to be
+    shown (openbox now and then): the window asks again, and is shown."""
+    session = Session(os.path.join(artifacts, "lost-map"))
+    os.makedirs(session.artifacts, exist_ok=True)
+    try:
+        session.start_server()
+        manager = Program.reading(session.spawn([other_client, "forgetful-wm", "30"], stdout=subprocess.PIPE,
+                                                stderr=subprocess.DEVNULL, text=True))
+        manager.expect_line("managing")
+        Program(session, window_program, "--position", "200,150")
+        manager.expect_line("lost", timeout=10)
+        manager.expect_line("mapped", timeout=10)
+        session.find_window(TITLE, timeout=10)
+    finally:
+        session.close()
 
 
 def check_clipboard_refused(session, other_client, window, owning):
@@ -776,6 +804,10 @@ def scenario(arguments):
              lambda: check_clipboard_refused(session, arguments.other_client, window, True)),
             ("Delete ends it with exit code 0", lambda: check_delete_ends(session, program, window)),
         ]
+        if not with_manager:
+            checks.append(("a map request the window manager lost is made again",
+                           lambda: check_lost_map_asked_again(arguments.window, arguments.other_client,
+                                                              arguments.artifacts)))
         result = run_checks(checks)
     finally:
         if program is not None:

@@ -9,6 +9,9 @@
 //   x11_other_client own                      takes the CLIPBOARD and lets it go again by ending
 //   x11_other_client watch SECONDS            prints "created ID X Y WIDTH HEIGHT" for each top-level
 //                                             window created meanwhile
+//   x11_other_client forgetful-wm SECONDS     a window manager that loses each window's first map
+//                                             request and maps the window at the next one; prints
+//                                             "managing", then "lost" and "mapped" for each
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
@@ -23,7 +26,8 @@ namespace {
 
 int Usage() {
     std::fprintf(stderr,
-                 "usage: x11_other_client configure WINDOW X Y | request WINDOW [TIME] | own | watch SECONDS\n");
+                 "usage: x11_other_client configure WINDOW X Y | request WINDOW [TIME] | own | watch SECONDS | "
+                 "forgetful-wm SECONDS\n");
     return 2;
 }
 
@@ -141,6 +145,49 @@ int Watch(Display* display, int seconds) {
     return 0;
 }
 
+// Holds the root's redirection, so every map of a top-level window comes to
+// it as a request; the first of each window is dropped, as a window manager
+// still starting may drop it.
+int ForgetfulWindowManager(Display* display, int seconds) {
+    XSelectInput(display, DefaultRootWindow(display), SubstructureRedirectMask);
+    XSync(display, False);
+    std::printf("managing\n");
+    std::fflush(stdout);
+    constexpr int kMostWindows = 64;
+    Window lost[kMostWindows] = {};
+    int lostCount = 0;
+    for (int waited = 0; waited < seconds * 1000;) {
+        while (XPending(display) > 0) {
+            XEvent event;
+            XNextEvent(display, &event);
+            if (event.type == ConfigureRequest) {
+                const XConfigureRequestEvent& asked = event.xconfigurerequest;
+                XWindowChanges changes{asked.x,     asked.y,     asked.width, asked.height, asked.border_width,
+                                       asked.above, asked.detail};
+                XConfigureWindow(display, asked.window, static_cast<unsigned>(asked.value_mask), &changes);
+                continue;
+            }
+            if (event.type != MapRequest) continue;
+            Window window = event.xmaprequest.window;
+            bool seen = false;
+            for (int i = 0; i < lostCount; ++i) seen = seen || lost[i] == window;
+            if (!seen && lostCount < kMostWindows) {
+                lost[lostCount++] = window;
+                std::printf("lost\n");
+            } else {
+                XMapWindow(display, window);
+                std::printf("mapped\n");
+            }
+            std::fflush(stdout);
+        }
+        XFlush(display);
+        pollfd connection{ConnectionNumber(display), POLLIN, 0};
+        poll(&connection, 1, 50);
+        waited += 50;
+    }
+    return 0;
+}
+
 int Own(Display* display) {
     Window own = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
     XSelectInput(display, own, PropertyChangeMask);
@@ -170,6 +217,7 @@ int main(int argc, char** argv) {
                                 argc == 4 ? static_cast<Time>(std::strtoul(argv[3], nullptr, 0)) : CurrentTime);
     else if (command == "watch" && argc == 3) result = Watch(display, std::atoi(argv[2]));
     else if (command == "own" && argc == 2) result = Own(display);
+    else if (command == "forgetful-wm" && argc == 3) result = ForgetfulWindowManager(display, std::atoi(argv[2]));
     std::fflush(stdout);
     XCloseDisplay(display);
     return result;

@@ -273,8 +273,14 @@ DisplayDriver::WaitResult X11Driver::WaitForEvent(int64_t deadline, InputEvent* 
         for (const NativeState& state : windows) anyWindow = anyWindow || state.used;
         if (deadline < 0 && !anyWindow) return WaitResult::Never;
         SendBufferedRequests(display);
-        if (xcb_total_read(XGetXCBConnection(display)) == bytesReadSeen && !WaitReadable(deadline))
-            return WaitResult::Deadline;
+        // A lost map is looked at again within the wait, unseen by the caller.
+        int64_t retry = MapRetryDue();
+        int64_t until = retry >= 0 && (deadline < 0 || retry < deadline) ? retry : deadline;
+        if (xcb_total_read(XGetXCBConnection(display)) == bytesReadSeen && !WaitReadable(until)) {
+            if (until == deadline) return WaitResult::Deadline;
+            RetryLostMaps();
+            continue;
+        }
         ReadConnection();
     }
 }

@@ -83,8 +83,12 @@ struct NativeState {
     RECT shown{};       // the part of the surface the X window shows
     POINT requested{};  // the X window's root position we last asked for
     unsigned long requestSerial = 0;
-    bool mapped = false;     // we asked for it to be shown
-    bool viewable = false;   // the server has mapped it
+    bool mapped = false;    // we asked for it to be shown
+    bool viewable = false;  // the server has mapped it
+    // When we last asked for it to be shown while it has not been shown since
+    // (-1: nothing pending), and how many times we asked again.
+    int64_t mapAskedAt = -1;
+    int mapRetries = 0;
     bool takeFocus = false;  // a modal window shown while we had the focus: it gets it once mapped
     bool urgent = false;     // marked as needing attention until it has the focus
     // From the map until the user's first press or our next move: where the
@@ -175,6 +179,8 @@ private:
     bool TakeArrived(InputEvent* event);
     void ReadConnection();
     bool WaitReadable(int64_t deadline);
+    int64_t MapRetryDue() const;
+    void RetryLostMaps();
     NativeState* Find(HWND window);
     NativeState* FindX(::Window xid);
     int64_t LocalTime(Time serverTime);

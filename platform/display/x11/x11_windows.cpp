@@ -359,10 +359,42 @@ void X11Driver::Map(NativeState& state) {
     XMapRaised(display, state.xid);
     XFlush(display);
     state.mapped = true;
+    state.mapAskedAt = NowMilliseconds();
+    state.mapRetries = 0;
+}
+
+// A window manager that is still starting when we ask for a window to be
+// shown can lose the request (openbox, now and then): the window then stays
+// unmapped, unparented, and nothing on the screen. Asked again after a while;
+// a window that was shown once, or that the window manager has taken into a
+// frame, is its business from then on.
+constexpr int64_t kMapRetryAfter = 1000;
+constexpr int kMapRetries = 10;
+
+int64_t X11Driver::MapRetryDue() const {
+    int64_t due = -1;
+    for (const NativeState& state : windows)
+        if (state.used && state.mapAskedAt >= 0 && (due < 0 || state.mapAskedAt + kMapRetryAfter < due))
+            due = state.mapAskedAt + kMapRetryAfter;
+    return due;
+}
+
+void X11Driver::RetryLostMaps() {
+    int64_t now = NowMilliseconds();
+    for (NativeState& state : windows) {
+        if (!state.used || state.mapAskedAt < 0 || now < state.mapAskedAt + kMapRetryAfter) continue;
+        bool lost = state.mapped && !state.viewable && state.parent == root && state.mapRetries < kMapRetries;
+        state.mapAskedAt = lost ? now : -1;
+        if (!lost) continue;
+        ++state.mapRetries;
+        XMapRaised(display, state.xid);
+    }
+    XFlush(display);
 }
 
 void X11Driver::Mapped(NativeState& state) {
     state.viewable = true;
+    state.mapAskedAt = -1;
     state.placing = true;
     state.askedAgain = false;
     if (!state.takeFocus) return;
@@ -400,6 +432,7 @@ void X11Driver::Unmap(NativeState& state) {
     XWithdrawWindow(display, state.xid, screen);
     XFlush(display);
     state.mapped = false;
+    state.mapAskedAt = -1;
 }
 
 void X11Driver::SendToRoot(::Window about, Atom type, long a, long b, long c, long d, long e) {
