@@ -66,7 +66,7 @@ private:
 
     Known* Find(HWND window);
     Known* Find(int id) { return Find(static_cast<HWND>(id)); }
-    native::WindowSpec Describe(Known& known, const NativeWindow& window);
+    native::WindowDescription Describe(Known& known, const NativeWindow& window);
     void Show(Known& known, const RECT& part);
     static void Translate(const native::Event& from, InputEvent* event, const Known& known);
 };
@@ -83,27 +83,27 @@ Known* Win32Driver::Find(HWND window) {
     return nullptr;
 }
 
-native::WindowSpec Win32Driver::Describe(Known& known, const NativeWindow& window) {
+native::WindowDescription Win32Driver::Describe(Known& known, const NativeWindow& window) {
     known.shown = ShownPart(window);
     known.surface = window.surface;
-    native::WindowSpec spec;
-    spec.id = HandleValue(window.window);
-    spec.title = window.title;
-    spec.client = native::Box{window.rect.left + known.shown.left, window.rect.top + known.shown.top,
-                              window.rect.left + known.shown.right, window.rect.top + known.shown.bottom};
-    spec.visible = window.visible;
-    spec.topmost = window.topmost;
-    spec.decorated = window.decorated;
-    spec.ownerId = HandleValue(window.owner);
-    spec.cursor = window.cursor;
+    native::WindowDescription description;
+    description.id = HandleValue(window.window);
+    description.title = window.title;
+    description.client = native::Box{window.rect.left + known.shown.left, window.rect.top + known.shown.top,
+                                     window.rect.left + known.shown.right, window.rect.top + known.shown.bottom};
+    description.visible = window.visible;
+    description.topmost = window.topmost;
+    description.decorated = window.decorated;
+    description.ownerId = HandleValue(window.owner);
+    description.cursor = window.cursor;
     int width = 0, height = 0;
     const Pixel* pixels = window.icon != HICON{} ? GetIconPixels(window.icon) : nullptr;
     if (pixels != nullptr && GetIconSize(window.icon, &width, &height) && width > 0 && height > 0) {
-        spec.iconPixels = pixels;
-        spec.iconWidth = width;
-        spec.iconHeight = height;
+        description.iconPixels = pixels;
+        description.iconWidth = width;
+        description.iconHeight = height;
     }
-    return spec;
+    return description;
 }
 
 void Win32Driver::WindowCreated(const NativeWindow& window) {

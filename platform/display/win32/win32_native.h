@@ -22,7 +22,7 @@ struct Box {
 // where the native client area goes on the screen: the whole window for an
 // undecorated one (the clock draws its own caption), the client area of a
 // decorated one, around which Windows draws its own frame and caption.
-struct WindowSpec {
+struct WindowDescription {
     int id = 0;
     const char* title = "";
     Box client;
@@ -63,9 +63,9 @@ int ScreenWidth();
 int ScreenHeight();
 int ScreenDpi();
 
-bool CreateWindowFor(const WindowSpec& spec);
+bool CreateWindowFor(const WindowDescription& description);
 void DestroyWindowFor(int id);
-void ChangeWindow(const WindowSpec& spec);
+void ChangeWindow(const WindowDescription& description);
 void RaiseWindow(int id);
 
 // Shows `width` x `height` pixels, rows `stride` words apart starting at

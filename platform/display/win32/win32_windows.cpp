@@ -41,9 +41,9 @@ void SetTitle(Window& window, const char* title) {
     SetWindowTextW(window.handle, wide);
 }
 
-void SetIcon(Window& window, const WindowSpec& spec) {
-    if (spec.iconPixels == nullptr || window.icon != nullptr) return;
-    window.icon = MakeIcon(spec.iconPixels, spec.iconWidth, spec.iconHeight);
+void SetIcon(Window& window, const WindowDescription& description) {
+    if (description.iconPixels == nullptr || window.icon != nullptr) return;
+    window.icon = MakeIcon(description.iconPixels, description.iconWidth, description.iconHeight);
     if (window.icon == nullptr) return;
     SendMessageW(window.handle, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(window.icon));
     SendMessageW(window.handle, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(window.icon));
@@ -206,7 +206,7 @@ bool Open(RepaintRequest repaint) {
     return true;
 }
 
-bool CreateWindowFor(const WindowSpec& spec) {
+bool CreateWindowFor(const WindowDescription& description) {
     Window* window = nullptr;
     for (Window& candidate : state.windows)
         if (!candidate.used) {
@@ -215,25 +215,25 @@ bool CreateWindowFor(const WindowSpec& spec) {
         }
     if (window == nullptr) return false;
     *window = Window{};
-    window->id = spec.id;
-    window->client = spec.client;
-    window->decorated = spec.decorated;
-    window->topmost = spec.topmost;
-    window->cursor = spec.cursor;
-    Window* owner = WindowOf(spec.ownerId);
-    ::RECT outer = OuterRect(spec.client, spec.decorated, spec.topmost);
+    window->id = description.id;
+    window->client = description.client;
+    window->decorated = description.decorated;
+    window->topmost = description.topmost;
+    window->cursor = description.cursor;
+    Window* owner = WindowOf(description.ownerId);
+    ::RECT outer = OuterRect(description.client, description.decorated, description.topmost);
     ++state.applying;
-    ::HWND handle = CreateWindowExW(ExtendedStyleOf(spec.decorated, spec.topmost), kClassName, L"",
-                                    StyleOf(spec.decorated), outer.left, outer.top, outer.right - outer.left,
+    ::HWND handle = CreateWindowExW(ExtendedStyleOf(description.decorated, description.topmost), kClassName, L"",
+                                    StyleOf(description.decorated), outer.left, outer.top, outer.right - outer.left,
                                     outer.bottom - outer.top, owner != nullptr ? owner->handle : nullptr, nullptr,
                                     state.instance, nullptr);
     --state.applying;
     if (handle == nullptr) return false;
     window->used = true;
     window->handle = handle;
-    SetTitle(*window, spec.title);
-    SetIcon(*window, spec);
-    if (spec.visible) SetVisible(*window, true);
+    SetTitle(*window, description.title);
+    SetIcon(*window, description);
+    if (description.visible) SetVisible(*window, true);
     return true;
 }
 
@@ -250,14 +250,15 @@ void DestroyWindowFor(int id) {
     *window = Window{};
 }
 
-void ChangeWindow(const WindowSpec& spec) {
-    Window* window = WindowOf(spec.id);
+void ChangeWindow(const WindowDescription& description) {
+    Window* window = WindowOf(description.id);
     if (window == nullptr || window->handle == nullptr) return;
-    window->cursor = spec.cursor;
-    if (!SameBox(window->client, spec.client)) Place(*window, spec.client);
-    if (std::strncmp(window->title, spec.title, sizeof window->title - 1) != 0) SetTitle(*window, spec.title);
-    if (window->topmost != spec.topmost) SetTopmost(*window, spec.topmost);
-    if (window->visible != spec.visible) SetVisible(*window, spec.visible);
+    window->cursor = description.cursor;
+    if (!SameBox(window->client, description.client)) Place(*window, description.client);
+    if (std::strncmp(window->title, description.title, sizeof window->title - 1) != 0)
+        SetTitle(*window, description.title);
+    if (window->topmost != description.topmost) SetTopmost(*window, description.topmost);
+    if (window->visible != description.visible) SetVisible(*window, description.visible);
 }
 
 // Raised by the user (a press, or one on a window a modal dialog keeps
