@@ -20,6 +20,7 @@
 #include "platform/profile.h"
 #include "platform/system/log.h"
 #include "resources/resources.h"
+#include "tests/support/clock_scene.h"
 #include "tests/support/held_lock.h"
 #include "tests/support/temp_folder.h"
 
@@ -29,26 +30,11 @@ namespace headless = platform::headless;
 
 class ClockTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        ResetAppState();
-        platform::DiscardProfiles();
-        platform::SetProfileFolder(folder.path().c_str());
-        headless::Install();
-        platform::ClearBeeps();
-        platform::SetFreeMemoryForTesting(900 * 1024);
-        SetTime(9, 5, 7);
-        InstallProgramResources();
-    }
-
-    void TearDown() override {
-        headless::SetIdleStep(nullptr);
-        platform::DiscardProfiles();
-        platform::SetFreeMemoryForTesting(platform::kRealFigure);
-    }
+    void SetUp() override { clock_scene::Open(folder); }
+    void TearDown() override { clock_scene::Close(); }
 
     static void SetTime(int hour, int minute, int second, int day = 22) {
-        platform::SetVirtualLocalTime(1996, 4, day, hour, minute, second);
-        headless::SetTimeLimit(platform::NowMilliseconds() + 48LL * 3600 * 1000);
+        clock_scene::SetTime(hour, minute, second, day);
     }
 
     // Runs the clock; `step` runs whenever it waits with nothing queued and

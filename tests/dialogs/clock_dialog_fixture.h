@@ -19,6 +19,7 @@
 #include "platform/display/headless.h"
 #include "platform/profile.h"
 #include "resources/resources.h"
+#include "tests/support/clock_scene.h"
 #include "tests/support/temp_folder.h"
 
 namespace testing_support {
@@ -38,14 +39,7 @@ protected:
     using Stage = std::function<void()>;
 
     void SetUp() override {
-        ResetAppState();
-        platform::DiscardProfiles();
-        platform::SetProfileFolder(folder.path().c_str());
-        headless::Install();
-        platform::ClearBeeps();
-        platform::SetFreeMemoryForTesting(900 * 1024);
-        SetTime(9, 5, 7);
-        InstallProgramResources();
+        clock_scene::Open(folder);
         opened = OpenedDialogs{};
         WNDCLASS openerClass{};
         openerClass.procedure = OpenerProc;
@@ -55,17 +49,12 @@ protected:
     }
 
     void TearDown() override {
-        headless::SetIdleStep(nullptr);
         if (IsWindow(opener)) DestroyWindow(opener);
         UnregisterClass("DialogOpener", HINSTANCE{});
-        platform::DiscardProfiles();
-        platform::SetFreeMemoryForTesting(platform::kRealFigure);
+        clock_scene::Close();
     }
 
-    static void SetTime(int hour, int minute, int second) {
-        platform::SetVirtualLocalTime(1996, 4, 22, hour, minute, second);
-        headless::SetTimeLimit(platform::NowMilliseconds() + 48LL * 3600 * 1000);
-    }
+    static void SetTime(int hour, int minute, int second) { clock_scene::SetTime(hour, minute, second); }
 
     // Runs the clock through the stages; once they are done and the script
     // is empty, the clock is closed. Returns WinMain's exit code.
