@@ -37,6 +37,8 @@ if [ "$mode" = instructions ]; then
     sleep 1
     # Dumps are numbered from 1; the second holds the 30 s between the two.
     per_tick() { echo $(( $(callgrind_total "$folder/run.$1.$2.2") / 30 )); }
+    # KEEP=PATH keeps the clock's counts of those 30 s for callgrind_annotate.
+    if [ -n "${KEEP:-}" ]; then cp "$folder/run.clock.$clock.2" "$KEEP"; fi
     echo "instructions per tick: devezar $(per_tick clock $clock), xclock $(per_tick xclock $other)"
     echo "devezar's costliest functions over those 30 s (exclusive):"
     # Functions still running at the dump (main and the loop under it) show
