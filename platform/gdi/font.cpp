@@ -139,6 +139,7 @@ RealizedFont::RealizedFont(const FontRequest& request) : request(request) {
         SetUpBox();
     }
     box = MakeBox();
+    mostRight = std::max(mostRight, box.left + box.width - box.advance);
 }
 
 RealizedFont::~RealizedFont() = default;
@@ -257,7 +258,10 @@ const Glyph& RealizedFont::LookUpGlyph(char32_t codePoint) {
     Glyph& slot = codePoint < kLatinGlyphs ? latin[codePoint] : OtherSlot(codePoint);
     if (!slot.ready) {
         slot = Render(codePoint, &slot == &overflow);
-        if (slot.width > 0 && slot.rows > 0) leastLeft = std::min<int>(leastLeft, slot.left);
+        if (slot.width > 0 && slot.rows > 0) {
+            leastLeft = std::min<int>(leastLeft, slot.left);
+            mostRight = std::max(mostRight, slot.left + slot.width - slot.advance);
+        }
         advancesForward = advancesForward && slot.advance >= 0;
     }
     return slot;

@@ -71,6 +71,10 @@ public:
     // or not at all: together they say where a line's later glyphs can no
     // longer reach back.
     int LeastLeftBearing() const { return leastLeft; }
+    // How far right of its cell (its pen position plus its advance) the ink
+    // of any glyph given so far ends (0 or more): with the above, how far
+    // the ink of a line's earlier glyphs can reach forward.
+    int MostRightOverhang() const { return mostRight; }
     bool AdvancesForward() const { return advancesForward; }
     const uint8_t* Coverage(const Glyph& glyph) const {
         return (glyph.scratch ? scratch.data() : arena.data()) + glyph.offset;
@@ -116,6 +120,7 @@ private:
     OtherGlyph others[kOtherGlyphs];
     Glyph overflow;  // a code point that found the open hash full
     int leastLeft = 0;
+    int mostRight = 0;
     bool advancesForward = true;
     std::vector<uint8_t> arena;
     std::vector<uint8_t> scratch;

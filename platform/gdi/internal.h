@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cassert>
+#include <cstring>
 
 #include "platform/gdi/device_context.h"
 #include "platform/gdi/font.h"
@@ -85,9 +86,28 @@ struct Box {
     bool Empty() const { return left >= right || top >= bottom; }
 };
 
-Box Intersect(const Box& first, const Box& second);
-Box BoxOf(const RECT& rect);
+inline Box Intersect(const Box& first, const Box& second) {
+    Box result{first.left > second.left ? first.left : second.left, first.top > second.top ? first.top : second.top,
+               first.right < second.right ? first.right : second.right,
+               first.bottom < second.bottom ? first.bottom : second.bottom};
+    if (result.Empty()) return Box{};
+    return result;
+}
+inline Box BoxOf(const RECT& rect) { return Box{rect.left, rect.top, rect.right, rect.bottom}; }
 RECT RectOf(const Box& box);
+
+// Row pieces of a glyph or a text cell are a few pixels wide: copied and
+// filled inline, 16 bytes at a time, where a call to the library's copy
+// would cost more than the pixels.
+inline void CopyPixels(Pixel* to, const Pixel* from, int count) {
+    if (count > 32) {
+        std::memcpy(to, from, static_cast<size_t>(count) * sizeof(Pixel));
+        return;
+    }
+    int i = 0;
+    for (; i + 4 <= count; i += 4) std::memcpy(to + i, from + i, 4 * sizeof(Pixel));
+    for (; i < count; ++i) to[i] = from[i];
+}
 
 // Where a DC may draw, in surface coordinates: its clip within the surface.
 // Empty when the DC draws nowhere.

@@ -8,15 +8,6 @@
 
 namespace platform {
 
-Box Intersect(const Box& first, const Box& second) {
-    Box result{std::max(first.left, second.left), std::max(first.top, second.top), std::min(first.right, second.right),
-               std::min(first.bottom, second.bottom)};
-    if (result.Empty()) return Box{};
-    return result;
-}
-
-Box BoxOf(const RECT& rect) { return Box{rect.left, rect.top, rect.right, rect.bottom}; }
-
 RECT RectOf(const Box& box) {
     auto clamp = [](int value) { return static_cast<int16_t>(std::clamp(value, -32768, 32767)); };
     return RECT{clamp(box.left), clamp(box.top), clamp(box.right), clamp(box.bottom)};
@@ -33,14 +24,26 @@ Box ToSurface(const DeviceContext& dc, const Box& box) {
                box.bottom + dc.target.originY};
 }
 
-// The first row is filled and copied to the others: the library's copy moves
-// many pixels a step where a fill loop stores one.
+// Narrow boxes (a few characters of a line) are stored four pixels a step;
+// for wide ones the first row is filled and copied to the others, since the
+// library's copy moves more a step than a fill loop stores.
 void FillBox(Surface& surface, const Box& box, Pixel pixel) {
     if (box.Empty()) return;
+    int width = box.right - box.left;
+    if (width <= 64) {
+        const Pixel four[4] = {pixel, pixel, pixel, pixel};
+        for (int y = box.top; y < box.bottom; ++y) {
+            Pixel* row = surface.Row(y) + box.left;
+            int x = 0;
+            for (; x + 4 <= width; x += 4) std::memcpy(row + x, four, sizeof four);
+            for (; x < width; ++x) row[x] = pixel;
+        }
+        return;
+    }
     Pixel* first = surface.Row(box.top) + box.left;
-    size_t bytes = static_cast<size_t>(box.right - box.left) * sizeof(Pixel);
-    std::fill(first, first + (box.right - box.left), pixel);
-    for (int y = box.top + 1; y < box.bottom; ++y) std::memcpy(surface.Row(y) + box.left, first, bytes);
+    std::fill(first, first + width, pixel);
+    for (int y = box.top + 1; y < box.bottom; ++y)
+        std::memcpy(surface.Row(y) + box.left, first, static_cast<size_t>(width) * sizeof(Pixel));
 }
 
 void InvertBox(Surface& surface, const Box& box) {

@@ -44,6 +44,9 @@ struct TextMemo {
     bool hasFace = false;
     int count = 0;
     char32_t codePoints[kTextMemoCharacters] = {};
+    // Where each character's cell begins, from the line's start; x[count]
+    // is the line's width.
+    int x[kTextMemoCharacters + 1] = {};
 };
 
 struct Surface {

@@ -46,10 +46,37 @@ private:
 
 int MeasureRun(RealizedFont& font, const char* text, int count, const RunOptions& options);
 
+// Puts the glyphs of one line onto the surface in order, each clipped. In
+// opaque mode the line's cell is plain background until ink lands on it, so
+// a glyph whose box no earlier ink reaches gets its finished pixels copied
+// from the font, the very pixels blending would give; the rest are blended.
+class GlyphPainter {
+public:
+    GlyphPainter(Surface& surface, RealizedFont& font, const DeviceContext& dc, bool onBackground);
+
+    void Paint(const Glyph& glyph, int penX, int baseline, const Box& clip);
+    // Ink that is not a glyph's (an underline), or the glyphs' left out
+    // before the first painted, reaches as far as `right`.
+    void NoteInk(int right) { inkRight = right > inkRight ? right : inkRight; }
+
+private:
+    Surface& surface;
+    RealizedFont& font;
+    Pixel color;
+    int colors;
+    int inkRight;
+};
+
 // Draws a run with its cell's top-left corner at x, y (DC coordinates),
 // never outside the cell or the clip (surface coordinates). In opaque mode
 // the cell is filled with the background colour first. Returns the width.
 int DrawRun(Canvas& canvas, RealizedFont& font, int x, int y, const char* text, int count, const RunOptions& options,
             const Box& clip);
+
+// TextOut's line: an opaque line short enough is remembered with the
+// surface, and when the surface still shows the last one at the same place
+// only the characters that differ are drawn again, with the pixels a full
+// redraw gives.
+void DrawTextLine(Canvas& canvas, RealizedFont& font, int x, int y, const char* text, int count);
 
 }  // namespace platform

@@ -109,8 +109,14 @@ TEST_F(TextReuse, SecondLineHasThePixelsOfAFullRedraw) {
         {"ab\xC3"
          "cd",
          "ab\xC3\xA9"
-         "cd"},          // a cut sequence completed
-        {"xjx", "xix"},  // j's ink reaches into its neighbour
+         "cd"},                                                  // a cut sequence completed
+        {"12:05:07 - 1,234 Kb 98%", "12:05:08 - 1,239 Kb 98%"},  // two changes apart
+        {"a1b2c3d4e5f6g7h8i9j0k", "a2b3c4d5e6f7g8h9i0j1k"},      // more changes than runs are kept
+        {"fjf 1 fjf 2", "fjj 1 fff 3"},                          // overhanging ink beside each change
+        {"x 9 yjy 9", "x 8 yjy 8"},                              // unchanged ink between two changes
+        {"il 12 li", "li 12 il"},                                // equal widths, moved cells
+        {"iWm 5", "mWi 5"},                                      // an equal character in a moved cell
+        {"xjx", "xix"},                                          // j's ink reaches into its neighbour
         {"fff", "ffi"},
         {"Wy 7", "Vy 7"},
         {longLine.c_str(), longerLine.c_str()},  // longer than the memo keeps

@@ -1,0 +1,250 @@
+// TextOut's line and the memo behind it. A clock's caption is drawn again
+// every second at the same place in the same font and colours, and only a
+// few of its characters change: the seconds, and maybe a figure further on.
+// The surface remembers the last line (its characters and where each cell
+// begins), so the next one costs a comparison and the drawing of the runs
+// that differ, each drawn exactly as a full TextOut would draw those columns.
+#include <algorithm>
+#include <climits>
+
+#include "platform/gdi/text_run.h"
+
+namespace platform {
+namespace {
+
+// A TextOut line decoded once, for the memo to keep and compare.
+struct DecodedLine {
+    int count = 0;
+    char32_t codePoints[kTextMemoCharacters];
+};
+
+// False for a line longer than a memo keeps.
+bool DecodeLine(const char* text, int count, DecodedLine* line) {
+    // Most of a clock's line is ASCII, a byte a character: found first,
+    // then widened in a loop without exits.
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text);
+    int ascii = 0;
+    int limit = std::min(count, kTextMemoCharacters);
+    while (ascii < limit && bytes[ascii] < 0x80) ++ascii;
+    for (int i = 0; i < ascii; ++i) line->codePoints[i] = bytes[i];
+    line->count = ascii;
+    for (int position = ascii; position < count;) {
+        if (line->count == kTextMemoCharacters) return false;
+        auto byte = static_cast<unsigned char>(text[position]);
+        if (byte < 0x80) {  // most of a clock's line
+            line->codePoints[line->count++] = byte;
+            ++position;
+            continue;
+        }
+        int length = 1;
+        line->codePoints[line->count++] = DecodeUtf8(text + position, count - position, &length);
+        position += length;
+    }
+    return true;
+}
+
+bool SameBox(const Box& first, const Box& second) {
+    return first.left == second.left && first.top == second.top && first.right == second.right &&
+           first.bottom == second.bottom;
+}
+
+// Whether the surface still shows the memo's line exactly where this one
+// would go, drawn in the same font and colours, with nothing drawn since.
+bool MemoStands(const Canvas& canvas, const RealizedFont& font, int left, int top) {
+    const Surface& surface = *canvas.surface;
+    const TextMemo& memo = surface.textMemo;
+    return memo.valid && memo.changes == surface.changes && memo.left == left && memo.top == top &&
+           SameBox(BoxOf(memo.clip), canvas.area) && memo.text == canvas.dc->text &&
+           memo.background == canvas.dc->background && memo.font == &font && memo.hasFace == font.HasFace() &&
+           SameRequest(memo.request, font.Request());
+}
+
+// The whole line into the memo, after a full draw.
+void Remember(const Canvas& canvas, RealizedFont& font, int left, int top, const DecodedLine& line) {
+    Surface& surface = *canvas.surface;
+    TextMemo& memo = surface.textMemo;
+    memo.valid = true;
+    memo.left = left;
+    memo.top = top;
+    memo.clip = RectOf(canvas.area);
+    memo.text = canvas.dc->text;
+    memo.background = canvas.dc->background;
+    memo.font = &font;
+    memo.request = font.Request();
+    memo.hasFace = font.HasFace();
+    memo.count = line.count;
+    int penX = 0;
+    for (int i = 0; i < line.count; ++i) {
+        memo.codePoints[i] = line.codePoints[i];
+        memo.x[i] = penX;
+        penX += font.GlyphFor(line.codePoints[i]).advance;
+    }
+    memo.x[line.count] = penX;
+    memo.changes = surface.changes;
+}
+
+// Columns from the line's start, right end excluded, and the first of the
+// characters whose change they cover.
+struct Columns {
+    int left = 0;
+    int right = 0;
+    int first = 0;
+};
+
+// Widens the columns to the ink of a character whose cell begins at penX:
+// a glyph's bearings can reach into its neighbours' cells.
+void CoverInk(const Glyph& glyph, int penX, Columns* columns) {
+    if (glyph.width == 0 || glyph.rows == 0) return;
+    columns->left = std::min(columns->left, penX + glyph.left);
+    columns->right = std::max(columns->right, penX + glyph.left + glyph.width);
+}
+
+// The columns to draw again, left to right; runs whose columns meet are
+// one. More runs than this are drawn as one from the last kept onwards.
+constexpr int kMostSpans = 8;
+
+struct Spans {
+    int count = 0;
+    Columns spans[kMostSpans];
+
+    void Add(const Columns& columns) {
+        if (count > 0 && (columns.left <= spans[count - 1].right || count == kMostSpans)) {
+            Columns& last = spans[count - 1];
+            last.left = std::min(last.left, columns.left);
+            last.right = std::max(last.right, columns.right);
+            last.first = std::min(last.first, columns.first);
+        } else {
+            spans[count++] = columns;
+        }
+    }
+};
+
+// A run of characters that differ: [from, oldTo) of the memo's line, with
+// cells beginning at the memo's x, against [from, newTo) of the new line,
+// with cells beginning at newX. Its columns are both runs' cells and ink.
+Columns RunColumns(RealizedFont& font, const TextMemo& memo, const DecodedLine& line, const int* newX, int from,
+                   int oldTo, int newTo) {
+    Columns columns{std::min(memo.x[from], newX[from]), std::max(memo.x[oldTo], newX[newTo]), from};
+    for (int i = from; i < oldTo; ++i) CoverInk(font.GlyphFor(memo.codePoints[i]), memo.x[i], &columns);
+    for (int i = from; i < newTo; ++i) CoverInk(font.GlyphFor(line.codePoints[i]), newX[i], &columns);
+    return columns;
+}
+
+// The runs where the new line differs from the memo's, and the new line's
+// cells from the first difference on (newX, indexed like the line). When
+// the differing middle keeps its width and its number of characters, the
+// characters after it keep their places and equal characters at equal
+// places within it are left alone; otherwise all from the first
+// difference on is one run. Returns the first differing character, or -1
+// for an unchanged line.
+int FindRuns(RealizedFont& font, const TextMemo& memo, const DecodedLine& line, int* newX, Spans* spans) {
+    int shared = 0;
+    int limit = std::min(memo.count, line.count);
+    while (shared < limit && memo.codePoints[shared] == line.codePoints[shared]) ++shared;
+    if (shared == memo.count && shared == line.count) return -1;
+    int oldEnd = memo.count;
+    int newEnd = line.count;
+    while (oldEnd > shared && newEnd > shared && memo.codePoints[oldEnd - 1] == line.codePoints[newEnd - 1]) {
+        --oldEnd;
+        --newEnd;
+    }
+    newX[shared] = memo.x[shared];
+    for (int i = shared; i < newEnd; ++i) newX[i + 1] = newX[i] + font.GlyphFor(line.codePoints[i]).advance;
+    if (newX[newEnd] != memo.x[oldEnd]) {  // the end moves: everything after the start differs
+        for (int i = newEnd; i < line.count; ++i) newX[i + 1] = newX[i] + font.GlyphFor(line.codePoints[i]).advance;
+        spans->Add(RunColumns(font, memo, line, newX, shared, memo.count, line.count));
+        return shared;
+    }
+    for (int i = newEnd; i < line.count; ++i) newX[i + 1] = memo.x[oldEnd + (i + 1 - newEnd)];
+    if (oldEnd - shared != newEnd - shared) {
+        spans->Add(RunColumns(font, memo, line, newX, shared, oldEnd, newEnd));
+        return shared;
+    }
+    // Each step starts where both lines' cells begin at the same x, so an
+    // equal character there has the same cell in both.
+    for (int i = shared; i < newEnd;) {
+        if (memo.codePoints[i] == line.codePoints[i]) {
+            ++i;
+            continue;
+        }
+        int to = i + 1;
+        while (to < newEnd && (memo.codePoints[to] != line.codePoints[to] || memo.x[to] != newX[to])) ++to;
+        spans->Add(RunColumns(font, memo, line, newX, i, to, to));
+        i = to;
+    }
+    return shared;
+}
+
+// Draws the given columns of the memo's line exactly as a full TextOut
+// draws them: the background, then every glyph that reaches them, in
+// order, each clipped to the columns.
+void RedrawColumns(Canvas& canvas, RealizedFont& font, const TextMemo& memo, const Columns& columns) {
+    const TEXTMETRIC& metrics = font.Metrics();
+    Box cell = Intersect(Box{memo.left, memo.top, memo.left + memo.x[memo.count], memo.top + metrics.height},
+                         canvas.area);
+    Box span = Intersect(Box{memo.left + columns.left, memo.top, memo.left + columns.right, memo.top + metrics.height},
+                         cell);
+    if (span.Empty()) return;
+    Surface& surface = *canvas.surface;
+    FillBox(surface, span, PixelFromColor(canvas.dc->background));
+    GlyphPainter painter(surface, font, *canvas.dc, true);
+    int baseline = memo.top + metrics.ascent;
+    bool forward = font.AdvancesForward();
+    int start = 0;
+    if (forward) {
+        // Glyphs whose cells end this far left of the span reach no pixel
+        // of it.
+        int reach = font.MostRightOverhang();
+        start = std::min(columns.first, memo.count);
+        while (start > 0 && memo.left + memo.x[start] + reach > span.left) --start;
+    }
+    // The ink of a glyph wholly left of the span lands on no pixel that a
+    // later glyph's part within the span covers, so it does not stop that
+    // glyph from being copied; the painter counts only what it paints.
+    for (int i = start; i < memo.count; ++i) {
+        int penX = memo.left + memo.x[i];
+        // Once the pen is this far past the span, no later glyph's ink
+        // reaches back into it.
+        if (forward && penX + font.LeastLeftBearing() >= span.right) break;
+        const Glyph& glyph = font.GlyphFor(memo.codePoints[i]);
+        if (penX + glyph.left + glyph.width > span.left) painter.Paint(glyph, penX, baseline, span);
+    }
+    MarkDirty(surface, span);
+}
+
+// Every pixel outside the runs' columns is covered by the same glyphs at
+// the same places in both lines, so only those columns are drawn again. The
+// old line's end counts too: where a wider old line ended, the new cell's
+// background must come back.
+void RedrawDifferences(Canvas& canvas, RealizedFont& font, const DecodedLine& line) {
+    TextMemo& memo = canvas.surface->textMemo;
+    int newX[kTextMemoCharacters + 1];
+    Spans spans;
+    int first = FindRuns(font, memo, line, newX, &spans);
+    if (first < 0) return;
+    std::copy(line.codePoints + first, line.codePoints + line.count, memo.codePoints + first);
+    std::copy(newX + first, newX + line.count + 1, memo.x + first);
+    memo.count = line.count;
+    for (int i = 0; i < spans.count; ++i) RedrawColumns(canvas, font, memo, spans.spans[i]);
+    memo.changes = canvas.surface->changes;
+}
+
+}  // namespace
+
+void DrawTextLine(Canvas& canvas, RealizedFont& font, int x, int y, const char* text, int count) {
+    DecodedLine line;
+    if (canvas.dc->backgroundMode != OPAQUE || !DecodeLine(text, count, &line)) {
+        DrawRun(canvas, font, x, y, text, count, RunOptions{}, canvas.area);
+        return;
+    }
+    int left = x + canvas.dc->target.originX;
+    int top = y + canvas.dc->target.originY;
+    if (MemoStands(canvas, font, left, top)) {
+        RedrawDifferences(canvas, font, line);
+        return;
+    }
+    DrawRun(canvas, font, x, y, text, count, RunOptions{}, canvas.area);
+    Remember(canvas, font, left, top, line);
+}
+
+}  // namespace platform
