@@ -325,8 +325,8 @@ int RealizedFont::FinishedColors(uint32_t text, uint32_t background) {
     if (!store.used || store.text != text || store.background != background) {
         // The store keeps its capacity, so colours that take turns allocate nothing.
         store.pixels.clear();
-        for (Glyph& glyph : latin) glyph.finished[chosen] = 0;
-        for (OtherGlyph& other : others) other.glyph.finished[chosen] = 0;
+        for (Glyph& glyph : latin) glyph.finished[chosen] = glyph.cell[chosen] = 0;
+        for (OtherGlyph& other : others) other.glyph.finished[chosen] = other.glyph.cell[chosen] = 0;
         store.used = true;
         store.text = text;
         store.background = background;
@@ -348,6 +348,26 @@ const uint32_t* RealizedFont::FinishedPixels(const Glyph& glyph, int colors) {
         glyph.finished[colors] = static_cast<uint32_t>(offset + 1);
     }
     return store.pixels.data() + glyph.finished[colors] - 1;
+}
+
+const uint32_t* RealizedFont::FinishedCell(const Glyph& glyph, int colors) {
+    bool blank = glyph.width == 0 || glyph.rows == 0;
+    if (glyph.advance <= 0 || !InkStaysInCell(glyph) || colors < 0 || colors >= kFinishedColors) return nullptr;
+    if (glyph.cell[colors] == 0) {
+        const uint32_t* ink = blank ? nullptr : FinishedPixels(glyph, colors);
+        if (!blank && ink == nullptr) return nullptr;
+        FinishedStore& store = finished[colors];
+        size_t offset = store.pixels.size();
+        store.pixels.resize(offset + static_cast<size_t>(glyph.advance) * metrics.height, store.background);
+        ink = blank ? nullptr : store.pixels.data() + glyph.finished[colors] - 1;  // the resize may move them
+        uint32_t* cell = store.pixels.data() + offset;
+        int top = metrics.ascent - glyph.top;
+        for (int y = 0; ink != nullptr && y < glyph.rows; ++y)
+            std::copy_n(ink + static_cast<size_t>(y) * glyph.width, glyph.width,
+                        cell + static_cast<size_t>(top + y) * glyph.advance + glyph.left);
+        glyph.cell[colors] = static_cast<uint32_t>(offset + 1);
+    }
+    return finished[colors].pixels.data() + glyph.cell[colors] - 1;
 }
 
 namespace {

@@ -43,6 +43,9 @@ struct Glyph {
     // Per colour pair of the font: 1 + the offset of the glyph's finished
     // pixels in that pair's store, 0 while they are not made.
     mutable uint32_t finished[kFinishedColors] = {};
+    // The same for its whole cell (advance by line height), background
+    // included; 0 while not made.
+    mutable uint32_t cell[kFinishedColors] = {};
 };
 
 class FontFaces;  // the FreeType side, private to the GDI layer
@@ -86,6 +89,17 @@ public:
     // A grey glyph's box as it looks blended onto the pair's background, made
     // on first use (width * rows pixels); null for a glyph not kept so.
     const uint32_t* FinishedPixels(const Glyph& glyph, int colors);
+    // Whether a glyph's ink lies within its cell: its advance wide, the
+    // line high.
+    bool InkStaysInCell(const Glyph& glyph) const {
+        return glyph.width == 0 || glyph.rows == 0 ||
+               (glyph.left >= 0 && glyph.left + glyph.width <= glyph.advance && glyph.top <= metrics.ascent &&
+                glyph.rows - glyph.top <= metrics.height - metrics.ascent);
+    }
+    // A glyph's whole cell in the pair's colours (advance * line height
+    // pixels, row after row), made on first use; null for a glyph whose ink
+    // leaves its cell, so that its neighbours' pixels depend on it.
+    const uint32_t* FinishedCell(const Glyph& glyph, int colors);
 
     int useCount = 0;
 

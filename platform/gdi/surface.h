@@ -47,6 +47,10 @@ struct TextMemo {
     // Where each character's cell begins, from the line's start; x[count]
     // is the line's width.
     int x[kTextMemoCharacters + 1] = {};
+    // A line of ASCII alone is kept as its bytes too, which are its
+    // characters: the next line is compared byte for byte.
+    bool ascii = false;
+    char bytes[kTextMemoCharacters] = {};
 };
 
 struct Surface {

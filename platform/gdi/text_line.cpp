@@ -6,6 +6,8 @@
 // that differ, each drawn exactly as a full TextOut would draw those columns.
 #include <algorithm>
 #include <climits>
+#include <cstdint>
+#include <cstring>
 
 #include "platform/gdi/text_run.h"
 
@@ -19,7 +21,7 @@ struct DecodedLine {
 };
 
 // False for a line longer than a memo keeps.
-bool DecodeLine(const char* text, int count, DecodedLine* line) {
+bool DecodeLine(const char* text, int count, DecodedLine* line, bool* isAscii) {
     // Most of a clock's line is ASCII, a byte a character: found first,
     // then widened in a loop without exits.
     const auto* bytes = reinterpret_cast<const unsigned char*>(text);
@@ -28,6 +30,7 @@ bool DecodeLine(const char* text, int count, DecodedLine* line) {
     while (ascii < limit && bytes[ascii] < 0x80) ++ascii;
     for (int i = 0; i < ascii; ++i) line->codePoints[i] = bytes[i];
     line->count = ascii;
+    *isAscii = ascii == count;
     for (int position = ascii; position < count;) {
         if (line->count == kTextMemoCharacters) return false;
         auto byte = static_cast<unsigned char>(text[position]);
@@ -60,7 +63,8 @@ bool MemoStands(const Canvas& canvas, const RealizedFont& font, int left, int to
 }
 
 // The whole line into the memo, after a full draw.
-void Remember(const Canvas& canvas, RealizedFont& font, int left, int top, const DecodedLine& line) {
+void Remember(const Canvas& canvas, RealizedFont& font, int left, int top, const DecodedLine& line, const char* text,
+              bool ascii) {
     Surface& surface = *canvas.surface;
     TextMemo& memo = surface.textMemo;
     memo.valid = true;
@@ -80,7 +84,66 @@ void Remember(const Canvas& canvas, RealizedFont& font, int left, int top, const
         penX += font.GlyphFor(line.codePoints[i]).advance;
     }
     memo.x[line.count] = penX;
+    memo.ascii = ascii;
+    if (ascii) std::copy_n(text, line.count, memo.bytes);
     memo.changes = surface.changes;
+}
+
+// Where two lines differ: they share their first `shared` characters, and
+// their ends from oldEnd in the memo's line and newEnd in the new one.
+struct Change {
+    int shared = 0;
+    int oldEnd = 0;
+    int newEnd = 0;
+};
+
+// False for equal lines.
+bool CompareDecoded(const TextMemo& memo, const DecodedLine& line, Change* change) {
+    int shared = 0;
+    int limit = std::min(memo.count, line.count);
+    while (shared < limit && memo.codePoints[shared] == line.codePoints[shared]) ++shared;
+    if (shared == memo.count && shared == line.count) return false;
+    int oldEnd = memo.count;
+    int newEnd = line.count;
+    while (oldEnd > shared && newEnd > shared && memo.codePoints[oldEnd - 1] == line.codePoints[newEnd - 1]) {
+        --oldEnd;
+        --newEnd;
+    }
+    *change = Change{shared, oldEnd, newEnd};
+    return true;
+}
+
+uint64_t Eight(const char* bytes) {
+    uint64_t word;
+    std::memcpy(&word, bytes, sizeof word);
+    return word;
+}
+
+enum class Compared { Equal, Different, NotAscii };
+
+// An ASCII memo against a text: compared byte for byte, eight a step, and
+// the new line's characters given from the first difference on, for a
+// text whose differing middle is ASCII as well (so all of it is).
+Compared CompareAscii(const TextMemo& memo, const char* text, int count, DecodedLine* line, Change* change) {
+    if (count > kTextMemoCharacters) return Compared::NotAscii;
+    int limit = std::min(memo.count, count);
+    int shared = 0;
+    while (shared + 8 <= limit && Eight(memo.bytes + shared) == Eight(text + shared)) shared += 8;
+    while (shared < limit && memo.bytes[shared] == text[shared]) ++shared;
+    if (shared == memo.count && shared == count) return Compared::Equal;
+    int oldEnd = memo.count;
+    int newEnd = count;
+    while (oldEnd > shared && newEnd > shared && memo.bytes[oldEnd - 1] == text[newEnd - 1]) {
+        --oldEnd;
+        --newEnd;
+    }
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text);
+    for (int i = shared; i < newEnd; ++i)
+        if (bytes[i] >= 0x80) return Compared::NotAscii;
+    for (int i = shared; i < count; ++i) line->codePoints[i] = bytes[i];
+    line->count = count;
+    *change = Change{shared, oldEnd, newEnd};
+    return Compared::Different;
 }
 
 // Columns from the line's start, right end excluded, and the first of the
@@ -131,34 +194,27 @@ Columns RunColumns(RealizedFont& font, const TextMemo& memo, const DecodedLine& 
 }
 
 // The runs where the new line differs from the memo's, and the new line's
-// cells from the first difference on (newX, indexed like the line). When
-// the differing middle keeps its width and its number of characters, the
-// characters after it keep their places and equal characters at equal
-// places within it are left alone; otherwise all from the first
-// difference on is one run. Returns the first differing character, or -1
-// for an unchanged line.
-int FindRuns(RealizedFont& font, const TextMemo& memo, const DecodedLine& line, int* newX, Spans* spans) {
-    int shared = 0;
-    int limit = std::min(memo.count, line.count);
-    while (shared < limit && memo.codePoints[shared] == line.codePoints[shared]) ++shared;
-    if (shared == memo.count && shared == line.count) return -1;
-    int oldEnd = memo.count;
-    int newEnd = line.count;
-    while (oldEnd > shared && newEnd > shared && memo.codePoints[oldEnd - 1] == line.codePoints[newEnd - 1]) {
-        --oldEnd;
-        --newEnd;
-    }
+// cells from the first difference on (newX, indexed like the line; the
+// line's characters are needed from there on only). When the differing
+// middle keeps its width and its number of characters, the characters
+// after it keep their places and equal characters at equal places within
+// it are left alone; otherwise all from the first difference on is one run.
+void FindRuns(RealizedFont& font, const TextMemo& memo, const DecodedLine& line, const Change& change, int* newX,
+              Spans* spans) {
+    const int shared = change.shared;
+    const int oldEnd = change.oldEnd;
+    const int newEnd = change.newEnd;
     newX[shared] = memo.x[shared];
     for (int i = shared; i < newEnd; ++i) newX[i + 1] = newX[i] + font.GlyphFor(line.codePoints[i]).advance;
     if (newX[newEnd] != memo.x[oldEnd]) {  // the end moves: everything after the start differs
         for (int i = newEnd; i < line.count; ++i) newX[i + 1] = newX[i] + font.GlyphFor(line.codePoints[i]).advance;
         spans->Add(RunColumns(font, memo, line, newX, shared, memo.count, line.count));
-        return shared;
+        return;
     }
     for (int i = newEnd; i < line.count; ++i) newX[i + 1] = memo.x[oldEnd + (i + 1 - newEnd)];
     if (oldEnd - shared != newEnd - shared) {
         spans->Add(RunColumns(font, memo, line, newX, shared, oldEnd, newEnd));
-        return shared;
+        return;
     }
     // Each step starts where both lines' cells begin at the same x, so an
     // equal character there has the same cell in both.
@@ -172,7 +228,48 @@ int FindRuns(RealizedFont& font, const TextMemo& memo, const DecodedLine& line, 
         spans->Add(RunColumns(font, memo, line, newX, i, to, to));
         i = to;
     }
-    return shared;
+}
+
+// Columns made of whole cells, whose glyphs keep their ink within their
+// cells and where no other glyph's ink lands, show those cells' finished
+// pixels side by side: copied, without a fill or a glyph drawn. False
+// (nothing drawn) for any other columns.
+bool CopyCells(Canvas& canvas, RealizedFont& font, const TextMemo& memo, const Columns& columns, const Box& span) {
+    const TEXTMETRIC& metrics = font.Metrics();
+    if (!font.AdvancesForward() || span.left != memo.left + columns.left || span.right != memo.left + columns.right ||
+        span.top != memo.top || span.bottom != memo.top + metrics.height)
+        return false;
+    int first = std::min(columns.first, memo.count);
+    while (first > 0 && memo.x[first] > columns.left) --first;
+    int last = first;
+    while (last < memo.count && memo.x[last] < columns.right) ++last;
+    if (memo.x[first] != columns.left || memo.x[last] != columns.right) return false;
+    // No ink from either side: earlier glyphs reach at most this far past
+    // their cells, later ones begin at most this far before theirs.
+    int reach = font.MostRightOverhang();
+    for (int i = first - 1; i >= 0 && memo.x[i + 1] + reach > columns.left; --i) {
+        const Glyph& glyph = font.GlyphFor(memo.codePoints[i]);
+        if (glyph.width > 0 && glyph.rows > 0 && memo.x[i] + glyph.left + glyph.width > columns.left) return false;
+    }
+    for (int i = last; i < memo.count && memo.x[i] + font.LeastLeftBearing() < columns.right; ++i) {
+        const Glyph& glyph = font.GlyphFor(memo.codePoints[i]);
+        if (glyph.width > 0 && glyph.rows > 0 && memo.x[i] + glyph.left < columns.right) return false;
+    }
+    const uint32_t* cells[kTextMemoCharacters];
+    int colors = font.FinishedColors(PixelFromColor(canvas.dc->text), PixelFromColor(canvas.dc->background));
+    for (int i = first; i < last; ++i) {
+        cells[i] = font.FinishedCell(font.GlyphFor(memo.codePoints[i]), colors);
+        if (cells[i] == nullptr) return false;
+    }
+    Surface& surface = *canvas.surface;
+    for (int i = first; i < last; ++i) {
+        int width = memo.x[i + 1] - memo.x[i];
+        const Pixel* from = cells[i];
+        for (int y = 0; y < metrics.height; ++y, from += width)
+            CopyPixels(surface.Row(span.top + y) + memo.left + memo.x[i], from, width);
+    }
+    MarkDirty(surface, span);
+    return true;
 }
 
 // Draws the given columns of the memo's line exactly as a full TextOut
@@ -184,7 +281,7 @@ void RedrawColumns(Canvas& canvas, RealizedFont& font, const TextMemo& memo, con
                          canvas.area);
     Box span = Intersect(Box{memo.left + columns.left, memo.top, memo.left + columns.right, memo.top + metrics.height},
                          cell);
-    if (span.Empty()) return;
+    if (span.Empty() || CopyCells(canvas, font, memo, columns, span)) return;
     Surface& surface = *canvas.surface;
     FillBox(surface, span, PixelFromColor(canvas.dc->background));
     GlyphPainter painter(surface, font, *canvas.dc, true);
@@ -216,15 +313,18 @@ void RedrawColumns(Canvas& canvas, RealizedFont& font, const TextMemo& memo, con
 // the same places in both lines, so only those columns are drawn again. The
 // old line's end counts too: where a wider old line ended, the new cell's
 // background must come back.
-void RedrawDifferences(Canvas& canvas, RealizedFont& font, const DecodedLine& line) {
+void RedrawDifferences(Canvas& canvas, RealizedFont& font, const DecodedLine& line, const Change& change,
+                       const char* text, bool ascii) {
     TextMemo& memo = canvas.surface->textMemo;
     int newX[kTextMemoCharacters + 1];
     Spans spans;
-    int first = FindRuns(font, memo, line, newX, &spans);
-    if (first < 0) return;
+    FindRuns(font, memo, line, change, newX, &spans);
+    int first = change.shared;
     std::copy(line.codePoints + first, line.codePoints + line.count, memo.codePoints + first);
     std::copy(newX + first, newX + line.count + 1, memo.x + first);
     memo.count = line.count;
+    memo.ascii = ascii;
+    if (ascii) std::copy(text + first, text + line.count, memo.bytes + first);
     for (int i = 0; i < spans.count; ++i) RedrawColumns(canvas, font, memo, spans.spans[i]);
     memo.changes = canvas.surface->changes;
 }
@@ -232,19 +332,33 @@ void RedrawDifferences(Canvas& canvas, RealizedFont& font, const DecodedLine& li
 }  // namespace
 
 void DrawTextLine(Canvas& canvas, RealizedFont& font, int x, int y, const char* text, int count) {
-    DecodedLine line;
-    if (canvas.dc->backgroundMode != OPAQUE || !DecodeLine(text, count, &line)) {
+    if (canvas.dc->backgroundMode != OPAQUE) {
         DrawRun(canvas, font, x, y, text, count, RunOptions{}, canvas.area);
         return;
     }
     int left = x + canvas.dc->target.originX;
     int top = y + canvas.dc->target.originY;
-    if (MemoStands(canvas, font, left, top)) {
-        RedrawDifferences(canvas, font, line);
+    bool stands = MemoStands(canvas, font, left, top);
+    DecodedLine line;
+    Change change;
+    if (stands && canvas.surface->textMemo.ascii) {
+        switch (CompareAscii(canvas.surface->textMemo, text, count, &line, &change)) {
+            case Compared::Equal: return;
+            case Compared::Different: RedrawDifferences(canvas, font, line, change, text, true); return;
+            case Compared::NotAscii: break;
+        }
+    }
+    bool ascii = false;
+    if (!DecodeLine(text, count, &line, &ascii)) {
+        DrawRun(canvas, font, x, y, text, count, RunOptions{}, canvas.area);
         return;
     }
-    DrawRun(canvas, font, x, y, text, count, RunOptions{}, canvas.area);
-    Remember(canvas, font, left, top, line);
+    if (!stands) {
+        DrawRun(canvas, font, x, y, text, count, RunOptions{}, canvas.area);
+        Remember(canvas, font, left, top, line, text, ascii);
+    } else if (CompareDecoded(canvas.surface->textMemo, line, &change)) {
+        RedrawDifferences(canvas, font, line, change, text, ascii);
+    }
 }
 
 }  // namespace platform

@@ -116,6 +116,9 @@ TEST_F(TextReuse, SecondLineHasThePixelsOfAFullRedraw) {
         {"x 9 yjy 9", "x 8 yjy 8"},                              // unchanged ink between two changes
         {"il 12 li", "li 12 il"},                                // equal widths, moved cells
         {"iWm 5", "mWi 5"},                                      // an equal character in a moved cell
+        {"Ete 12:05", "\xC3\x89t\xC3\xA9 12:05"},                // ASCII, then not
+        {"\xC3\x89t\xC3\xA9 12:05", "Ete 12:05"},                // and back
+        {"ab 12 cd", "ab \xC3"},                                 // a cut sequence at the end of an ASCII line
         {"xjx", "xix"},                                          // j's ink reaches into its neighbour
         {"fff", "ffi"},
         {"Wy 7", "Vy 7"},
