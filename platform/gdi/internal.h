@@ -99,14 +99,17 @@ RECT RectOf(const Box& box);
 // Row pieces of a glyph or a text cell are a few pixels wide: copied and
 // filled inline, 16 bytes at a time, where a call to the library's copy
 // would cost more than the pixels.
+// The last four of a row are copied as one piece that may overlap the one
+// before it (the two buffers never overlap each other).
 inline void CopyPixels(Pixel* to, const Pixel* from, int count) {
     if (count > 32) {
         std::memcpy(to, from, static_cast<size_t>(count) * sizeof(Pixel));
-        return;
+    } else if (count >= 4) {
+        for (int i = 0; i + 4 < count; i += 4) std::memcpy(to + i, from + i, 4 * sizeof(Pixel));
+        std::memcpy(to + count - 4, from + count - 4, 4 * sizeof(Pixel));
+    } else {
+        for (int i = 0; i < count; ++i) to[i] = from[i];
     }
-    int i = 0;
-    for (; i + 4 <= count; i += 4) std::memcpy(to + i, from + i, 4 * sizeof(Pixel));
-    for (; i < count; ++i) to[i] = from[i];
 }
 
 // Where a DC may draw, in surface coordinates: its clip within the surface.

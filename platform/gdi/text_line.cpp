@@ -146,20 +146,27 @@ Compared CompareAscii(const TextMemo& memo, const char* text, int count, Decoded
     return Compared::Different;
 }
 
-// Columns from the line's start, right end excluded, and the first of the
+// Columns from the line's start, right end excluded, the rows of the line
+// within them that change (from the line's top), and the first of the
 // characters whose change they cover.
 struct Columns {
     int left = 0;
     int right = 0;
+    int top = 0;
+    int bottom = 0;
     int first = 0;
 };
 
 // Widens the columns to the ink of a character whose cell begins at penX:
-// a glyph's bearings can reach into its neighbours' cells.
-void CoverInk(const Glyph& glyph, int penX, Columns* columns) {
+// a glyph's bearings can reach into its neighbours' cells. Rows outside
+// the ink of every changed glyph, old or new, are background in both
+// lines, so the rows are the ink's only.
+void CoverInk(const Glyph& glyph, int penX, int ascent, Columns* columns) {
     if (glyph.width == 0 || glyph.rows == 0) return;
     columns->left = std::min(columns->left, penX + glyph.left);
     columns->right = std::max(columns->right, penX + glyph.left + glyph.width);
+    columns->top = std::min(columns->top, ascent - glyph.top);
+    columns->bottom = std::max(columns->bottom, ascent - glyph.top + glyph.rows);
 }
 
 // The columns to draw again, left to right; runs whose columns meet are
@@ -175,6 +182,8 @@ struct Spans {
             Columns& last = spans[count - 1];
             last.left = std::min(last.left, columns.left);
             last.right = std::max(last.right, columns.right);
+            last.top = std::min(last.top, columns.top);
+            last.bottom = std::max(last.bottom, columns.bottom);
             last.first = std::min(last.first, columns.first);
         } else {
             spans[count++] = columns;
@@ -187,9 +196,10 @@ struct Spans {
 // with cells beginning at newX. Its columns are both runs' cells and ink.
 Columns RunColumns(RealizedFont& font, const TextMemo& memo, const DecodedLine& line, const int* newX, int from,
                    int oldTo, int newTo) {
-    Columns columns{std::min(memo.x[from], newX[from]), std::max(memo.x[oldTo], newX[newTo]), from};
-    for (int i = from; i < oldTo; ++i) CoverInk(font.GlyphFor(memo.codePoints[i]), memo.x[i], &columns);
-    for (int i = from; i < newTo; ++i) CoverInk(font.GlyphFor(line.codePoints[i]), newX[i], &columns);
+    Columns columns{std::min(memo.x[from], newX[from]), std::max(memo.x[oldTo], newX[newTo]), INT_MAX, INT_MIN, from};
+    int ascent = font.Metrics().ascent;
+    for (int i = from; i < oldTo; ++i) CoverInk(font.GlyphFor(memo.codePoints[i]), memo.x[i], ascent, &columns);
+    for (int i = from; i < newTo; ++i) CoverInk(font.GlyphFor(line.codePoints[i]), newX[i], ascent, &columns);
     return columns;
 }
 
@@ -208,7 +218,12 @@ void FindRuns(RealizedFont& font, const TextMemo& memo, const DecodedLine& line,
     for (int i = shared; i < newEnd; ++i) newX[i + 1] = newX[i] + font.GlyphFor(line.codePoints[i]).advance;
     if (newX[newEnd] != memo.x[oldEnd]) {  // the end moves: everything after the start differs
         for (int i = newEnd; i < line.count; ++i) newX[i + 1] = newX[i] + font.GlyphFor(line.codePoints[i]).advance;
-        spans->Add(RunColumns(font, memo, line, newX, shared, memo.count, line.count));
+        Columns columns = RunColumns(font, memo, line, newX, shared, memo.count, line.count);
+        if (newX[line.count] > memo.x[memo.count]) {  // the cell grows: its new part is filled whole
+            columns.top = 0;
+            columns.bottom = font.Metrics().height;
+        }
+        spans->Add(columns);
         return;
     }
     for (int i = newEnd; i < line.count; ++i) newX[i + 1] = memo.x[oldEnd + (i + 1 - newEnd)];
@@ -235,9 +250,8 @@ void FindRuns(RealizedFont& font, const TextMemo& memo, const DecodedLine& line,
 // pixels side by side: copied, without a fill or a glyph drawn. False
 // (nothing drawn) for any other columns.
 bool CopyCells(Canvas& canvas, RealizedFont& font, const TextMemo& memo, const Columns& columns, const Box& span) {
-    const TEXTMETRIC& metrics = font.Metrics();
     if (!font.AdvancesForward() || span.left != memo.left + columns.left || span.right != memo.left + columns.right ||
-        span.top != memo.top || span.bottom != memo.top + metrics.height)
+        span.top != memo.top + columns.top || span.bottom != memo.top + columns.bottom)
         return false;
     int first = std::min(columns.first, memo.count);
     while (first > 0 && memo.x[first] > columns.left) --first;
@@ -264,9 +278,10 @@ bool CopyCells(Canvas& canvas, RealizedFont& font, const TextMemo& memo, const C
     Surface& surface = *canvas.surface;
     for (int i = first; i < last; ++i) {
         int width = memo.x[i + 1] - memo.x[i];
-        const Pixel* from = cells[i];
-        for (int y = 0; y < metrics.height; ++y, from += width)
-            CopyPixels(surface.Row(span.top + y) + memo.left + memo.x[i], from, width);
+        const Pixel* from = cells[i] + static_cast<size_t>(columns.top) * width;
+        Pixel* to = surface.Row(span.top) + memo.left + memo.x[i];
+        for (int y = columns.top; y < columns.bottom; ++y, from += width, to += surface.width)
+            CopyPixels(to, from, width);
     }
     MarkDirty(surface, span);
     return true;
@@ -279,8 +294,9 @@ void RedrawColumns(Canvas& canvas, RealizedFont& font, const TextMemo& memo, con
     const TEXTMETRIC& metrics = font.Metrics();
     Box cell = Intersect(Box{memo.left, memo.top, memo.left + memo.x[memo.count], memo.top + metrics.height},
                          canvas.area);
-    Box span = Intersect(Box{memo.left + columns.left, memo.top, memo.left + columns.right, memo.top + metrics.height},
-                         cell);
+    Box span = Intersect(
+        Box{memo.left + columns.left, memo.top + columns.top, memo.left + columns.right, memo.top + columns.bottom},
+        cell);
     if (span.Empty() || CopyCells(canvas, font, memo, columns, span)) return;
     Surface& surface = *canvas.surface;
     FillBox(surface, span, PixelFromColor(canvas.dc->background));
