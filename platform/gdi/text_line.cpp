@@ -133,6 +133,10 @@ Compared CompareAscii(const TextMemo& memo, const char* text, int count, Decoded
     if (shared == memo.count && shared == count) return Compared::Equal;
     int oldEnd = memo.count;
     int newEnd = count;
+    while (oldEnd - 8 >= shared && newEnd - 8 >= shared && Eight(memo.bytes + oldEnd - 8) == Eight(text + newEnd - 8)) {
+        oldEnd -= 8;
+        newEnd -= 8;
+    }
     while (oldEnd > shared && newEnd > shared && memo.bytes[oldEnd - 1] == text[newEnd - 1]) {
         --oldEnd;
         --newEnd;
@@ -161,7 +165,7 @@ struct Columns {
 // a glyph's bearings can reach into its neighbours' cells. Rows outside
 // the ink of every changed glyph, old or new, are background in both
 // lines, so the rows are the ink's only.
-void CoverInk(const Glyph& glyph, int penX, int ascent, Columns* columns) {
+inline void CoverInk(const Glyph& glyph, int penX, int ascent, Columns* columns) {
     if (glyph.width == 0 || glyph.rows == 0) return;
     columns->left = std::min(columns->left, penX + glyph.left);
     columns->right = std::max(columns->right, penX + glyph.left + glyph.width);
