@@ -5,6 +5,9 @@
 #     (default 30) once both have started, the total calls over the ticks;
 #   - peak resident memory (VmHWM) of each, read after those seconds, and
 #     how much of the clock's own data and bss is resident;
+#   - with "cpu" as the third argument, CPU time instead: the first field
+#     of /proc/PID/schedstat (nanoseconds, user and system) of each program
+#     over SECONDS once both have started, in milliseconds a minute;
 #   - with "instructions" as the third argument, user-space instructions
 #     per tick instead: each program under callgrind, a dump at 30 s (which
 #     also zeroes the counters) and one after 60 s, whose total divided by
@@ -50,6 +53,19 @@ fi
 
 "$build/devezar" --config-dir "$folder/config" &
 clock=$!
+if [ "$mode" = cpu ]; then
+    xclock -digital -update 1 -geometry +0+100 &
+    other=$!
+    pids="$clock $other $pids"
+    sleep 3  # both started and showing
+    cpu_ns() { awk '{print $1}' /proc/$1/schedstat; }
+    clock_start=$(cpu_ns $clock) other_start=$(cpu_ns $other)
+    sleep "$seconds"
+    per_minute() { awk -v ns=$(( $(cpu_ns $1) - $2 )) -v s="$seconds" 'BEGIN {printf "%.2f", ns / 1e6 * 60 / s}'; }
+    echo "CPU ms a minute over $seconds s: devezar $(per_minute $clock $clock_start)," \
+         "xclock $(per_minute $other $other_start)"
+    exit 0
+fi
 xclock -digital -update 1 -geometry +0+100 &
 other=$!
 pids="$clock $other $pids"

@@ -2,8 +2,9 @@
 # What the X11 display costs, beside a well-known X clock in the same X
 # server (Xvfb, black root, no window manager):
 #   - start to first frame on screen, median of RUNS starts, for the idle
-#     probe and for `xclock -digital -update 1` (bench/x11_first_frame.py
-#     reads the screen every millisecond until the window's first pixels);
+#     probe, for `xclock -digital -update 1` and for the clock itself
+#     (bench/x11_first_frame.py reads the screen every millisecond until
+#     the window's first pixels);
 #   - over SECONDS (default 60) of both idling side by side: wake-ups
 #     (voluntary context switches), CPU time and peak resident memory,
 #     from /proc.
@@ -29,6 +30,11 @@ first_frame() {
 echo "first frame, median of $runs starts:"
 echo "  x11_idle_probe: $(first_frame 100 100 40 10 "$probe" 5 100,100) ms"
 echo "  xclock -digital: $(first_frame 300 100 120 20 xclock -digital -update 1 -bg black -fg white -geometry +300+100) ms"
+# The clock itself, at a place of its settings, with the face-file memo of
+# an earlier start (the first start of the runs writes it).
+mkdir -p "$folder/clock"
+printf '[KEZ-Time]\nPosition=500 300\n' >"$folder/clock/devezar.ini"
+echo "  devezar: $(first_frame 500 300 120 18 "$build/devezar" --config-dir "$folder/clock") ms"
 
 measure() {  # pid name: wake-ups and CPU over the run, peak memory
     pid=$1
