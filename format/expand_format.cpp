@@ -477,17 +477,20 @@ private:
 // some second (a disk that is gone) hands the rest of the format to the
 // scanner from just after its token, as the scan would have gone on.
 class FormatMemo {
-    static constexpr int kMostPieces = 48;
+    static constexpr int kMostPieces = 40;
 
-    enum class Kind : uint8_t { Literal, TimeFigure, Figure, Month, Day, Year };
+    enum class Kind : uint8_t { Text, TimeFigure, Figure, Month, Day, Year };
 
+    // A token and the literal text after it; the first piece may be the
+    // text before the first token alone (kind Text).
     struct Piece {
         Kind kind;
-        uint8_t
-            first;  // literal: offset into `literals`; figure: the quantity; names: the width + 1; year: the century
-        uint8_t second;    // literal: length; figure: the drive + 1
+        uint8_t argument;  // figure: the quantity; name: the width + 1; year: with the century
+        uint8_t drive;     // figure: the drive + 1
         uint8_t digits;    // figure: the minimum number of digits
         uint8_t resumeAt;  // figure: where the format goes on after the token
+        uint8_t textAt;    // the literal text: its offset in `literals`
+        uint8_t textLength;
     };
 
 public:
@@ -500,27 +503,25 @@ public:
 
     void Run(char* out) const {
         DisplayOutput output(out);
-        for (int index = 0; index < count; ++index) {
-            const Piece& piece = pieces[index];
-            switch (piece.kind) {
-                case Kind::Literal: output.Literal(literals + piece.first, piece.second); break;
-                case Kind::TimeFigure:
-                    output.Number(TimeValue(static_cast<Quantity>(piece.first)), piece.digits);
-                    break;
+        for (const Piece* piece = pieces; piece != pieces + count; ++piece) {
+            switch (piece->kind) {
+                case Kind::Text: break;
+                case Kind::TimeFigure: output.Number(TimeValue(static_cast<Quantity>(piece->argument)), piece->digits); break;
                 case Kind::Figure: {
-                    int64_t value = ValueOf(static_cast<Quantity>(piece.first), piece.second - 1);
+                    int64_t value = ValueOf(static_cast<Quantity>(piece->argument), piece->drive - 1);
                     if (value == kNoValue) {
-                        FormatScanner<DisplayOutput>(text, piece.resumeAt, output, resourceTokens)
+                        FormatScanner<DisplayOutput>(text, piece->resumeAt, output, resourceTokens)
                             .RunAfterMissingFigure();
                         return;
                     }
-                    output.Number(value, piece.digits);
+                    output.Number(value, piece->digits);
                     break;
                 }
-                case Kind::Month: output.Name(NameKind::Month, piece.first - 1); break;
-                case Kind::Day: output.Name(NameKind::Day, piece.first - 1); break;
-                case Kind::Year: output.Year(piece.first != 0); break;
+                case Kind::Month: output.Name(NameKind::Month, piece->argument - 1); break;
+                case Kind::Day: output.Name(NameKind::Day, piece->argument - 1); break;
+                case Kind::Year: output.Year(piece->argument != 0); break;
             }
+            if (piece->textLength != 0) output.Literal(literals + piece->textAt, piece->textLength);
         }
         output.Finish();
     }
@@ -530,7 +531,7 @@ public:
     int64_t Figure(Quantity quantity, int drive, size_t resumeAt) {
         // The time fields always have a value.
         pending = {IsTimeQuantity(quantity) ? Kind::TimeFigure : Kind::Figure, static_cast<uint8_t>(quantity),
-                   static_cast<uint8_t>(drive + 1), 0, static_cast<uint8_t>(resumeAt)};
+                   static_cast<uint8_t>(drive + 1), 0, static_cast<uint8_t>(resumeAt), 0, 0};
         return 0;
     }
 
@@ -540,27 +541,27 @@ public:
     }
 
     void Name(NameKind name, int width) {
-        Add({name == NameKind::Month ? Kind::Month : Kind::Day, static_cast<uint8_t>(width + 1), 0, 0, 0});
+        Add({name == NameKind::Month ? Kind::Month : Kind::Day, static_cast<uint8_t>(width + 1), 0, 0, 0, 0, 0});
     }
 
-    void Year(bool withCentury) { Add({Kind::Year, static_cast<uint8_t>(withCentury ? 1 : 0), 0, 0, 0}); }
+    void Year(bool withCentury) { Add({Kind::Year, static_cast<uint8_t>(withCentury ? 1 : 0), 0, 0, 0, 0, 0}); }
 
+    // Literal text joins the text of the last piece: the literal bytes are
+    // kept in order, so its text ends where the new bytes go.
     void Literal(const char* bytes, size_t length) {
         if (length == 0) return;
+        if (count == 0) Add({Kind::Text, 0, 0, 0, 0, 0, 0});
+        if (!fits) return;
         // The literal bytes never outnumber the format's, which fit `text`.
         std::memcpy(literals + literalBytes, bytes, length);
-        if (count > 0 && pieces[count - 1].kind == Kind::Literal) {
-            pieces[count - 1].second = static_cast<uint8_t>(pieces[count - 1].second + length);
-        } else {
-            Add({Kind::Literal, static_cast<uint8_t>(literalBytes), static_cast<uint8_t>(length), 0, 0});
-        }
         literalBytes += length;
+        pieces[count - 1].textLength = static_cast<uint8_t>(pieces[count - 1].textLength + length);
     }
 
     void Finish() {}
 
 private:
-    void Make(const char* format, bool withResourceTokens) {
+    [[gnu::noinline]] void Make(const char* format, bool withResourceTokens) {
         made = false;
         size_t length = strnlen(format, sizeof text);
         if (length == sizeof text) return;  // longer than the copy holds
@@ -573,11 +574,12 @@ private:
         made = true;
     }
 
-    void Add(const Piece& piece) {
+    void Add(Piece piece) {
         if (count == kMostPieces) {
             fits = false;
             return;
         }
+        piece.textAt = static_cast<uint8_t>(literalBytes);
         pieces[count++] = piece;
     }
 

@@ -267,13 +267,11 @@ TEST_F(ExpandFormatMemoTest, ExpandsFormatsTooLargeForTheMemo) {
     std::string longFormat;
     for (int i = 0; i < 34; ++i) longFormat += "$s9";  // 102 bytes
     std::string manyPieces;
-    for (int i = 0; i < 33; ++i) manyPieces += "$sx";  // 99 bytes, 66 pieces
+    for (int i = 0; i < 45; ++i) manyPieces += "$s";  // 90 bytes, 45 tokens
     std::string nines;
     for (int i = 0; i < 11; ++i) nines += "000000007";
     EXPECT_EQ(Expand(longFormat.c_str()), " " + nines.substr(0, 98));
-    std::string sevens;
-    for (int i = 0; i < 33; ++i) sevens += "7x";
-    EXPECT_EQ(Expand(manyPieces.c_str()), " " + sevens + " ");
+    EXPECT_EQ(Expand(manyPieces.c_str()), " " + std::string(45, '7') + " ");
     for (const std::string& format : {longFormat, manyPieces})
         for (int second = 0; second < 3; ++second) {
             platform::AdvanceVirtualTime(1000);
