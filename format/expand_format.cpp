@@ -245,7 +245,7 @@ struct DigitPairs {
 
 constexpr DigitPairs MakeDigitPairs() {
     DigitPairs pairs{};
-    for (int value = 0; value < 100; ++value) {
+    for (size_t value = 0; value < 100; ++value) {
         pairs.text[2 * value] = static_cast<char>('0' + value / 10);
         pairs.text[2 * value + 1] = static_cast<char>('0' + value % 10);
     }
@@ -506,7 +506,9 @@ public:
         for (const Piece* piece = pieces; piece != pieces + count; ++piece) {
             switch (piece->kind) {
                 case Kind::Text: break;
-                case Kind::TimeFigure: output.Number(TimeValue(static_cast<Quantity>(piece->argument)), piece->digits); break;
+                case Kind::TimeFigure:
+                    output.Number(TimeValue(static_cast<Quantity>(piece->argument)), piece->digits);
+                    break;
                 case Kind::Figure: {
                     int64_t value = ValueOf(static_cast<Quantity>(piece->argument), piece->drive - 1);
                     if (value == kNoValue) {
@@ -530,8 +532,13 @@ public:
     // figure is taken to have a value; Run finds out at each second.
     int64_t Figure(Quantity quantity, int drive, size_t resumeAt) {
         // The time fields always have a value.
-        pending = {IsTimeQuantity(quantity) ? Kind::TimeFigure : Kind::Figure, static_cast<uint8_t>(quantity),
-                   static_cast<uint8_t>(drive + 1), 0, static_cast<uint8_t>(resumeAt), 0, 0};
+        pending = {IsTimeQuantity(quantity) ? Kind::TimeFigure : Kind::Figure,
+                   static_cast<uint8_t>(quantity),
+                   static_cast<uint8_t>(drive + 1),
+                   0,
+                   static_cast<uint8_t>(resumeAt),
+                   0,
+                   0};
         return 0;
     }
 
