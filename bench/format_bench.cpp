@@ -33,4 +33,19 @@ BENCHMARK(BM_ExpandWithMemoryAndResources)->Repetitions(9)->DisplayAggregatesOnl
 void BM_ExpandWithDisk(benchmark::State& state) { ExpandOnce(state, "$h2:$n2:$s2 $DM:C MB free"); }
 BENCHMARK(BM_ExpandWithDisk)->Repetitions(9)->DisplayAggregatesOnly(true);
 
+// Two formats by turns, as the setup dialog's previews expand one format
+// after another: every expansion finds the memo holding the other format
+// and scans its own.
+void BM_ExpandTwoFormatsByTurns(benchmark::State& state) {
+    const char* formats[] = {"$M $d, $D $a4, $h2:$n2:$s2", "$M3 $d, $D3, $h2:$n2:$s2 - $Kb Kb $Sys%"};
+    char out[kFormatSize];
+    int turn = 0;
+    for (auto _ : state) {
+        ExpandFormat(formats[turn], out);
+        turn ^= 1;
+        benchmark::DoNotOptimize(out);
+    }
+}
+BENCHMARK(BM_ExpandTwoFormatsByTurns)->Repetitions(9)->DisplayAggregatesOnly(true);
+
 }  // namespace

@@ -1,7 +1,8 @@
-// The expansion of a format. One scan over the format; at each position the
-// numeric tokens are tried first (in the order of kNumericTokens), then the
-// text tokens, then the year, and otherwise the character stands for itself.
-// Everything is written straight into the caller's buffer; nothing allocates.
+// The expansion of a format. A scan over the format finds its tokens and
+// literal text; the scan of the format last expanded is kept as a list of
+// pieces (FormatMemo), so the clock, which expands the same format every
+// second, runs the list instead of scanning. Everything is written straight
+// into the caller's buffer; nothing allocates.
 #include "format/expand_format.h"
 
 #include <cstring>
@@ -18,39 +19,64 @@ constexpr int kDisplayLimit = kFormatSize - 1;  // bytes before the NUL
 // never reads past the format's NUL even when told four bytes are there.
 constexpr size_t kLongestCharacter = 4;
 
+// Copies a piece of at most 16 bytes as two blocks of the largest width that
+// fits it twice, overlapping in the middle: a few moves, no loop, and no
+// byte read or written outside the piece.
+template <class Block>
+void CopyOverlapping(char* to, const char* from, size_t length) {
+    Block head;
+    Block tail;
+    std::memcpy(&head, from, sizeof head);
+    std::memcpy(&tail, from + length - sizeof tail, sizeof tail);
+    std::memcpy(to, &head, sizeof head);
+    std::memcpy(to + length - sizeof tail, &tail, sizeof tail);
+}
+
+[[gnu::always_inline]] inline void CopyShort(char* to, const char* from, size_t length) {
+    if (length >= 8) CopyOverlapping<uint64_t>(to, from, length);
+    else if (length >= 4) CopyOverlapping<uint32_t>(to, from, length);
+    else if (length >= 2) CopyOverlapping<uint16_t>(to, from, length);
+    else if (length == 1) *to = *from;
+}
+
 // Appends to the display text until it is full. Once a piece no longer fits,
 // the text is cut there (on a character boundary) and nothing more is added,
-// so a later short piece never stands after a missing one.
+// so a later short piece never stands after a missing one: a full text has
+// no room left, and every later piece is cut to nothing.
 class DisplayWriter {
     static constexpr size_t kShortPiece = 16;
 
 public:
-    explicit DisplayWriter(char* buffer) : out(buffer) {}
+    explicit DisplayWriter(char* buffer) : out(buffer), cursor(buffer + 1), limit(buffer + kDisplayLimit) {}
 
     void Append(const char* text, size_t length) {
-        if (full) return;
-        size_t room = static_cast<size_t>(kDisplayLimit - used);
-        // Most pieces are a few bytes and fit whole: copied without a call.
-        size_t fitting = length <= room ? length : Utf8CutBytes(text, length, room);
-        if (fitting <= kShortPiece)
-            for (size_t i = 0; i < fitting; ++i) out[used + static_cast<int>(i)] = text[i];
-        else std::memcpy(out + used, text, fitting);
-        used += static_cast<int>(fitting);
-        if (fitting < length) full = true;
+        if (length <= static_cast<size_t>(limit - cursor)) {
+            // Most pieces are a few bytes and fit whole: copied without a call.
+            if (length <= kShortPiece) CopyShort(cursor, text, length);
+            else std::memcpy(cursor, text, length);
+            cursor += length;
+            return;
+        }
+        size_t fitting = Utf8CutBytes(text, length, static_cast<size_t>(limit - cursor));
+        std::memcpy(cursor, text, fitting);
+        cursor += fitting;
+        limit = cursor;
+        full = true;
     }
 
     void Finish() {
-        if (!full && used < kDisplayLimit) out[used++] = ' ';
-        out[used] = '\0';
+        if (!full && cursor < out + kDisplayLimit) *cursor++ = ' ';
+        *cursor = '\0';
     }
 
 private:
     char* out;
-    int used = 1;  // after the leading space
+    char* cursor;  // after the leading space to begin with
+    char* limit;
     bool full = false;
 };
 
-enum class Quantity {
+enum class Quantity : uint8_t {
     Hour,
     Minute,
     Second,
@@ -188,14 +214,19 @@ int64_t DiskFigure(Quantity quantity, int drive) {
     return bytes;
 }
 
+bool IsTimeQuantity(Quantity quantity) { return quantity <= Quantity::Month; }
+
+// The fields of the time quantities, in their order; the month counts from 1.
+constexpr int16_t TimeFields::*kTimeFields[] = {&TimeFields::hour, &TimeFields::minute, &TimeFields::second,
+                                                &TimeFields::dayOfMonth, &TimeFields::month};
+
+int64_t TimeValue(Quantity quantity) {
+    return (*app.now).*kTimeFields[static_cast<int>(quantity)] + (quantity == Quantity::Month ? 1 : 0);
+}
+
 int64_t ValueOf(Quantity quantity, int drive) {
-    const TimeFields& now = *app.now;
+    if (IsTimeQuantity(quantity)) return TimeValue(quantity);
     switch (quantity) {
-        case Quantity::Hour: return now.hour;
-        case Quantity::Minute: return now.minute;
-        case Quantity::Second: return now.second;
-        case Quantity::Day: return now.dayOfMonth;
-        case Quantity::Month: return now.month + 1;
         case Quantity::MemoryBytes: return FreeMemoryShifted(1, 0);
         case Quantity::MemoryKilobytes: return FreeMemoryShifted(0, 10);
         case Quantity::MemoryMegabytes: return FreeMemoryShifted(0, 20);
@@ -206,35 +237,130 @@ int64_t ValueOf(Quantity quantity, int drive) {
     }
 }
 
+// Two decimal digits for each value below 100, for the numbers of the time
+// fields and the percentages, which are most of what a line shows.
+struct DigitPairs {
+    char text[200];
+};
+
+constexpr DigitPairs MakeDigitPairs() {
+    DigitPairs pairs{};
+    for (size_t value = 0; value < 100; ++value) {
+        pairs.text[2 * value] = static_cast<char>('0' + value / 10);
+        pairs.text[2 * value + 1] = static_cast<char>('0' + value % 10);
+    }
+    return pairs;
+}
+
+constexpr DigitPairs kDigitPairs = MakeDigitPairs();
+
 // The decimal text of `value` with at least `minimumDigits` digits, zeros on
 // the left; a zero with no minimum gives no digits at all. This is what the
 // conversions "%0N.Nld" (minimum N) and "%ld" (minimum 1) write: with the
-// width equal to the precision, the width never adds anything.
-size_t FormatNumber(int64_t value, int minimumDigits, char* text) {
-    char digits[24];
-    int count = 0;
+// width equal to the precision, the width never adds anything. The digits
+// are made from the right, two at a time, and end at `end`; the text's
+// first byte is returned.
+constexpr size_t kLongestNumber = 24;  // a sign and at most twenty digits, or the nine of a minimum
+
+char* FormatNumber(int64_t value, int minimumDigits, char* end) {
+    char* first = end;
     uint64_t magnitude = value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
-    for (; magnitude != 0; magnitude /= 10) digits[count++] = static_cast<char>('0' + magnitude % 10);
-    while (count < minimumDigits) digits[count++] = '0';
-    size_t length = 0;
-    if (value < 0) text[length++] = '-';
-    while (count > 0) text[length++] = digits[--count];
-    return length;
+    for (; magnitude >= 100; magnitude /= 100) {
+        first -= 2;
+        std::memcpy(first, kDigitPairs.text + 2 * (magnitude % 100), 2);
+    }
+    if (magnitude >= 10) {
+        first -= 2;
+        std::memcpy(first, kDigitPairs.text + 2 * magnitude, 2);
+    } else if (magnitude > 0) {
+        *--first = static_cast<char>('0' + magnitude);
+    }
+    while (end - first < minimumDigits) *--first = '0';
+    if (value < 0) *--first = '-';
+    return first;
 }
 
-void WriteNumber(DisplayWriter& writer, int64_t value, int minimumDigits) {
-    char text[32];
-    writer.Append(text, FormatNumber(value, minimumDigits, text));
+// The same text, appended. The numbers of the time fields and the
+// percentages, below 100 with at most two digits asked for, are taken
+// from the table without a call.
+inline void WriteNumber(DisplayWriter& writer, int64_t value, int minimumDigits) {
+    if (value >= 0 && value < 100 && minimumDigits <= 2) {
+        size_t digits = (value >= 10 || minimumDigits == 2) ? 2 : (value > 0 || minimumDigits == 1) ? 1 : 0;
+        size_t last = 2 * static_cast<size_t>(value) + 1;
+        writer.Append(kDigitPairs.text + last + 1 - digits, digits);
+        return;
+    }
+    char text[kLongestNumber];
+    char* end = text + sizeof text;
+    char* first = FormatNumber(value, minimumDigits, end);
+    writer.Append(first, static_cast<size_t>(end - first));
 }
 
+enum class NameKind : uint8_t { Month, Day };
+
+constexpr int kNoWidth = -1;
+
+// Where the scan's findings go: the display text itself, or the memo of
+// the format, which keeps them for the next expansions of the same text.
+// Both take the same calls; the display takes them as below.
+class DisplayOutput {
+public:
+    explicit DisplayOutput(char* out) : writer(out) {}
+
+    // The figure of a numeric token; kNoValue when it has none. `resumeAt`
+    // is where the format goes on after the token (for the memo).
+    int64_t Figure(Quantity quantity, int drive, size_t /*resumeAt*/) { return ValueOf(quantity, drive); }
+    void Number(int64_t value, int minimumDigits) { WriteNumber(writer, value, minimumDigits); }
+
+    // A month or day name, cut to `width` characters when there is one.
+    void Name(NameKind kind, int width) {
+        const char* text = kind == NameKind::Month ? app.monthNames[app.now->month] : app.dayNames[app.now->weekday];
+        size_t length = strnlen(text, kNameSize);
+        if (width != kNoWidth) length = PrefixBytes(text, length, static_cast<size_t>(width));
+        writer.Append(text, length);
+    }
+
+    void Year(bool withCentury) {
+        int64_t year = app.now->yearsSince1900;
+        WriteNumber(writer, withCentury ? year + 1900 : year, 1);
+    }
+
+    void Literal(const char* text, size_t length) { writer.Append(text, length); }
+    void Finish() { writer.Finish(); }
+
+private:
+    // ASCII characters are a byte each; the first other byte hands the rest
+    // of the count to the UTF-8 rules.
+    static size_t PrefixBytes(const char* text, size_t length, size_t characters) {
+        size_t bytes = 0;
+        for (; bytes < characters && bytes < length; ++bytes)
+            if (static_cast<unsigned char>(text[bytes]) >= 0x80)
+                return bytes + Utf8PrefixBytes(text + bytes, length - bytes, characters - bytes);
+        return bytes;
+    }
+
+    DisplayWriter writer;
+};
+
+// One scan over the format, telling `output` what it finds: at each position
+// the numeric tokens are tried first (in the order of kNumericTokens), then
+// the text tokens, then the year, and otherwise the character stands for
+// itself.
+template <class Output>
 class FormatScanner {
 public:
-    FormatScanner(const char* format, char* out, bool withResourceTokens)
-        : at(format), writer(out), resourceTokens(withResourceTokens) {}
+    FormatScanner(const char* format, size_t from, Output& sink, bool withResourceTokens)
+        : start(format), at(format + from), output(sink), resourceTokens(withResourceTokens) {}
 
     void Run() {
         while (*at != '\0') Step();
-        writer.Finish();
+        output.Finish();
+    }
+
+    // Goes on from just after a numeric token whose figure had no value.
+    void RunAfterMissingFigure() {
+        StepAfterMissingFigure();
+        Run();
     }
 
 private:
@@ -243,22 +369,22 @@ private:
             CopyLiteral();
             return;
         }
-        int64_t value = kNoValue;
-        if (TryNumeric(value)) {
-            if (value != kNoValue) {
-                WriteNumberWithWidth(value);
-                return;
-            }
-            // A figure that has no value writes nothing; the characters after
-            // it are taken within this same step, by the remaining rules.
-            if (*at == '\0') return;
-        }
+        if (TryNumeric()) return;
         if (TryText()) return;
         if (TryYear()) return;
         CopyCharacter();
     }
 
-    bool TryNumeric(int64_t& value) {
+    // A figure that has no value writes nothing; the characters after it
+    // are taken within this same step, by the remaining rules.
+    void StepAfterMissingFigure() {
+        if (*at == '\0') return;
+        if (TryText()) return;
+        if (TryYear()) return;
+        CopyCharacter();
+    }
+
+    bool TryNumeric() {
         auto letter = static_cast<unsigned char>(FoldCase(at[1]));
         if (letter >= 128) return false;
         for (const signed char* index = kTokensByLetter.index[letter]; *index >= 0; ++index) {
@@ -269,7 +395,9 @@ private:
             at += length;
             int drive = -1;
             if (IsDiskQuantity(token.quantity)) drive = ConsumeDrive();
-            value = ValueOf(token.quantity, drive);
+            int64_t value = output.Figure(token.quantity, drive, static_cast<size_t>(at - start));
+            if (value == kNoValue) StepAfterMissingFigure();
+            else WriteNumberWithWidth(value);
             return true;
         }
         return false;
@@ -289,37 +417,27 @@ private:
     void WriteNumberWithWidth(int64_t value) {
         int minimumDigits = 1;
         if (IsDigit(*at)) minimumDigits = *at++ - '0';
-        WriteNumber(writer, value, minimumDigits);
+        output.Number(value, minimumDigits);
     }
 
     bool TryText() {
-        if (at[0] != '$') return false;
-        const char* text = nullptr;
-        size_t length = 0;
-        if (at[1] == 'M') {
-            text = app.monthNames[app.now->month];
-            length = strnlen(text, kNameSize);
-        } else if (at[1] == 'D') {
-            text = app.dayNames[app.now->weekday];
-            length = strnlen(text, kNameSize);
-        } else if (at[1] == '$') {
-            text = "$";
-            length = 1;
-        } else {
-            return false;
-        }
+        if (at[0] != '$' || (at[1] != 'M' && at[1] != 'D' && at[1] != '$')) return false;
+        const char* dollar = at;
+        char kind = at[1];
         at += 2;
-        if (IsDigit(*at)) length = Utf8PrefixBytes(text, length, static_cast<size_t>(*at++ - '0'));
-        writer.Append(text, length);
+        int width = kNoWidth;
+        if (IsDigit(*at)) width = *at++ - '0';
+        if (kind == '$') output.Literal(dollar, width == 0 ? 0 : 1);  // one character, cut to the width
+        else output.Name(kind == 'M' ? NameKind::Month : NameKind::Day, width);
         return true;
     }
 
     bool TryYear() {
         if (at[0] != '$' || at[1] != 'a') return false;
         at += 2;
-        int64_t year = app.now->yearsSince1900;
-        if (IsDigit(*at) && *at++ != '2') year += 1900;
-        WriteNumber(writer, year, 1);
+        bool withCentury = false;
+        if (IsDigit(*at)) withCentury = *at++ != '2';
+        output.Year(withCentury);
         return true;
     }
 
@@ -329,36 +447,197 @@ private:
     void CopyLiteral() {
         size_t bytes = 0;  // runs between tokens are short: no library call
         while (at[bytes] != '$' && at[bytes] != '\0') ++bytes;
-        writer.Append(at, bytes);
+        output.Literal(at, bytes);
         at += bytes;
     }
 
     void CopyCharacter() {
         size_t bytes = Utf8CharacterBytes(at, kLongestCharacter);
-        writer.Append(at, bytes);
+        output.Literal(at, bytes);
         at += bytes;
     }
 
+    const char* start;
     const char* at;
-    DisplayWriter writer;
+    Output& output;
     bool resourceTokens;
 };
+
+// The memo of the last format expanded: the scan's findings as a short list
+// of pieces (literal text, figures with their widths, names, the year), kept
+// with a copy of the text they came from, so that while the clock shows the
+// same format a second's expansion runs the list and does not scan. The
+// text is compared at every expansion, not its address: the dialogs write a
+// new format into the same buffer. A format longer than the copy holds, or
+// with more pieces than the list holds, is scanned every time.
+//
+// Pieces of literal text are joined: no character's bytes reach across the
+// '$' at which one piece ends and the next begins, so the display is cut on
+// the same boundaries as for the two apart. A figure that has no value at
+// some second (a disk that is gone) hands the rest of the format to the
+// scanner from just after its token, as the scan would have gone on.
+class FormatMemo {
+    static constexpr int kMostPieces = 40;
+
+    enum class Kind : uint8_t { Text, TimeFigure, Figure, Month, Day, Year };
+
+    // A token and the literal text after it; the first piece may be the
+    // text before the first token alone (kind Text).
+    struct Piece {
+        Kind kind;
+        uint8_t argument;  // figure: the quantity; name: the width + 1; year: with the century
+        uint8_t drive;     // figure: the drive + 1
+        uint8_t digits;    // figure: the minimum number of digits
+        uint8_t resumeAt;  // figure: where the format goes on after the token
+        uint8_t textAt;    // the literal text: its offset in `literals`
+        uint8_t textLength;
+    };
+
+public:
+    // True when the memo holds `format`'s pieces, made afresh if needed.
+    bool Holds(const char* format, bool withResourceTokens) {
+        if (made && resourceTokens == withResourceTokens && std::strcmp(format, text) == 0) return fits;
+        Make(format, withResourceTokens);
+        return made && fits;
+    }
+
+    void Run(char* out) const {
+        DisplayOutput output(out);
+        for (const Piece* piece = pieces; piece != pieces + count; ++piece) {
+            switch (piece->kind) {
+                case Kind::Text: break;
+                case Kind::TimeFigure:
+                    output.Number(TimeValue(static_cast<Quantity>(piece->argument)), piece->digits);
+                    break;
+                case Kind::Figure: {
+                    int64_t value = ValueOf(static_cast<Quantity>(piece->argument), piece->drive - 1);
+                    if (value == kNoValue) {
+                        FormatScanner<DisplayOutput>(text, piece->resumeAt, output, resourceTokens)
+                            .RunAfterMissingFigure();
+                        return;
+                    }
+                    output.Number(value, piece->digits);
+                    break;
+                }
+                case Kind::Month: output.Name(NameKind::Month, piece->argument - 1); break;
+                case Kind::Day: output.Name(NameKind::Day, piece->argument - 1); break;
+                case Kind::Year: output.Year(piece->argument != 0); break;
+            }
+            if (piece->textLength != 0) output.Literal(literals + piece->textAt, piece->textLength);
+        }
+        output.Finish();
+    }
+
+    // The memo as the scanner's output: each finding becomes a piece. A
+    // figure is taken to have a value; Run finds out at each second.
+    int64_t Figure(Quantity quantity, int drive, size_t resumeAt) {
+        // The time fields always have a value.
+        pending = {IsTimeQuantity(quantity) ? Kind::TimeFigure : Kind::Figure,
+                   static_cast<uint8_t>(quantity),
+                   static_cast<uint8_t>(drive + 1),
+                   0,
+                   static_cast<uint8_t>(resumeAt),
+                   0,
+                   0};
+        return 0;
+    }
+
+    void Number(int64_t /*value*/, int minimumDigits) {
+        pending.digits = static_cast<uint8_t>(minimumDigits);
+        Add(pending);
+    }
+
+    void Name(NameKind name, int width) {
+        Add({name == NameKind::Month ? Kind::Month : Kind::Day, static_cast<uint8_t>(width + 1), 0, 0, 0, 0, 0});
+    }
+
+    void Year(bool withCentury) { Add({Kind::Year, static_cast<uint8_t>(withCentury ? 1 : 0), 0, 0, 0, 0, 0}); }
+
+    // Literal text joins the text of the last piece: the literal bytes are
+    // kept in order, so its text ends where the new bytes go.
+    void Literal(const char* bytes, size_t length) {
+        if (length == 0) return;
+        if (count == 0) Add({Kind::Text, 0, 0, 0, 0, 0, 0});
+        if (!fits) return;
+        // The literal bytes never outnumber the format's, which fit `text`.
+        std::memcpy(literals + literalBytes, bytes, length);
+        literalBytes += length;
+        pieces[count - 1].textLength = static_cast<uint8_t>(pieces[count - 1].textLength + length);
+    }
+
+    void Finish() {}
+
+private:
+    [[gnu::noinline]] void Make(const char* format, bool withResourceTokens) {
+        made = false;
+        size_t length = strnlen(format, sizeof text);
+        if (length == sizeof text) return;  // longer than the copy holds
+        std::memcpy(text, format, length + 1);
+        resourceTokens = withResourceTokens;
+        count = 0;
+        literalBytes = 0;
+        fits = true;
+        FormatScanner<FormatMemo>(text, 0, *this, resourceTokens).Run();
+        made = true;
+    }
+
+    void Add(Piece piece) {
+        if (count == kMostPieces) {
+            fits = false;
+            return;
+        }
+        piece.textAt = static_cast<uint8_t>(literalBytes);
+        pieces[count++] = piece;
+    }
+
+    char text[kFormatSize] = "";
+    bool made = false;
+    bool fits = false;
+    bool resourceTokens = false;
+    int count = 0;
+    Piece pieces[kMostPieces] = {};
+    Piece pending = {};
+    size_t literalBytes = 0;
+    char literals[kFormatSize] = "";
+};
+
+FormatMemo memo;
+
+bool ResourceTokensReported() { return HIBYTE(LOWORD(GetVersion())) >= 10; }
+
+void Expand(const char* format, char* out, bool resourceTokens) {
+    if (memo.Holds(format, resourceTokens)) {
+        memo.Run(out);
+        return;
+    }
+    DisplayOutput output(out);
+    FormatScanner<DisplayOutput>(format, 0, output, resourceTokens).Run();
+}
 
 }  // namespace
 
 void ExpandFormat(const char* format, char* out) {
-    int minorVersion = HIBYTE(LOWORD(GetVersion()));
+    bool resourceTokens = ResourceTokensReported();
     app.now = ReadLocalTime();
     out[0] = ' ';
     out[1] = '\0';
     CheckChimeAndAlarm();
-    FormatScanner(format, out, minorVersion >= 10).Run();
+    Expand(format, out, resourceTokens);
 }
 
 void ExpandFormatQuietly(const char* format, char* out) {
-    int minorVersion = HIBYTE(LOWORD(GetVersion()));
+    bool resourceTokens = ResourceTokensReported();
     app.now = ReadLocalTime();
     out[0] = ' ';
     out[1] = '\0';
-    FormatScanner(format, out, minorVersion >= 10).Run();
+    Expand(format, out, resourceTokens);
+}
+
+void ExpandFormatByScanningForTesting(const char* format, char* out) {
+    bool resourceTokens = ResourceTokensReported();
+    app.now = ReadLocalTime();
+    out[0] = ' ';
+    out[1] = '\0';
+    DisplayOutput output(out);
+    FormatScanner<DisplayOutput>(format, 0, output, resourceTokens).Run();
 }

@@ -11,3 +11,7 @@ void ExpandFormat(const char* format, char* out);
 // The same expansion without the chime and alarm check, for outputs that are
 // not the clock (a status bar prints the line but is no alarm clock).
 void ExpandFormatQuietly(const char* format, char* out);
+
+// The expansion by a scan of the format, never from the memo of the last
+// format: what the memo's expansion is held against. No chime or alarm check.
+void ExpandFormatByScanningForTesting(const char* format, char* out);

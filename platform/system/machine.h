@@ -5,6 +5,7 @@
 // either, so that the native headers stay inside their own file.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <ctime>
 
@@ -22,6 +23,16 @@ void LocalTime(int64_t second, std::tm& local);
 
 // Free memory in bytes; -1 when it cannot be read.
 int64_t FreeMemoryBytes();
+
+// The "MemAvailable:" figure of a NUL-ended /proc/meminfo text of `length`
+// bytes, in bytes; -1 without one. The kernel writes the same lines in the
+// same order, so the line is looked for first where it began last time
+// (`lineAt`, kept by the caller between reads): at a line's start there it
+// is the first "MemAvailable:" of the text, as no line before it (MemTotal,
+// MemFree) can hold the key. Anywhere else (a figure before it grew by a
+// digit, another kernel) the whole text is searched and `lineAt` moves.
+// POSIX builds only.
+int64_t MemAvailableBytes(const char* text, size_t length, size_t& lineAt);
 
 // The figures of a drive (0 the current one, 1 A:, 3 C:, up to 26), in
 // units of `unitBytes`. False for a drive that does not exist or cannot be

@@ -20,6 +20,7 @@ namespace {
 // /proc/meminfo stays open: reading it again from offset 0 is much cheaper
 // than opening it for every expansion.
 int meminfoFile = -2;
+size_t memAvailableLineAt = 0;
 
 int64_t MemAvailableFromProc() {
     if (meminfoFile == -2) meminfoFile = open("/proc/meminfo", O_RDONLY | O_CLOEXEC);
@@ -28,14 +29,7 @@ int64_t MemAvailableFromProc() {
     ssize_t length = pread(meminfoFile, text, sizeof text - 1, 0);
     if (length <= 0) return -1;
     text[length] = '\0';
-    const char* line = std::strstr(text, "MemAvailable:");
-    if (line == nullptr) return -1;
-    line += std::strlen("MemAvailable:");
-    while (*line == ' ' || *line == '\t') ++line;
-    if (*line < '0' || *line > '9') return -1;
-    int64_t kilobytes = 0;
-    for (; *line >= '0' && *line <= '9'; ++line) kilobytes = kilobytes * 10 + (*line - '0');
-    return kilobytes * 1024;
+    return MemAvailableBytes(text, static_cast<size_t>(length), memAvailableLineAt);
 }
 
 int64_t FreeRamFromSysinfo() {
@@ -58,6 +52,25 @@ const char* DriveFolder(unsigned drive) {
 }
 
 }  // namespace
+
+int64_t MemAvailableBytes(const char* text, size_t length, size_t& lineAt) {
+    static constexpr char kKey[] = "MemAvailable:";
+    constexpr size_t kKeyLength = sizeof kKey - 1;
+    const char* line = text + lineAt;
+    bool sameLine = lineAt + kKeyLength <= length && std::memcmp(line, kKey, kKeyLength) == 0 &&
+                    (lineAt == 0 || text[lineAt - 1] == '\n');
+    if (!sameLine) {
+        line = std::strstr(text, kKey);
+        if (line == nullptr) return -1;
+        lineAt = static_cast<size_t>(line - text);
+    }
+    line += kKeyLength;
+    while (*line == ' ' || *line == '\t') ++line;
+    if (*line < '0' || *line > '9') return -1;
+    int64_t kilobytes = 0;
+    for (; *line >= '0' && *line <= '9'; ++line) kilobytes = kilobytes * 10 + (*line - '0');
+    return kilobytes * 1024;
+}
 
 int64_t RealMilliseconds() {
     timespec now{};

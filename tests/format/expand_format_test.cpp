@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/utf8.h"
 #include "tests/support/clock_fixture.h"
@@ -165,11 +166,157 @@ TEST_F(ExpandFormatTest, TrailingSpaceOnlyWhenThereIsRoom) {
     EXPECT_EQ(Expand(over.c_str()), " " + std::string(98, 'a'));
 }
 
+// A piece cut to nothing or to a part ends the text: a later piece that
+// would fit in the bytes left is not added after it.
+TEST_F(ExpandFormatTest, NothingFollowsACutPiece) {
+    std::strcpy(app.monthNames[3], "\xC3\xA9t\xC3\xA9");  // été
+    std::string format = std::string(97, 'a') + "$M!$h";
+    EXPECT_EQ(Expand(format.c_str()), " " + std::string(97, 'a'));
+    format = std::string(95, 'a') + "$M!$h";
+    EXPECT_EQ(Expand(format.c_str()), " " + std::string(95, 'a') + "\xC3\xA9t");
+}
+
 TEST_F(ExpandFormatTest, DoesNotChangeTheFormat) {
     char format[] = "$M3 $DB:c $$ %s";
     std::string before = format;
     Expand(format);
     EXPECT_EQ(before, format);
+}
+
+// The expansion of a format it has seen before runs the memo of its scan:
+// it must give the scan's bytes for every token family, width, case and
+// cut. Each format is expanded twice (the first makes the memo, the second
+// runs it) and held against a fresh scan, under machine figures that change
+// what the tokens give and with names and a prefix that make the line cut.
+class ExpandFormatMemoTest : public testing_support::ClockFixture {
+protected:
+    static std::string Scanned(const char* format) {
+        char out[kFormatSize];
+        ExpandFormatByScanningForTesting(format, out);
+        return out;
+    }
+
+    static std::vector<std::string> Formats() {
+        const char* tokens[] = {
+            "$h",    "$n",    "$s",    "$d",    "$m",  "$MB",  "$mb", "$By",          "$MK",  "$Kb",   "$kB",  "$MM",
+            "$DB:C", "$DK:c", "$DM:@", "$DB:Q", "$db", "$DB:", "$DB", "$DB:\xC3\xA9", "$Sys", "$sYS",  "$GDI", "$gdi",
+            "$USR",  "$M",    "$D",    "$$",    "$a",  "$x",   "$",   "\xE2\x82",     "%d",   "$DK:d", "$Mb",  "$A",
+        };
+        const char* after[] = {"",    "0", "2",        "5",  "9",      "$h",       "$M3",
+                               "$a4", "x", "\xC3\xA9", "$$", "$DB:Q7", "\xE2\x82$"};
+        std::vector<std::string> formats;
+        for (const ExpansionCase& c : kExpansions) formats.emplace_back(c.format);
+        std::string longPrefix;
+        for (int i = 0; i < 30; ++i) longPrefix += (i % 3 == 0) ? "\xC3\xA9" : "ab";
+        for (const std::string& prefix : {std::string("["), longPrefix + "$D$M", std::string(93, 'y')})
+            for (const char* token : tokens)
+                for (const char* tail : after) formats.push_back(prefix + token + tail + "]" + token);
+        return formats;
+    }
+};
+
+TEST_F(ExpandFormatMemoTest, GivesTheScansBytesForEveryFormat) {
+    struct Condition {
+        const char* name;
+        void (*apply)();
+    };
+    const Condition conditions[] = {
+        {"as set up", [] {}},
+        {"version 3.0: no resource tokens", [] { platform::SetReportedVersionForTesting(0x0003); }},
+        {"no free-memory figure", [] { platform::SetFreeMemoryForTesting(-1); }},
+        {"UTF-8 names",
+         [] {
+             std::strcpy(app.monthNames[3], "\xC3\x81prilis");
+             std::strcpy(app.dayNames[1], "H\xC3\xA9tf\xC5\x91");
+         }},
+        {"names that fill their slots",
+         [] {
+             std::memset(app.monthNames[3], 'm', kNameSize);
+             std::memset(app.dayNames[1], 'w', kNameSize - 1);
+         }},
+    };
+    std::vector<std::string> formats = Formats();
+    for (const Condition& condition : conditions) {
+        condition.apply();
+        for (const std::string& format : formats) {
+            std::string scanned = Scanned(format.c_str());
+            EXPECT_EQ(Expand(format.c_str()), scanned) << condition.name << ", format: " << format;
+            EXPECT_EQ(Expand(format.c_str()), scanned) << condition.name << ", again, format: " << format;
+        }
+    }
+}
+
+// The dialogs write a new format into the buffer the clock expands: the
+// memo is held against the text, not the address.
+TEST_F(ExpandFormatMemoTest, SeesAFormatChangedInPlace) {
+    char format[kFormatSize] = "$h2:$n2";
+    EXPECT_EQ(Expand(format), " 09:05 ");
+    std::strcpy(format, "$n2:$h2");  // the same length
+    EXPECT_EQ(Expand(format), " 05:09 ");
+    format[3] = '-';  // one byte in the middle
+    EXPECT_EQ(Expand(format), " 05-09 ");
+    std::strcpy(format, "$n2");  // shorter: the old text's tail is still behind the NUL
+    EXPECT_EQ(Expand(format), " 05 ");
+    std::strcpy(format, "$n2:$h2");
+    EXPECT_EQ(Expand(format), " 05:09 ");
+}
+
+// Formats the memo cannot hold (longer than a format buffer, or with more
+// pieces than it keeps) are scanned, every time.
+TEST_F(ExpandFormatMemoTest, ExpandsFormatsTooLargeForTheMemo) {
+    std::string longFormat;
+    for (int i = 0; i < 34; ++i) longFormat += "$s9";  // 102 bytes
+    std::string manyPieces;
+    for (int i = 0; i < 45; ++i) manyPieces += "$s";  // 90 bytes, 45 tokens
+    std::string nines;
+    for (int i = 0; i < 11; ++i) nines += "000000007";
+    EXPECT_EQ(Expand(longFormat.c_str()), " " + nines.substr(0, 98));
+    EXPECT_EQ(Expand(manyPieces.c_str()), " " + std::string(45, '7') + " ");
+    for (const std::string& format : {longFormat, manyPieces})
+        for (int second = 0; second < 3; ++second) {
+            platform::AdvanceVirtualTime(1000);
+            EXPECT_EQ(Expand(format.c_str()), Scanned(format.c_str())) << format;
+        }
+}
+
+bool diskCPresent = true;
+
+BOOL SwitchableDiskC(uint16_t drive, DiskFreeSpace* space) {
+    if (drive != 3 || !diskCPresent) return FALSE;
+    *space = {8, 3000, 512, 100000};
+    return TRUE;
+}
+
+// A figure that has a value at one second and none at the next: what
+// follows its token is taken by the other rules, as a scan takes it.
+TEST_F(ExpandFormatMemoTest, FollowsAFigureThatComesAndGoes) {
+    platform::SetDiskQueryForTesting(SwitchableDiskC);
+    const char* format = "$DB:C5$h|$M3|$Kb2$a4";
+    for (int round = 0; round < 2; ++round) {
+        diskCPresent = true;
+        platform::SetFreeMemoryForTesting(900 * 1024);
+        EXPECT_EQ(Expand(format), " 122880009|Apr|9001996 ");
+        diskCPresent = false;
+        EXPECT_EQ(Expand(format), " 59|Apr|9001996 ");
+        platform::SetFreeMemoryForTesting(-1);
+        EXPECT_EQ(Expand(format), " 59|Apr|21996 ");
+    }
+    diskCPresent = true;
+}
+
+// Between expansions of the same format the names, the version and the
+// time may change; the memo keeps none of them.
+TEST_F(ExpandFormatMemoTest, ReadsNamesVersionAndTimeAtEachExpansion) {
+    const char* format = "$M3 $D|$Sys%|$h:$n:$s";
+    EXPECT_EQ(Expand(format), " Apr Monday|65%|9:5:7 ");
+    std::strcpy(app.monthNames[3], "Nisan");
+    std::strcpy(app.dayNames[1], "Lundi");
+    EXPECT_EQ(Expand(format), " Nis Lundi|65%|9:5:7 ");
+    platform::SetReportedVersionForTesting(0x0003);
+    EXPECT_EQ(Expand(format), " Nis Lundi|$Sys%|9:5:7 ");
+    platform::SetReportedVersionForTesting(0);
+    platform::AdvanceVirtualTime((3 * 3600 + 55 * 60 + 1) * 1000);
+    EXPECT_EQ(Expand(format), " Nis Lundi|65%|13:0:8 ");
 }
 
 TEST(Utf8, CountsInvalidBytesAsCharactersOfTheirOwn) {
