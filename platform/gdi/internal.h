@@ -102,11 +102,20 @@ RECT RectOf(const Box& box);
 // The last four of a row are copied as one piece that may overlap the one
 // before it (the two buffers never overlap each other).
 inline void CopyPixels(Pixel* to, const Pixel* from, int count) {
+    constexpr size_t kFour = 4 * sizeof(Pixel);
     if (count > 32) {
         std::memcpy(to, from, static_cast<size_t>(count) * sizeof(Pixel));
-    } else if (count >= 4) {
-        for (int i = 0; i + 4 < count; i += 4) std::memcpy(to + i, from + i, 4 * sizeof(Pixel));
-        std::memcpy(to + count - 4, from + count - 4, 4 * sizeof(Pixel));
+    } else if (count > 16) {
+        for (int i = 0; i + 4 < count; i += 4) std::memcpy(to + i, from + i, kFour);
+        std::memcpy(to + count - 4, from + count - 4, kFour);
+    } else if (count > 8) {  // a wide glyph or cell: four pieces, the last two may overlap the first
+        std::memcpy(to, from, kFour);
+        std::memcpy(to + 4, from + 4, kFour);
+        std::memcpy(to + count - 8, from + count - 8, kFour);
+        std::memcpy(to + count - 4, from + count - 4, kFour);
+    } else if (count >= 4) {  // most glyphs and cells of a clock's line
+        std::memcpy(to, from, kFour);
+        std::memcpy(to + count - 4, from + count - 4, kFour);
     } else {
         for (int i = 0; i < count; ++i) to[i] = from[i];
     }

@@ -173,16 +173,21 @@ inline void CoverInk(const Glyph& glyph, int penX, int ascent, Columns* columns)
     columns->bottom = std::max(columns->bottom, ascent - glyph.top + glyph.rows);
 }
 
-// The columns to draw again, left to right; runs whose columns meet are
-// one. More runs than this are drawn as one from the last kept onwards.
+// The columns to draw again, left to right. Runs whose columns meet, or
+// lie closer than `gap` (a cell or so: drawing it costs less than a span
+// of its own), are one; more runs than this are drawn as one from the
+// last kept onwards.
 constexpr int kMostSpans = 8;
 
 struct Spans {
+    explicit Spans(int gap) : gap(gap) {}
+
+    int gap;
     int count = 0;
     Columns spans[kMostSpans];
 
     void Add(const Columns& columns) {
-        if (count > 0 && (columns.left <= spans[count - 1].right || count == kMostSpans)) {
+        if (count > 0 && (columns.left <= spans[count - 1].right + gap || count == kMostSpans)) {
             Columns& last = spans[count - 1];
             last.left = std::min(last.left, columns.left);
             last.right = std::max(last.right, columns.right);
@@ -253,7 +258,8 @@ void FindRuns(RealizedFont& font, const TextMemo& memo, const DecodedLine& line,
 // cells and where no other glyph's ink lands, show those cells' finished
 // pixels side by side: copied, without a fill or a glyph drawn. False
 // (nothing drawn) for any other columns.
-bool CopyCells(Canvas& canvas, RealizedFont& font, const TextMemo& memo, const Columns& columns, const Box& span) {
+bool CopyCells(Canvas& canvas, RealizedFont& font, int colors, const TextMemo& memo, const Columns& columns,
+               const Box& span) {
     if (!font.AdvancesForward() || span.left != memo.left + columns.left || span.right != memo.left + columns.right ||
         span.top != memo.top + columns.top || span.bottom != memo.top + columns.bottom)
         return false;
@@ -274,7 +280,6 @@ bool CopyCells(Canvas& canvas, RealizedFont& font, const TextMemo& memo, const C
         if (glyph.width > 0 && glyph.rows > 0 && memo.x[i] + glyph.left < columns.right) return false;
     }
     const uint32_t* cells[kTextMemoCharacters];
-    int colors = font.FinishedColors(PixelFromColor(canvas.dc->text), PixelFromColor(canvas.dc->background));
     for (int i = first; i < last; ++i) {
         cells[i] = font.FinishedCell(font.GlyphFor(memo.codePoints[i]), colors);
         if (cells[i] == nullptr) return false;
@@ -294,14 +299,14 @@ bool CopyCells(Canvas& canvas, RealizedFont& font, const TextMemo& memo, const C
 // Draws the given columns of the memo's line exactly as a full TextOut
 // draws them: the background, then every glyph that reaches them, in
 // order, each clipped to the columns.
-void RedrawColumns(Canvas& canvas, RealizedFont& font, const TextMemo& memo, const Columns& columns) {
+void RedrawColumns(Canvas& canvas, RealizedFont& font, int colors, const TextMemo& memo, const Columns& columns) {
     const TEXTMETRIC& metrics = font.Metrics();
     Box cell = Intersect(Box{memo.left, memo.top, memo.left + memo.x[memo.count], memo.top + metrics.height},
                          canvas.area);
     Box span = Intersect(
         Box{memo.left + columns.left, memo.top + columns.top, memo.left + columns.right, memo.top + columns.bottom},
         cell);
-    if (span.Empty() || CopyCells(canvas, font, memo, columns, span)) return;
+    if (span.Empty() || CopyCells(canvas, font, colors, memo, columns, span)) return;
     Surface& surface = *canvas.surface;
     FillBox(surface, span, PixelFromColor(canvas.dc->background));
     GlyphPainter painter(surface, font, *canvas.dc, true);
@@ -337,7 +342,7 @@ void RedrawDifferences(Canvas& canvas, RealizedFont& font, const DecodedLine& li
                        const char* text, bool ascii) {
     TextMemo& memo = canvas.surface->textMemo;
     int newX[kTextMemoCharacters + 1];
-    Spans spans;
+    Spans spans(font.Metrics().averageCharWidth);
     FindRuns(font, memo, line, change, newX, &spans);
     int first = change.shared;
     std::copy(line.codePoints + first, line.codePoints + line.count, memo.codePoints + first);
@@ -345,7 +350,8 @@ void RedrawDifferences(Canvas& canvas, RealizedFont& font, const DecodedLine& li
     memo.count = line.count;
     memo.ascii = ascii;
     if (ascii) std::copy(text + first, text + line.count, memo.bytes + first);
-    for (int i = 0; i < spans.count; ++i) RedrawColumns(canvas, font, memo, spans.spans[i]);
+    int colors = font.FinishedColors(PixelFromColor(canvas.dc->text), PixelFromColor(canvas.dc->background));
+    for (int i = 0; i < spans.count; ++i) RedrawColumns(canvas, font, colors, memo, spans.spans[i]);
     memo.changes = canvas.surface->changes;
 }
 
