@@ -1,14 +1,18 @@
 // Pixels: the dirty part of a window's surface goes to its X window, and
 // an Expose is answered from the surface without the program. Small parts
-// (a clock tick) go through XPutImage straight from the surface's memory;
-// large ones through a shared-memory image where the server offers it,
-// whose completion event would cost a wake-up per tick for small ones.
+// (a clock tick) go straight from the surface's memory: as whole rows
+// through libxcb where the window shows the surface's whole width, through
+// XPutImage otherwise; large ones through a shared-memory image where the
+// server offers it, whose completion event would cost a wake-up per tick
+// for small ones.
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
 #include <cstring>
 
 #include "platform/display/x11/x11_driver.h"
+
+#include <X11/Xlib-xcb.h>
 
 namespace platform::x11 {
 namespace {
@@ -39,7 +43,9 @@ bool DescribeSurface(Surface& surface, int depth, XImage* image) {
     image->red_mask = 0xFF0000;
     image->green_mask = 0xFF00;
     image->blue_mask = 0xFF;
-    return XInitImage(image) != 0;
+    if (XInitImage(image) != 0) return true;
+    *image = XImage{};
+    return false;
 }
 
 }  // namespace
@@ -47,6 +53,7 @@ bool DescribeSurface(Surface& surface, int depth, XImage* image) {
 void X11Driver::Present(const NativeWindow& window) {
     NativeState* state = Find(window.window);
     if (state == nullptr || window.surface == nullptr) return;
+    connectionUsed = true;
     state->surface = window.surface;
     PutSurface(*state, window.surface->dirty);
 }
@@ -66,10 +73,49 @@ void X11Driver::PutSurface(NativeState& state, const RECT& part) {
         PutConverted(state, area);
         return;
     }
-    XImage image;
-    if (!DescribeSurface(*surface, depth, &image)) return;
-    XPutImage(display, state.xid, gc, &image, area.left, area.top, area.left - state.shown.left,
+    if (PutBand(state, area)) return;
+    XImage* image = SurfaceImage(state);
+    if (image == nullptr) return;
+    XPutImage(display, state.xid, gc, image, area.left, area.top, area.left - state.shown.left,
               area.top - state.shown.top, static_cast<unsigned int>(width), static_cast<unsigned int>(height));
+}
+
+// The rows of `area` across the surface's whole width, where the X window
+// shows that whole width: in the surface they are one run of memory, which
+// libxcb writes to the socket as it is (a run too long for its buffer) or
+// copies once into the buffer, where XPutImage would copy each row of the
+// narrower part. The server is given the columns beside the part too, the
+// same pixels it shows already; the band is kept under the size from which
+// the shared image would take the part.
+bool X11Driver::PutBand(NativeState& state, const RECT& area) {
+    constexpr long kPutImageHeader = 24;
+    const Surface& surface = *state.surface;
+    if (!directPut || state.shown.left != 0 || state.shown.right != surface.width) return false;
+    int rows = area.bottom - area.top;
+    long bytes = static_cast<long>(surface.width) * rows * 4;
+    if (bytes >= kSharedMinimumBytes || bytes + kPutImageHeader > maxRequestBytes) return false;
+    // The GC is Xlib's, which may hold changes back until its next request
+    // that uses it; the only change ever made (the foreground, in
+    // FillBeyondSurface) is followed by a fill that sends it, and plays no
+    // part in PutImage anyway.
+    xcb_put_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, static_cast<xcb_drawable_t>(state.xid),
+                  static_cast<xcb_gcontext_t>(XGContextFromGC(gc)), static_cast<uint16_t>(surface.width),
+                  static_cast<uint16_t>(rows), 0, static_cast<int16_t>(area.top - state.shown.top), 0,
+                  static_cast<uint8_t>(depth), static_cast<uint32_t>(bytes),
+                  reinterpret_cast<const uint8_t*>(surface.Row(area.top)));
+    xcbQueued = true;
+    return true;
+}
+
+// The surface described once for XPutImage, and again when it is another
+// surface or the same one re-sized.
+XImage* X11Driver::SurfaceImage(NativeState& state) {
+    Surface& surface = *state.surface;
+    XImage& image = state.surfaceImage;
+    if (image.data == reinterpret_cast<char*>(surface.pixels.data()) && image.width == surface.width &&
+        image.height == surface.height && image.depth == depth)
+        return &image;
+    return DescribeSurface(surface, depth, &image) ? &image : nullptr;
 }
 
 bool X11Driver::PutShared(NativeState& state, const RECT& area) {
