@@ -22,12 +22,12 @@ HDC MakeDcHandle(int slot, uint16_t generation) {
 
 // The stock objects live as long as the program: they are looked up once.
 void SelectDefaults(DeviceContext& dc) {
-    static const HFONT font = GetStockFont(SYSTEM_FONT);
-    static const HBRUSH brush = GetStockBrush(WHITE_BRUSH);
-    static const HPEN pen = GetStockPen(BLACK_PEN);
-    dc.font = font;
-    dc.brush = brush;
-    dc.pen = pen;
+    static const HFONT kFont = GetStockFont(SYSTEM_FONT);
+    static const HBRUSH kBrush = GetStockBrush(WHITE_BRUSH);
+    static const HPEN kPen = GetStockPen(BLACK_PEN);
+    dc.font = kFont;
+    dc.brush = kBrush;
+    dc.pen = kPen;
     NoteSelected(HandleValue(dc.font), 1);
     NoteSelected(HandleValue(dc.brush), 1);
     NoteSelected(HandleValue(dc.pen), 1);

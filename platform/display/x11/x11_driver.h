@@ -235,7 +235,7 @@ private:
     bool PutConverted(NativeState& state, const RECT& area);
     XImage* ConvertedImage(NativeState& state);
     void PutSurface(NativeState& state, const RECT& part);
-    bool PutBand(NativeState& state, const RECT& area);
+    bool PutRows(NativeState& state, RECT area);
     XImage* SurfaceImage(NativeState& state);
     void FillBeyondSurface(NativeState& state);
     bool PutShared(NativeState& state, const RECT& part);
