@@ -71,7 +71,9 @@ public:
     virtual void WindowDestroyed(HWND window) = 0;
     virtual void WindowChanged(const NativeWindow& window) = 0;  // shown, moved, title, layer
     virtual void WindowRaised(HWND window) = 0;                  // to the front of its layer
-    // Shows the surface's dirty part on screen.
+    // Shows the surface's dirty part on screen. Only the window, its rect,
+    // visible and its surface are filled in: the rest is as the latest
+    // WindowCreated or WindowChanged told.
     virtual void Present(const NativeWindow& window) = 0;
 
     // Waits for the next input event until the deadline (milliseconds of the

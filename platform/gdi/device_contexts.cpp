@@ -20,10 +20,14 @@ HDC MakeDcHandle(int slot, uint16_t generation) {
     return HDC{static_cast<uint16_t>((generation << kDcSlotBits) | slot)};
 }
 
+// The stock objects live as long as the program: they are looked up once.
 void SelectDefaults(DeviceContext& dc) {
-    dc.font = GetStockFont(SYSTEM_FONT);
-    dc.brush = GetStockBrush(WHITE_BRUSH);
-    dc.pen = GetStockPen(BLACK_PEN);
+    static const HFONT kFont = GetStockFont(SYSTEM_FONT);
+    static const HBRUSH kBrush = GetStockBrush(WHITE_BRUSH);
+    static const HPEN kPen = GetStockPen(BLACK_PEN);
+    dc.font = kFont;
+    dc.brush = kBrush;
+    dc.pen = kPen;
     NoteSelected(HandleValue(dc.font), 1);
     NoteSelected(HandleValue(dc.brush), 1);
     NoteSelected(HandleValue(dc.pen), 1);

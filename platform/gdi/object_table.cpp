@@ -170,12 +170,15 @@ GdiObject* LookupObject(uint16_t handle, ObjectKind kind) {
     return object != nullptr && object->kind == kind ? object : nullptr;
 }
 
+// The handle is one a DC holds or is about to hold, which cannot be deleted
+// meanwhile: its slot is taken straight from it (every DC acquire and
+// release notes three objects).
 void NoteSelected(uint16_t handle, int change) {
-    GdiObject* object = LookupAnyObject(handle);
-    assert(object != nullptr);
-    if (object == nullptr) return;
-    assert(change > 0 || object->selectedCount > 0);
-    object->selectedCount = static_cast<uint16_t>(object->selectedCount + change);
+    assert(LookupAnyObject(handle) != nullptr);
+    GdiObject& object = objects[handle & kSlotMask];
+    if (handle == 0 || object.kind == ObjectKind::Free) return;
+    assert(change > 0 || object.selectedCount > 0);
+    object.selectedCount = static_cast<uint16_t>(object.selectedCount + change);
 }
 
 namespace {

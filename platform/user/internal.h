@@ -28,6 +28,7 @@ void NotifyDriver(HWND window);
 
 // Painting bookkeeping.
 void InvalidateWhole(HWND window);  // frame and client, children too
+void NeedFrame(Window& window);     // its frame waits for WM_NCPAINT
 // Sends the WM_NCPAINTs that are due, in tree order, and finds the first
 // window whose client area waits for WM_PAINT.
 bool FindPendingPaint(HWND* window);

@@ -32,6 +32,11 @@ struct Timer {
     int64_t due = 0;
 };
 Timer timers[kMaxTimers];
+int timersEnd = 0;  // one past the last slot in use: the scans stop there
+
+void KeepTimersEnd() {
+    while (timersEnd > 0 && !timers[timersEnd - 1].used) --timersEnd;
+}
 
 DWORD Now32() { return static_cast<DWORD>(NowMilliseconds()); }
 
@@ -85,16 +90,19 @@ bool TakePaint(MSG* message) {
 
 Timer* EarliestTimer() {
     Timer* earliest = nullptr;
-    for (Timer& timer : timers)
+    for (int i = 0; i < timersEnd; ++i) {
+        Timer& timer = timers[i];
         if (timer.used && (earliest == nullptr || timer.due < earliest->due)) earliest = &timer;
+    }
     return earliest;
 }
 
 bool TakeTimer(MSG* message, bool remove) {
     Timer* timer = EarliestTimer();
+    if (timer == nullptr) return false;
     int64_t now = NowMilliseconds();
-    if (timer == nullptr || timer->due > now) return false;
-    *message = MSG{timer->window, WM_TIMER, static_cast<WPARAM>(timer->id), 0, Now32(), POINT{}};
+    if (timer->due > now) return false;
+    *message = MSG{timer->window, WM_TIMER, static_cast<WPARAM>(timer->id), 0, static_cast<DWORD>(now), POINT{}};
     // The next tick counts from now: a late timer is not made up for, so
     // there is never more than one WM_TIMER of a timer waiting.
     if (remove) timer->due = now + timer->period;
@@ -111,10 +119,13 @@ int64_t WaitDeadline() {
 
 enum class Retrieved { Message, Nothing, Never };
 
+// Right after a wait that ended at its deadline the driver has just found
+// nothing to read, so the pass after it does not ask again.
 Retrieved Retrieve(MSG* message, bool wait, bool remove) {
+    bool driverJustAsked = false;
     for (;;) {
         if (TakePosted(message, remove) || TakeQuit(message, remove) || TakeLookahead(message, remove) ||
-            TakeArrivedInput(message, remove) || TakePaint(message) || TakeTimer(message, remove))
+            (!driverJustAsked && TakeArrivedInput(message, remove)) || TakePaint(message) || TakeTimer(message, remove))
             return Retrieved::Message;
         if (!wait) return Retrieved::Nothing;
         PresentDirtySurfaces();
@@ -123,6 +134,7 @@ Retrieved Retrieve(MSG* message, bool wait, bool remove) {
         DisplayDriver::WaitResult result = Display().WaitForEvent(WaitDeadline(), &event);
         if (result == DisplayDriver::WaitResult::Never) return Retrieved::Never;
         if (result == DisplayDriver::WaitResult::Event && TakeInput(event, message, remove)) return Retrieved::Message;
+        driverJustAsked = result == DisplayDriver::WaitResult::Deadline;
     }
 }
 
@@ -136,6 +148,7 @@ int64_t NextTimerDeadline() {
 void KillWindowTimers(HWND window) {
     for (Timer& timer : timers)
         if (timer.used && timer.window == window) timer = Timer{};
+    KeepTimersEnd();
 }
 
 bool TakeDueTimer(MSG* message) { return TakeTimer(message, true); }
@@ -232,6 +245,7 @@ UINT SetTimer(HWND handle, UINT id, UINT milliseconds, void* callback) {
         return 0;
     }
     *free = Timer{true, handle, id, milliseconds, NowMilliseconds() + milliseconds};
+    timersEnd = std::max(timersEnd, static_cast<int>(free - timers) + 1);
     return id != 0 ? id : 1;
 }
 
@@ -239,6 +253,7 @@ BOOL KillTimer(HWND handle, UINT id) {
     for (Timer& timer : timers) {
         if (timer.used && timer.window == handle && timer.id == id) {
             timer = Timer{};
+            KeepTimersEnd();
             return TRUE;
         }
     }

@@ -219,7 +219,7 @@ LRESULT SetTitle(HWND handle, LPARAM lParam) {
     size_t length = Utf8CutBytes(text, std::strlen(text), sizeof window->title - 1);
     std::memcpy(window->title, text, length);
     window->title[length] = '\0';
-    window->frameNeeded = true;
+    NeedFrame(*window);
     if (IsTopLevel(*window)) NotifyDriver(handle);
     return TRUE;
 }

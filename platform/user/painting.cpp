@@ -10,6 +10,11 @@ namespace {
 
 bool IsEmpty(const RECT& rect) { return rect.right <= rect.left || rect.bottom <= rect.top; }
 
+// False once a search found nothing to paint, until a frame or a client
+// area is marked again: the loop looks for paints at every pass, and most
+// passes (a tick's) find none. Showing a window marks it whole.
+bool paintsMaybeDue = true;
+
 RECT Intersection(const RECT& a, const RECT& b) {
     RECT result{a.left > b.left ? a.left : b.left, a.top > b.top ? a.top : b.top, a.right < b.right ? a.right : b.right,
                 a.bottom < b.bottom ? a.bottom : b.bottom};
@@ -110,8 +115,13 @@ void InvalidateChildren(Window& parent, const RECT& clientArea) {
 void InvalidateWhole(HWND handle) {
     Window* window = Lookup(handle);
     if (window == nullptr) return;
-    window->frameNeeded = true;
+    NeedFrame(*window);
     InvalidateRect(handle, nullptr, TRUE);
+}
+
+void NeedFrame(Window& window) {
+    window.frameNeeded = true;
+    paintsMaybeDue = true;
 }
 
 // Parents before children, and each window's frame before its client area:
@@ -119,6 +129,8 @@ void InvalidateWhole(HWND handle) {
 // are painted after it. Sends the frame paints that are due on the way and
 // answers the first window whose client area waits for WM_PAINT.
 bool FindPendingPaint(HWND* found) {
+    *found = HWND{};
+    if (!paintsMaybeDue) return false;
     for (;;) {
         HWND due{};
         bool frame = false;
@@ -130,7 +142,7 @@ bool FindPendingPaint(HWND* found) {
         });
         Window* window = Lookup(due);
         if (window == nullptr) {
-            *found = HWND{};
+            paintsMaybeDue = false;
             return false;
         }
         if (!frame) {
@@ -153,7 +165,15 @@ void PresentDirtySurfaces() {
     for (int i = 0; i < TopLevelCount(); ++i) {
         Window* window = Lookup(TopLevelAt(i));
         if (window == nullptr || !window->surface || IsEmpty(window->surface->dirty)) continue;
-        if (window->visible) Display().Present(DescribeForDriver(*window));
+        if (window->visible) {
+            // What a present needs, without the rest of the description.
+            NativeWindow native;
+            native.window = window->handle;
+            native.rect = window->rect;
+            native.visible = true;
+            native.surface = window->surface.get();
+            Display().Present(native);
+        }
         window->surface->ClearDirty();
     }
 }
@@ -218,6 +238,7 @@ void InvalidateRect(HWND handle, const RECT* rect, BOOL erase) {
     RECT area = rect != nullptr ? Intersection(*rect, whole) : whole;
     if (IsEmpty(area)) return;
     window->invalid = Union(window->invalid, area);
+    paintsMaybeDue = true;
     if (erase) window->eraseNeeded = true;
     InvalidateChildren(*window, area);
 }

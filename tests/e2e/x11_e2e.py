@@ -402,6 +402,28 @@ def check_screenshot(session, window, name):
         raise Failure(f"{outside} pixels of caption colour right of the window")
 
 
+def check_part_presented(session, program, window):
+    """A part painted alone (F7: a mark in the caption, green, then red)
+    reaches the screen where it was painted, and nothing else of the window
+    changes: a present of a few rows sends those rows at their place, with
+    their own pixels, every time."""
+    click_caption(session, window)
+    x, y, width, height = session.geometry(window)
+    before = session.screenshot("before-mark")
+    mark = (x + 200, y + 3, x + 230, y + 9)
+    for count, colour in ((1, (0, 170, 0)), (2, (170, 0, 0))):
+        session.run("xdotool", "key", "F7")
+        program.expect_line(f"marked {count}")
+        area = (mark[2] - mark[0]) * (mark[3] - mark[1])
+        rows = wait_until(lambda: (lambda shot: shot if count_colour(shot, mark, colour) == area else None)(
+            session.screenshot(f"mark-{count}")), 5, f"the mark all {colour} on screen")
+        changed = [(column, row) for row in range(y, y + height) for column in range(x, x + width)
+                   if not (mark[0] <= column < mark[2] and mark[1] <= row < mark[3])
+                   and rows[row][column] != before[row][column]]
+        if changed:
+            raise Failure(f"{len(changed)} pixels outside the mark changed, the first at {changed[0]}")
+
+
 def check_topmost(session, executable, window, with_manager):
     x, y, width, height = session.geometry(window)
     session.spawn(["xlogo", "-geometry", f"200x80+{x + 100}+{y - 20}"], stdout=subprocess.DEVNULL,
@@ -786,6 +808,7 @@ def scenario(arguments):
         checks = [
             ("mapped where it asked", lambda: check_mapped_where_asked(session, window, at)),
             ("screenshot shows its pixels", lambda: check_screenshot(session, window, "window")),
+            ("a part painted alone is presented in place", lambda: check_part_presented(session, program, window)),
             ("above a normal window when topmost",
              lambda: check_topmost(session, arguments.window, window, with_manager)),
             ("a made-up configure event moves nothing",

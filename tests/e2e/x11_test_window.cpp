@@ -6,7 +6,8 @@
 // "char N" for each character, "clipboard TEXT" for F5. Delete ends it with
 // exit code 0; F3 opens a message box owned by it, F6 one with a short
 // text and caption ("KEZ Time"); F4 puts a text with a non-ASCII letter on
-// the clipboard and F5 reads the clipboard.
+// the clipboard and F5 reads the clipboard. F7 paints a mark in the
+// caption alone, green, then red, in turn, and says "marked N".
 //
 //   x11_test_window [--display-driver NAME] [--display NAME] [--position X,Y] [--normal]
 #include <cstdio>
@@ -23,6 +24,8 @@ constexpr char kTitle[] = "KEZ-Time Test";
 constexpr COLORREF kBackground = RGB(0, 0, 170);
 constexpr COLORREF kText = RGB(255, 255, 85);
 constexpr int kWidth = 240;
+constexpr int kMarkLeft = 200;  // right of the title's text
+constexpr int kMarkRight = 230;
 constexpr char kClipboardText[] = "Zeit \xC3\xBC 09:05";  // "Zeit ü 09:05"
 
 struct Options {
@@ -67,6 +70,19 @@ void Report(const char* format, int first, int second = 0) {
     std::fflush(stdout);
 }
 
+// A part of the caption painted on its own: only it is presented.
+void PaintMark(HWND window) {
+    static int marks = 0;
+    ++marks;
+    RECT mark{kMarkLeft, 3, kMarkRight, 9};
+    HDC dc = GetWindowDC(window);
+    HBRUSH brush = CreateSolidBrush(marks % 2 == 1 ? RGB(0, 170, 0) : RGB(170, 0, 0));
+    FillRect(dc, &mark, brush);
+    DeleteObject(brush);
+    ReleaseDC(window, dc);
+    Report("marked %d\n", marks);
+}
+
 void ReportClipboard() {
     char text[64];
     platform::Display().GetClipboardText(text, sizeof text);
@@ -95,6 +111,7 @@ LRESULT TestWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
             if (wParam == VK_F4) platform::Display().SetClipboardText(kClipboardText);
             if (wParam == VK_F4 + 1) ReportClipboard();
             if (wParam == VK_F4 + 2) MessageBox(window, "Alarm !!!", "KEZ Time", MB_ICONINFORMATION);
+            if (wParam == VK_F4 + 3) PaintMark(window);
             return 0;
         case WM_CHAR: Report("char %d\n", static_cast<int>(wParam)); return 0;
         case WM_DESTROY: PostQuitMessage(0); return 0;

@@ -51,6 +51,7 @@ std::string Utf8ToLatin1(const std::string& utf8) {
 // it can be told apart; without a recent input event, a property change on
 // the helper window gives one.
 void X11Driver::SetClipboardText(const char* text) {
+    connectionUsed = true;
     clipboardText = text != nullptr ? text : "";
     Time at = lastTime != CurrentTime ? lastTime : ServerTime();
     XSetSelectionOwner(display, atoms.clipboard, helper, at);
@@ -84,6 +85,7 @@ bool X11Driver::OwnsSelectionAt(const XSelectionRequestEvent& request) const {
 
 int X11Driver::GetClipboardText(char* buffer, int size) {
     if (buffer == nullptr || size <= 0) return 0;
+    connectionUsed = true;
     std::string text;
     ::Window owner = XGetSelectionOwner(display, atoms.clipboard);
     if (owner == helper) {

@@ -128,6 +128,10 @@ bool X11Driver::Open() {
     keyboardBells = XkbQueryExtension(display, nullptr, nullptr, nullptr, &major, &minor);
     // Held keys repeat as presses alone, as the window layer expects.
     if (keyboardBells) XkbSetDetectableAutoRepeat(display, True, nullptr);
+    connection = XGetXCBConnection(display);
+    maxRequestBytes = XMaxRequestSize(display) * 4;
+    directPut = pixelFormat.asIs && pixelFormat.scanlinePad <= 32 &&
+                ImageByteOrder(display) == (HostIsLittleEndian() ? LSBFirst : MSBFirst);
     sharedMemory = XShmQueryExtension(display);
     if (sharedMemory) sharedCompletionEvent = XShmGetEventBase(display) + ShmCompletion;
     return true;
@@ -249,9 +253,12 @@ bool X11Driver::TakePending(InputEvent* event) {
 }
 
 // Events Xlib holds already, translated; no reading from the connection.
+// Xlib's queue length is read without its lock (XEventsQueued takes it):
+// the program has one thread.
 bool X11Driver::TakeArrived(InputEvent* event) {
     if (TakePending(event)) return true;
-    while (XEventsQueued(display, QueuedAlready) > 0) {
+    while (QLength(display) > 0) {
+        connectionUsed = true;  // a translation may make a round trip
         XEvent xevent;
         XNextEvent(display, &xevent);
         if (XFilterEvent(&xevent, None)) continue;
@@ -265,18 +272,18 @@ bool X11Driver::TakeArrived(InputEvent* event) {
 // the library has taken in bytes we have not seen into Xlib's queue (a
 // round trip, or a write that found the socket readable, leaves events in
 // the library's own queue, where poll cannot see them). A tick therefore
-// costs the wait and the present's write, and no read that finds nothing.
+// costs the wait and the present's write, and no read that finds nothing;
+// a wait that finds nothing buffered, no map to ask again and no call into
+// the library since the last look makes no call into Xlib or libxcb at all.
 DisplayDriver::WaitResult X11Driver::WaitForEvent(int64_t deadline, InputEvent* event) {
     for (;;) {
         if (TakeArrived(event)) return WaitResult::Event;
-        bool anyWindow = false;
-        for (const NativeState& state : windows) anyWindow = anyWindow || state.used;
-        if (deadline < 0 && !anyWindow) return WaitResult::Never;
-        SendBufferedRequests(display);
+        if (deadline < 0 && windowsInUse == 0) return WaitResult::Never;
+        Send();
         // A lost map is looked at again within the wait, unseen by the caller.
         int64_t retry = MapRetryDue();
         int64_t until = retry >= 0 && (deadline < 0 || retry < deadline) ? retry : deadline;
-        if (xcb_total_read(XGetXCBConnection(display)) == bytesReadSeen && !WaitReadable(until)) {
+        if (!LibraryHasRead() && !WaitReadable(until)) {
             if (until == deadline) return WaitResult::Deadline;
             RetryLostMaps();
             continue;
@@ -285,11 +292,34 @@ DisplayDriver::WaitResult X11Driver::WaitForEvent(int64_t deadline, InputEvent* 
     }
 }
 
+// Xlib's buffered requests, then any of ours that libxcb still holds. The
+// order between the two is kept by the libraries themselves: a request
+// through libxcb first has Xlib hand over what it buffered, and Xlib's next
+// request first has libxcb write what it holds.
+void X11Driver::Send() {
+    if (SendBufferedRequests(display)) connectionUsed = true;
+    if (xcbQueued) {
+        xcb_flush(connection);
+        xcbQueued = false;
+        connectionUsed = true;
+    }
+}
+
+// Whether the library has read bytes that are not in Xlib's queue yet;
+// asked of libxcb (under its lock) only after a call that may have read.
+bool X11Driver::LibraryHasRead() {
+    if (!connectionUsed) return false;
+    if (xcb_total_read(connection) != bytesReadSeen) return true;
+    connectionUsed = false;
+    return false;
+}
+
 // Everything the server has sent so far, into Xlib's queue; called with the
 // queue empty, since Xlib reads nothing while it holds an event.
 void X11Driver::ReadConnection() {
     XEventsQueued(display, QueuedAfterReading);
-    bytesReadSeen = xcb_total_read(XGetXCBConnection(display));
+    bytesReadSeen = xcb_total_read(connection);
+    connectionUsed = false;
 }
 
 // True when the server has sent something, false once the deadline has
@@ -297,18 +327,19 @@ void X11Driver::ReadConnection() {
 // timed out (for input that came meanwhile); a look within the millisecond
 // before answers for that, and what comes later is read at the next wait.
 bool X11Driver::WaitReadable(int64_t deadline) {
-    pollfd connection{ConnectionNumber(display), POLLIN, 0};
+    pollfd socket{ConnectionNumber(display), POLLIN, 0};
+    int64_t now = NowMilliseconds();
     for (;;) {
-        int64_t now = NowMilliseconds();
         bool due = deadline >= 0 && now >= deadline;
         if (due && quietAt >= 0 && now >= quietAt && now - quietAt <= 1) return false;
         int timeout = -1;
         if (due) timeout = 0;
         else if (deadline >= 0) timeout = deadline - now > INT_MAX ? INT_MAX : static_cast<int>(deadline - now);
-        int ready = poll(&connection, 1, timeout);
+        int ready = poll(&socket, 1, timeout);
         // A broken connection is found by the read, which ends the program.
         if (ready > 0 || (ready < 0 && errno != EINTR)) return true;
-        if (ready == 0) quietAt = NowMilliseconds();
+        now = NowMilliseconds();
+        if (ready == 0) quietAt = now;
     }
 }
 
@@ -396,6 +427,7 @@ void X11Driver::Beep(UINT type) {
         default: break;
     }
     if (type == 0xFFFF) name = atoms.bellDefault;
+    connectionUsed = true;
     if (!keyboardBells || !XkbBell(display, None, 0, name)) XBell(display, 0);
     XFlush(display);
 }

@@ -23,6 +23,8 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
 
+struct xcb_connection_t;
+
 namespace platform::x11 {
 
 constexpr int kMaxNativeWindows = 16;  // the clock, its nested dialogs and message boxes
@@ -33,8 +35,9 @@ constexpr int kPendingEvents = 32;
 int TakeErrorCode();
 
 // Hands the requests Xlib has buffered to the connection and writes them,
-// without reading anything from it (XFlush reads too).
-void SendBufferedRequests(::Display* display);
+// without reading anything from it (XFlush reads too); false, and no call
+// into Xlib, when nothing is buffered.
+bool SendBufferedRequests(::Display* display);
 
 // Every atom the driver uses, interned in one round trip at start.
 struct Atoms {
@@ -54,6 +57,7 @@ struct PixelFormat {
     bool asIs = false;    // the surface's words are the visual's pixels
     bool mapped = false;  // a colour map: `nearest` by 5 bits of each channel
     int bitsPerPixel = 32;
+    int scanlinePad = 32;  // of the server's pixmap format at the visual's depth
     unsigned long red[256] = {}, green[256] = {}, blue[256] = {};  // each channel's bits in place
     unsigned long opaque = 0;                                      // bits of the depth outside the colour masks (alpha)
     uint8_t nearest[kNearestCells] = {};
@@ -104,6 +108,7 @@ struct NativeState {
     char title[kMaxWindowText] = {};
     int64_t lastRaise = 0;
     SharedImage shared;
+    XImage surfaceImage{};  // describes `surface` for XPutImage, made again when the surface changes
     // Where the visual needs other pixels than the surface's: a converted
     // image the size of the shown part, made again only when that changes.
     std::vector<char> converted;
@@ -130,6 +135,7 @@ public:
 
 private:
     ::Display* display = nullptr;
+    xcb_connection_t* connection = nullptr;  // the same connection, for the requests sent through libxcb
     int screen = 0;
     ::Window root = 0;
     Visual* visual = nullptr;
@@ -164,7 +170,17 @@ private:
     int pendingHead = 0;
     int pendingCount = 0;
     uint64_t bytesReadSeen = 0;  // the library's count of bytes read when we last took them all in
-    int64_t quietAt = -1;        // when poll last found nothing to read
+    // Xlib or libxcb was called since the count was last found equal to
+    // bytesReadSeen: only then can the library have read anything.
+    bool connectionUsed = true;
+    int64_t quietAt = -1;  // when poll last found nothing to read
+    int windowsInUse = 0;
+    bool mapsPending = false;  // some window's map may be asked again (mapAskedAt set)
+    // The surface's words go to the server as they are (host byte order is
+    // the server's image byte order, 32 bits a pixel), through libxcb.
+    bool directPut = false;
+    long maxRequestBytes = 0;  // the longest request the server takes, without big requests
+    bool xcbQueued = false;    // a request of ours may wait in libxcb's buffer
 
     // x11_driver.cpp: the connection and the wait.
     void OpenInputMethod();
@@ -177,9 +193,11 @@ private:
     bool TakePending(InputEvent* event);
     void Queue(const InputEvent& event);
     bool TakeArrived(InputEvent* event);
+    void Send();
+    bool LibraryHasRead();
     void ReadConnection();
     bool WaitReadable(int64_t deadline);
-    int64_t MapRetryDue() const;
+    int64_t MapRetryDue();
     void RetryLostMaps();
     NativeState* Find(HWND window);
     NativeState* FindX(::Window xid);
@@ -217,6 +235,8 @@ private:
     bool PutConverted(NativeState& state, const RECT& area);
     XImage* ConvertedImage(NativeState& state);
     void PutSurface(NativeState& state, const RECT& part);
+    bool PutRows(NativeState& state, RECT area);
+    XImage* SurfaceImage(NativeState& state);
     void FillBeyondSurface(NativeState& state);
     bool PutShared(NativeState& state, const RECT& part);
     bool MakeShared(NativeState& state, int width, int height);

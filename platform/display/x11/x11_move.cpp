@@ -24,6 +24,7 @@ constexpr int kDragThreshold = 3;
 bool X11Driver::BeginNativeMove(HWND window, int screenX, int screenY) {
     NativeState* state = Find(window);
     if (state == nullptr || !state->mapped) return false;
+    connectionUsed = true;
     ReadWindowManagerSupport();
     if (wmMoveResize) {
         pendingMove = window;

@@ -1,14 +1,18 @@
 // Pixels: the dirty part of a window's surface goes to its X window, and
 // an Expose is answered from the surface without the program. Small parts
-// (a clock tick) go through XPutImage straight from the surface's memory;
+// (a clock tick) go straight from the surface's memory through libxcb;
 // large ones through a shared-memory image where the server offers it,
 // whose completion event would cost a wake-up per tick for small ones.
 #include <sys/ipc.h>
 #include <sys/shm.h>
+#include <sys/uio.h>
 
 #include <cstring>
 
 #include "platform/display/x11/x11_driver.h"
+
+#include <X11/Xlib-xcb.h>
+#include <xcb/xcbext.h>
 
 namespace platform::x11 {
 namespace {
@@ -39,7 +43,9 @@ bool DescribeSurface(Surface& surface, int depth, XImage* image) {
     image->red_mask = 0xFF0000;
     image->green_mask = 0xFF00;
     image->blue_mask = 0xFF;
-    return XInitImage(image) != 0;
+    if (XInitImage(image) != 0) return true;
+    *image = XImage{};
+    return false;
 }
 
 }  // namespace
@@ -47,6 +53,7 @@ bool DescribeSurface(Surface& surface, int depth, XImage* image) {
 void X11Driver::Present(const NativeWindow& window) {
     NativeState* state = Find(window.window);
     if (state == nullptr || window.surface == nullptr) return;
+    connectionUsed = true;
     state->surface = window.surface;
     PutSurface(*state, window.surface->dirty);
 }
@@ -66,10 +73,82 @@ void X11Driver::PutSurface(NativeState& state, const RECT& part) {
         PutConverted(state, area);
         return;
     }
-    XImage image;
-    if (!DescribeSurface(*surface, depth, &image)) return;
-    XPutImage(display, state.xid, gc, &image, area.left, area.top, area.left - state.shown.left,
+    if (PutRows(state, area)) return;
+    XImage* image = SurfaceImage(state);
+    if (image == nullptr) return;
+    XPutImage(display, state.xid, gc, image, area.left, area.top, area.left - state.shown.left,
               area.top - state.shown.top, static_cast<unsigned int>(width), static_cast<unsigned int>(height));
+}
+
+// The rows of `area` as they lie in the surface, handed to libxcb in one
+// request: XPutImage would build it through its general image code under
+// its lock, copy each row into its buffer and allocate a buffer of its own
+// for a part larger than that. Where the window shows the surface's whole
+// width, a part that covers most of it is widened to whole rows, which lie
+// in the surface as one run of memory: one piece, which libxcb writes as it
+// is when it is longer than its buffer (the server is given at most a third
+// more pixels, ones it shows already). A narrower part goes row by row,
+// which libxcb copies into its buffer: the instructions that costs (under
+// a thousand for a clock's tick) are far less than the server's time for
+// the columns beside the part, which whole rows would make it read and copy.
+// The request stays under the size from which the shared image takes a
+// part, and the rows under what one write may gather.
+bool X11Driver::PutRows(NativeState& state, RECT area) {
+    constexpr int kMaxRows = 64;
+    const Surface& surface = *state.surface;
+    bool wholeWidthShown = state.shown.left == 0 && state.shown.right == surface.width;
+    if (wholeWidthShown && (area.right - area.left) * 4 >= surface.width * 3) {
+        area.left = 0;
+        area.right = static_cast<int16_t>(surface.width);
+    }
+    int width = area.right - area.left;
+    int rows = area.bottom - area.top;
+    long bytes = static_cast<long>(width) * rows * 4;
+    if (!directPut || rows > kMaxRows || bytes >= kSharedMinimumBytes ||
+        bytes + static_cast<long>(sizeof(xcb_put_image_request_t)) > maxRequestBytes)
+        return false;
+    // The GC is Xlib's, which may hold changes back until its next request
+    // that uses it; the only change ever made (the foreground, in
+    // FillBeyondSurface) is followed by a fill that sends it, and plays no
+    // part in PutImage anyway.
+    xcb_put_image_request_t header{};
+    header.format = XCB_IMAGE_FORMAT_Z_PIXMAP;
+    header.drawable = static_cast<xcb_drawable_t>(state.xid);
+    header.gc = static_cast<xcb_gcontext_t>(XGContextFromGC(gc));
+    header.width = static_cast<uint16_t>(width);
+    header.height = static_cast<uint16_t>(rows);
+    header.dst_x = static_cast<int16_t>(area.left - state.shown.left);
+    header.dst_y = static_cast<int16_t>(area.top - state.shown.top);
+    header.depth = static_cast<uint8_t>(depth);
+    // libxcb may use the two pieces before the ones it is given; the one
+    // after the header is its padding (none: the header is whole words).
+    iovec pieces[2 + 2 + kMaxRows];
+    pieces[2] = iovec{&header, sizeof header};
+    pieces[3] = iovec{nullptr, 0};
+    int count = 2;
+    if (width == surface.width) {
+        pieces[4] = iovec{const_cast<Pixel*>(surface.Row(area.top)), static_cast<size_t>(bytes)};
+        count = 3;
+    } else {
+        for (int row = 0; row < rows; ++row)
+            pieces[2 + count++] = iovec{const_cast<Pixel*>(surface.Row(area.top + row) + area.left),
+                                        static_cast<size_t>(width) * 4};
+    }
+    xcb_protocol_request_t request{static_cast<size_t>(count), nullptr, XCB_PUT_IMAGE, 1};
+    xcb_send_request(connection, 0, pieces + 2, &request);
+    xcbQueued = true;
+    return true;
+}
+
+// The surface described once for XPutImage, and again when it is another
+// surface or the same one re-sized.
+XImage* X11Driver::SurfaceImage(NativeState& state) {
+    Surface& surface = *state.surface;
+    XImage& image = state.surfaceImage;
+    if (image.data == reinterpret_cast<char*>(surface.pixels.data()) && image.width == surface.width &&
+        image.height == surface.height && image.depth == depth)
+        return &image;
+    return DescribeSurface(surface, depth, &image) ? &image : nullptr;
 }
 
 bool X11Driver::PutShared(NativeState& state, const RECT& area) {

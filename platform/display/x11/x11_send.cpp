@@ -8,10 +8,14 @@
 
 namespace platform::x11 {
 
-void SendBufferedRequests(Display* display) {
+// Xlib's buffer is looked at without its lock: the program has one thread,
+// and the lock alone would cost more than the rest of an idle wait.
+bool SendBufferedRequests(Display* display) {
+    if (display->bufptr == display->buffer) return false;
     LockDisplay(display);
     _XSend(display, nullptr, 0);
     UnlockDisplay(display);
+    return true;
 }
 
 }  // namespace platform::x11

@@ -105,7 +105,10 @@ void X11Driver::UseVisual(const XVisualInfo& info) {
     int formats = 0;
     XPixmapFormatValues* values = XListPixmapFormats(display, &formats);
     for (int i = 0; i < formats; ++i)
-        if (values[i].depth == depth) pixelFormat.bitsPerPixel = values[i].bits_per_pixel;
+        if (values[i].depth == depth) {
+            pixelFormat.bitsPerPixel = values[i].bits_per_pixel;
+            pixelFormat.scanlinePad = values[i].scanline_pad;
+        }
     if (values != nullptr) XFree(values);
     if (info.c_class == DirectColor) {
         colormap = DefaultColormap(display, screen);

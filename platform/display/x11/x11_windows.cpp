@@ -123,7 +123,9 @@ void X11Driver::WindowCreated(const NativeWindow& window) {
         Warn("x11: more than %d top-level windows", kMaxNativeWindows);
         return;
     }
+    connectionUsed = true;
     state->used = true;
+    ++windowsInUse;
     state->handle = window.window;
     if (window.visible) CreateXWindow(*state, window);
 }
@@ -160,6 +162,7 @@ void X11Driver::CreateXWindow(NativeState& state, const NativeWindow& window) {
 void X11Driver::WindowDestroyed(HWND window) {
     NativeState* state = Find(window);
     if (state == nullptr) return;
+    connectionUsed = true;
     if (fallbackMove == window) EndFallbackMove();
     if (nativeMove == window) nativeMove = HWND{};
     if (pendingMove == window) pendingMove = HWND{};
@@ -171,11 +174,13 @@ void X11Driver::WindowDestroyed(HWND window) {
     }
     XFlush(display);
     *state = NativeState{};
+    --windowsInUse;
 }
 
 void X11Driver::WindowChanged(const NativeWindow& window) {
     NativeState* state = Find(window.window);
     if (state == nullptr) return;
+    connectionUsed = true;
     if (state->xid == 0) {
         if (window.visible) CreateXWindow(*state, window);
         return;
@@ -195,6 +200,7 @@ void X11Driver::WindowChanged(const NativeWindow& window) {
 void X11Driver::WindowRaised(HWND window) {
     NativeState* state = Find(window);
     if (state == nullptr || !state->mapped) return;
+    connectionUsed = true;
     constexpr long kFromApplication = 1;
     XRaiseWindow(display, state->xid);
     if (wmPresent)
@@ -360,6 +366,7 @@ void X11Driver::Map(NativeState& state) {
     XFlush(display);
     state.mapped = true;
     state.mapAskedAt = NowMilliseconds();
+    mapsPending = true;
     state.mapRetries = 0;
 }
 
@@ -371,21 +378,25 @@ void X11Driver::Map(NativeState& state) {
 constexpr int64_t kMapRetryAfter = 1000;
 constexpr int kMapRetries = 10;
 
-int64_t X11Driver::MapRetryDue() const {
+int64_t X11Driver::MapRetryDue() {
+    if (!mapsPending) return -1;
     int64_t due = -1;
     for (const NativeState& state : windows)
         if (state.used && state.mapAskedAt >= 0 && (due < 0 || state.mapAskedAt + kMapRetryAfter < due))
             due = state.mapAskedAt + kMapRetryAfter;
+    mapsPending = due >= 0;
     return due;
 }
 
 void X11Driver::RetryLostMaps() {
+    connectionUsed = true;
     int64_t now = NowMilliseconds();
     for (NativeState& state : windows) {
         if (!state.used || state.mapAskedAt < 0 || now < state.mapAskedAt + kMapRetryAfter) continue;
         bool lost = state.mapped && !state.viewable && state.parent == root && state.mapRetries < kMapRetries;
         state.mapAskedAt = lost ? now : -1;
         if (!lost) continue;
+        mapsPending = true;
         ++state.mapRetries;
         XMapRaised(display, state.xid);
     }
