@@ -122,8 +122,8 @@ uint64_t Eight(const char* bytes) {
 enum class Compared { Equal, Different, NotAscii };
 
 // An ASCII memo against a text: compared byte for byte, eight a step, and
-// the new line's characters given from the first difference on, for a
-// text whose differing middle is ASCII as well (so all of it is).
+// the new line's differing middle given as characters, for a text whose
+// differing middle is ASCII as well (so all of it is).
 Compared CompareAscii(const TextMemo& memo, const char* text, int count, DecodedLine* line, Change* change) {
     if (count > kTextMemoCharacters) return Compared::NotAscii;
     int limit = std::min(memo.count, count);
@@ -144,7 +144,7 @@ Compared CompareAscii(const TextMemo& memo, const char* text, int count, Decoded
     const auto* bytes = reinterpret_cast<const unsigned char*>(text);
     for (int i = shared; i < newEnd; ++i)
         if (bytes[i] >= 0x80) return Compared::NotAscii;
-    for (int i = shared; i < count; ++i) line->codePoints[i] = bytes[i];
+    for (int i = shared; i < newEnd; ++i) line->codePoints[i] = bytes[i];
     line->count = count;
     *change = Change{shared, oldEnd, newEnd};
     return Compared::Different;
@@ -206,26 +206,46 @@ struct Spans {
 Columns RunColumns(RealizedFont& font, const TextMemo& memo, const DecodedLine& line, const int* newX, int from,
                    int oldTo, int newTo) {
     Columns columns{std::min(memo.x[from], newX[from]), std::max(memo.x[oldTo], newX[newTo]), INT_MAX, INT_MIN, from};
+    Columns ink = columns;  // kept apart from the result, so that it stays in registers
     int ascent = font.Metrics().ascent;
-    for (int i = from; i < oldTo; ++i) CoverInk(font.GlyphFor(memo.codePoints[i]), memo.x[i], ascent, &columns);
-    for (int i = from; i < newTo; ++i) CoverInk(font.GlyphFor(line.codePoints[i]), newX[i], ascent, &columns);
-    return columns;
+    for (int i = from; i < oldTo; ++i) CoverInk(font.GlyphFor(memo.codePoints[i]), memo.x[i], ascent, &ink);
+    for (int i = from; i < newTo; ++i) CoverInk(font.GlyphFor(line.codePoints[i]), newX[i], ascent, &ink);
+    return ink;
 }
 
 // The runs where the new line differs from the memo's, and the new line's
-// cells from the first difference on (newX, indexed like the line; the
-// line's characters are needed from there on only). When the differing
+// cells from the first difference on (newX, indexed like the line). The
+// line's characters are needed from the first difference to the shared
+// end only: those of the shared end are the memo's. When the differing
 // middle keeps its width and its number of characters, the characters
 // after it keep their places and equal characters at equal places within
 // it are left alone; otherwise all from the first difference on is one run.
-void FindRuns(RealizedFont& font, const TextMemo& memo, const DecodedLine& line, const Change& change, int* newX,
-              Spans* spans) {
+// Returns where the characters and cells that changed end in the new line.
+int FindRuns(RealizedFont& font, const TextMemo& memo, DecodedLine& line, const Change& change, int* newX,
+             Spans* spans) {
     const int shared = change.shared;
     const int oldEnd = change.oldEnd;
     const int newEnd = change.newEnd;
     newX[shared] = memo.x[shared];
     for (int i = shared; i < newEnd; ++i) newX[i + 1] = newX[i] + font.GlyphFor(line.codePoints[i]).advance;
-    if (newX[newEnd] != memo.x[oldEnd]) {  // the end moves: everything after the start differs
+    bool endStays = newX[newEnd] == memo.x[oldEnd];
+    if (endStays && oldEnd == newEnd) {
+        // Each step starts where both lines' cells begin at the same x, so
+        // an equal character there has the same cell in both.
+        for (int i = shared; i < newEnd;) {
+            if (memo.codePoints[i] == line.codePoints[i]) {
+                ++i;
+                continue;
+            }
+            int to = i + 1;
+            while (to < newEnd && (memo.codePoints[to] != line.codePoints[to] || memo.x[to] != newX[to])) ++to;
+            spans->Add(RunColumns(font, memo, line, newX, i, to, to));
+            i = to;
+        }
+        return newEnd;
+    }
+    for (int i = newEnd; i < line.count; ++i) line.codePoints[i] = memo.codePoints[oldEnd + (i - newEnd)];
+    if (!endStays) {  // the end moves: everything after the start differs
         for (int i = newEnd; i < line.count; ++i) newX[i + 1] = newX[i] + font.GlyphFor(line.codePoints[i]).advance;
         Columns columns = RunColumns(font, memo, line, newX, shared, memo.count, line.count);
         if (newX[line.count] > memo.x[memo.count]) {  // the cell grows: its new part is filled whole
@@ -233,25 +253,11 @@ void FindRuns(RealizedFont& font, const TextMemo& memo, const DecodedLine& line,
             columns.bottom = font.Metrics().height;
         }
         spans->Add(columns);
-        return;
+        return line.count;
     }
     for (int i = newEnd; i < line.count; ++i) newX[i + 1] = memo.x[oldEnd + (i + 1 - newEnd)];
-    if (oldEnd - shared != newEnd - shared) {
-        spans->Add(RunColumns(font, memo, line, newX, shared, oldEnd, newEnd));
-        return;
-    }
-    // Each step starts where both lines' cells begin at the same x, so an
-    // equal character there has the same cell in both.
-    for (int i = shared; i < newEnd;) {
-        if (memo.codePoints[i] == line.codePoints[i]) {
-            ++i;
-            continue;
-        }
-        int to = i + 1;
-        while (to < newEnd && (memo.codePoints[to] != line.codePoints[to] || memo.x[to] != newX[to])) ++to;
-        spans->Add(RunColumns(font, memo, line, newX, i, to, to));
-        i = to;
-    }
+    spans->Add(RunColumns(font, memo, line, newX, shared, oldEnd, newEnd));
+    return line.count;
 }
 
 // Columns made of whole cells, whose glyphs keep their ink within their
@@ -338,18 +344,21 @@ void RedrawColumns(Canvas& canvas, RealizedFont& font, int colors, const TextMem
 // the same places in both lines, so only those columns are drawn again. The
 // old line's end counts too: where a wider old line ended, the new cell's
 // background must come back.
-void RedrawDifferences(Canvas& canvas, RealizedFont& font, const DecodedLine& line, const Change& change,
-                       const char* text, bool ascii) {
+void RedrawDifferences(Canvas& canvas, RealizedFont& font, DecodedLine& line, const Change& change, const char* text,
+                       bool ascii) {
     TextMemo& memo = canvas.surface->textMemo;
     int newX[kTextMemoCharacters + 1];
     Spans spans(font.Metrics().averageCharWidth);
-    FindRuns(font, memo, line, change, newX, &spans);
+    int end = FindRuns(font, memo, line, change, newX, &spans);
     int first = change.shared;
-    std::copy(line.codePoints + first, line.codePoints + line.count, memo.codePoints + first);
-    std::copy(newX + first, newX + line.count + 1, memo.x + first);
+    for (int i = first; i < end; ++i) {
+        memo.codePoints[i] = line.codePoints[i];
+        memo.x[i] = newX[i];
+    }
+    memo.x[end] = newX[end];
     memo.count = line.count;
     memo.ascii = ascii;
-    if (ascii) std::copy(text + first, text + line.count, memo.bytes + first);
+    if (ascii) std::copy(text + first, text + end, memo.bytes + first);
     int colors = font.FinishedColors(PixelFromColor(canvas.dc->text), PixelFromColor(canvas.dc->background));
     for (int i = 0; i < spans.count; ++i) RedrawColumns(canvas, font, colors, memo, spans.spans[i]);
     memo.changes = canvas.surface->changes;
