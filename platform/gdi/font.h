@@ -98,7 +98,9 @@ public:
     }
     // A glyph's whole cell in the pair's colours (advance * line height
     // pixels, row after row), made on first use; null for a glyph whose ink
-    // leaves its cell, so that its neighbours' pixels depend on it.
+    // leaves its cell, so that its neighbours' pixels depend on it. Like
+    // FinishedPixels' pointer, it stays valid until the next call of either
+    // makes new pixels.
     const uint32_t* FinishedCell(const Glyph& glyph, int colors);
 
     int useCount = 0;

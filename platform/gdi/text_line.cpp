@@ -285,15 +285,15 @@ bool CopyCells(Canvas& canvas, RealizedFont& font, int colors, const TextMemo& m
         const Glyph& glyph = font.GlyphFor(memo.codePoints[i]);
         if (glyph.width > 0 && glyph.rows > 0 && memo.x[i] + glyph.left < columns.right) return false;
     }
-    const uint32_t* cells[kTextMemoCharacters];
-    for (int i = first; i < last; ++i) {
-        cells[i] = font.FinishedCell(font.GlyphFor(memo.codePoints[i]), colors);
-        if (cells[i] == nullptr) return false;
-    }
+    // A cell made on its first use may move the cells made before it, so
+    // all are made before any is taken.
+    for (int i = first; i < last; ++i)
+        if (font.FinishedCell(font.GlyphFor(memo.codePoints[i]), colors) == nullptr) return false;
     Surface& surface = *canvas.surface;
     for (int i = first; i < last; ++i) {
         int width = memo.x[i + 1] - memo.x[i];
-        const Pixel* from = cells[i] + static_cast<size_t>(columns.top) * width;
+        const Pixel* from = font.FinishedCell(font.GlyphFor(memo.codePoints[i]), colors) +
+                            static_cast<size_t>(columns.top) * width;
         Pixel* to = surface.Row(span.top) + memo.left + memo.x[i];
         for (int y = columns.top; y < columns.bottom; ++y, from += width, to += surface.width)
             CopyPixels(to, from, width);
