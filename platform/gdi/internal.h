@@ -96,11 +96,10 @@ inline Box Intersect(const Box& first, const Box& second) {
 inline Box BoxOf(const RECT& rect) { return Box{rect.left, rect.top, rect.right, rect.bottom}; }
 RECT RectOf(const Box& box);
 
-// Row pieces of a glyph or a text cell are a few pixels wide: copied and
-// filled inline, 16 bytes at a time, where a call to the library's copy
-// would cost more than the pixels.
-// The last four of a row are copied as one piece that may overlap the one
-// before it (the two buffers never overlap each other).
+// Row pieces of a glyph or a text cell are a few pixels wide: copied inline,
+// 16 bytes at a time, where a call to the library's copy would cost more
+// than the pixels. The last pieces of a row may overlap the ones before
+// them (the two buffers never overlap each other).
 inline void CopyPixels(Pixel* to, const Pixel* from, int count) {
     constexpr size_t kFour = 4 * sizeof(Pixel);
     if (count > 32) {
@@ -131,6 +130,9 @@ Box ToSurface(const DeviceContext& dc, const Box& box);
 void FillBox(Surface& surface, const Box& box, Pixel pixel);
 void InvertBox(Surface& surface, const Box& box);
 void MarkDirty(Surface& surface, const Box& box);
+// Widens the surface's dirty rectangle by a box (clipped to the surface)
+// without counting a change: the part both MarkDirty calls share.
+void AddDirty(Surface& surface, const Box& box);
 
 // A DC opened for drawing: coordinates given to its methods are the DC's own.
 // The surface is null for a DC that draws nowhere.

@@ -58,13 +58,7 @@ void InvertBox(Surface& surface, const Box& box) {
 void MarkDirty(Surface& surface, const Box& box) {
     if (box.Empty()) return;
     ++surface.changes;
-    Box added = Intersect(box, Box{0, 0, surface.width, surface.height});
-    if (added.Empty()) return;
-    const RECT& dirty = surface.dirty;
-    if (dirty.left < dirty.right && dirty.top < dirty.bottom)
-        added = Box{std::min<int>(added.left, dirty.left), std::min<int>(added.top, dirty.top),
-                    std::max<int>(added.right, dirty.right), std::max<int>(added.bottom, dirty.bottom)};
-    surface.dirty = RectOf(added);
+    AddDirty(surface, box);
 }
 
 }  // namespace platform

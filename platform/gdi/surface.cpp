@@ -30,13 +30,17 @@ void Surface::Resize(int newWidth, int newHeight) {
 
 void Surface::MarkDirty(const RECT& rect) {
     ++changes;
-    Box added = Intersect(BoxOf(rect), Box{0, 0, width, height});
+    AddDirty(*this, BoxOf(rect));
+}
+
+void AddDirty(Surface& surface, const Box& box) {
+    Box added = Intersect(box, Box{0, 0, surface.width, surface.height});
     if (added.Empty()) return;
-    Box current = BoxOf(dirty);
+    Box current = BoxOf(surface.dirty);
     if (!current.Empty())
         added = Box{std::min(added.left, current.left), std::min(added.top, current.top),
                     std::max(added.right, current.right), std::max(added.bottom, current.bottom)};
-    dirty = RectOf(added);
+    surface.dirty = RectOf(added);
 }
 
 }  // namespace platform

@@ -206,11 +206,10 @@ struct Spans {
 Columns RunColumns(RealizedFont& font, const TextMemo& memo, const DecodedLine& line, const int* newX, int from,
                    int oldTo, int newTo) {
     Columns columns{std::min(memo.x[from], newX[from]), std::max(memo.x[oldTo], newX[newTo]), INT_MAX, INT_MIN, from};
-    Columns ink = columns;  // kept apart from the result, so that it stays in registers
     int ascent = font.Metrics().ascent;
-    for (int i = from; i < oldTo; ++i) CoverInk(font.GlyphFor(memo.codePoints[i]), memo.x[i], ascent, &ink);
-    for (int i = from; i < newTo; ++i) CoverInk(font.GlyphFor(line.codePoints[i]), newX[i], ascent, &ink);
-    return ink;
+    for (int i = from; i < oldTo; ++i) CoverInk(font.GlyphFor(memo.codePoints[i]), memo.x[i], ascent, &columns);
+    for (int i = from; i < newTo; ++i) CoverInk(font.GlyphFor(line.codePoints[i]), newX[i], ascent, &columns);
+    return columns;
 }
 
 // The runs where the new line differs from the memo's, and the new line's
@@ -357,8 +356,11 @@ void RedrawDifferences(Canvas& canvas, RealizedFont& font, DecodedLine& line, co
     }
     memo.x[end] = newX[end];
     memo.count = line.count;
+    // A memo that was not ASCII kept no bytes: the shared parts have none
+    // either, and the whole line is taken.
+    if (ascii && memo.ascii) std::copy(text + first, text + end, memo.bytes + first);
+    else if (ascii) std::copy_n(text, line.count, memo.bytes);
     memo.ascii = ascii;
-    if (ascii) std::copy(text + first, text + end, memo.bytes + first);
     int colors = font.FinishedColors(PixelFromColor(canvas.dc->text), PixelFromColor(canvas.dc->background));
     for (int i = 0; i < spans.count; ++i) RedrawColumns(canvas, font, colors, memo, spans.spans[i]);
     memo.changes = canvas.surface->changes;

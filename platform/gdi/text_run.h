@@ -55,8 +55,7 @@ public:
     GlyphPainter(Surface& surface, RealizedFont& font, const DeviceContext& dc, bool onBackground);
 
     void Paint(const Glyph& glyph, int penX, int baseline, const Box& clip);
-    // Ink that is not a glyph's (an underline), or the glyphs' left out
-    // before the first painted, reaches as far as `right`.
+    // Ink that is not a glyph's (an underline) reaches as far as `right`.
     void NoteInk(int right) { inkRight = right > inkRight ? right : inkRight; }
 
 private:

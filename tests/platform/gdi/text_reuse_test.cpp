@@ -145,6 +145,27 @@ TEST_F(TextReuse, SecondLineHasThePixelsOfAFullRedraw) {
                 }
 }
 
+// The memo follows a line through changes of every kind: each line of a
+// sequence is what a full redraw gives, ASCII lines after one that is not
+// among them.
+TEST_F(TextReuse, ASequenceOfLinesKeepsThePixelsOfAFullRedraw) {
+    const char* sequences[][4] = {
+        {"11:59 Mar", "12:00 M\xC3\xA4r", "12:01 Mar", "11:59 Mar"},
+        {"ab 12", "ab 1\xC3\xA9", "ab 13", "ab 12"},
+        {"e 05 q", "\xC3\xA9 05 z", "e 05 z", "e 05 q"},  // a shared end after a line that was not ASCII
+        {"09:05:07", "09:05:08", "09:05:09", "09:05:10"},
+    };
+    for (const auto& sequence : sequences) {
+        Target reused, fresh;
+        for (const char* line : sequence) {
+            reused.Draw(line);
+            fresh.Forget();
+            fresh.Draw(line);
+            EXPECT_EQ(Difference(reused.surface, fresh.surface), "") << sequence[0] << " ... " << line;
+        }
+    }
+}
+
 // Whatever else draws on the surface, or changes how the line is drawn,
 // between two TextOuts makes the second a full redraw.
 TEST_F(TextReuse, AnythingInBetweenMakesAFullRedraw) {
