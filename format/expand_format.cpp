@@ -616,28 +616,30 @@ void Expand(const char* format, char* out, bool resourceTokens) {
 
 }  // namespace
 
-void ExpandFormat(const char* format, char* out) {
+namespace {
+
+// What every expansion does first: the local time read afresh and the
+// display text begun; true when the resource tokens count.
+bool BeginExpansion(char* out) {
     bool resourceTokens = ResourceTokensReported();
     app.now = ReadLocalTime();
     out[0] = ' ';
     out[1] = '\0';
+    return resourceTokens;
+}
+
+}  // namespace
+
+void ExpandFormat(const char* format, char* out) {
+    bool resourceTokens = BeginExpansion(out);
     CheckChimeAndAlarm();
     Expand(format, out, resourceTokens);
 }
 
-void ExpandFormatQuietly(const char* format, char* out) {
-    bool resourceTokens = ResourceTokensReported();
-    app.now = ReadLocalTime();
-    out[0] = ' ';
-    out[1] = '\0';
-    Expand(format, out, resourceTokens);
-}
+void ExpandFormatQuietly(const char* format, char* out) { Expand(format, out, BeginExpansion(out)); }
 
 void ExpandFormatByScanningForTesting(const char* format, char* out) {
-    bool resourceTokens = ResourceTokensReported();
-    app.now = ReadLocalTime();
-    out[0] = ' ';
-    out[1] = '\0';
+    bool resourceTokens = BeginExpansion(out);
     DisplayOutput output(out);
     FormatScanner<DisplayOutput>(format, 0, output, resourceTokens).Run();
 }
