@@ -18,7 +18,8 @@ int64_t RealMilliseconds();
 // step of the clock moves with it. False as soon as a stop is asked for.
 bool SleepUntil(int64_t deadlineMilliseconds);
 
-// The local time of a second since the epoch, in the process's time zone.
+// The local time of a second since the epoch, in the process's time zone,
+// which is looked at again every few seconds of the seconds asked for.
 void LocalTime(int64_t second, std::tm& local);
 
 // Free memory in bytes; -1 when it cannot be read.

@@ -3,10 +3,12 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/sysinfo.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 
@@ -89,7 +91,63 @@ bool SleepUntil(int64_t deadlineMilliseconds) {
     return !StopRequested();
 }
 
+// localtime_r reads the time zone at its first call only. Every few seconds
+// of the seconds asked for, what the zone comes from is looked at again: TZ,
+// or without it the file behind the system's zone, whose stat shows a change
+// (a laptop taken abroad) as cheaply as anything can; a clock left running
+// for years follows it within those seconds. tzset is called only on a
+// change, since with TZ unset it copies the file's name to the heap.
+namespace {
+
+constexpr uint64_t kZoneCheckSeconds = 10;
+constexpr char kSystemZone[] = "/etc/localtime";
+
+struct ZoneSource {
+    bool fromVariable = false;
+    char variable[128] = {};  // a longer TZ is told from another by its start
+    dev_t device = 0;
+    ino_t inode = 0;
+    time_t modified = 0;
+    long modifiedNanoseconds = 0;
+    off_t size = 0;
+
+    bool operator==(const ZoneSource&) const = default;
+};
+
+ZoneSource zoneSource;
+int64_t zoneCheckedAt = INT64_MIN;
+
+ZoneSource CurrentZoneSource() {
+    ZoneSource source;
+    if (const char* variable = std::getenv("TZ")) {
+        source.fromVariable = true;
+        std::strncpy(source.variable, variable, sizeof source.variable - 1);
+        return source;
+    }
+    struct stat file {};
+    if (stat(kSystemZone, &file) == 0) {
+        source.device = file.st_dev;
+        source.inode = file.st_ino;
+        source.modified = file.st_mtim.tv_sec;
+        source.modifiedNanoseconds = file.st_mtim.tv_nsec;
+        source.size = file.st_size;
+    }
+    return source;
+}
+
+}  // namespace
+
 void LocalTime(int64_t second, std::tm& local) {
+    // Unsigned, the difference is large for a step back and for the first
+    // call, and never overflows.
+    if (static_cast<uint64_t>(second) - static_cast<uint64_t>(zoneCheckedAt) >= kZoneCheckSeconds) {
+        zoneCheckedAt = second;
+        ZoneSource source = CurrentZoneSource();
+        if (!(source == zoneSource)) {
+            zoneSource = source;
+            tzset();
+        }
+    }
     std::time_t calendarTime = static_cast<std::time_t>(second);
     localtime_r(&calendarTime, &local);
 }
