@@ -3,12 +3,16 @@
 # `xclock -digital -update 1`: one Xvfb, its CPU time (the first field of
 # /proc/PID/schedstat, nanoseconds) over SECONDS (default 30) with no
 # client, then with the clock alone (showing FORMAT; none: default format
-# 1), then with xclock alone; each figure is per second less the idle one.
-# Usage: bench/server_x11.sh BUILD_DIR [FORMAT] [SECONDS]
+# 1), then with xclock alone, then with bench/x11_floor_probe alone (one
+# PutImage of WIDTHxHEIGHT pixels a second, default 10x10: the least a
+# clock can ask of the server); each figure is per second less the idle
+# one.
+# Usage: bench/server_x11.sh BUILD_DIR [FORMAT] [SECONDS] [WIDTHxHEIGHT]
 set -eu
-build=$(cd "${1:?usage: server_x11.sh BUILD_DIR [FORMAT] [SECONDS]}" && pwd)
+build=$(cd "${1:?usage: server_x11.sh BUILD_DIR [FORMAT] [SECONDS] [WIDTHxHEIGHT]}" && pwd)
 format=${2:-}
 seconds=${3:-30}
+size=${4:-10x10}
 name=server_x11.sh
 tools=xclock
 . "$(dirname "$0")/xvfb.sh"
@@ -41,5 +45,13 @@ other=$!
 pids="$other $pids"
 sleep 3
 with_xclock=$(measure)
+kill "$other"
+wait "$other" 2>/dev/null || true
+"$build/bench/x11_floor_probe" $((seconds + 10)) "${size%x*}" "${size#*x}" &
+floor=$!
+pids="$floor $pids"
+sleep 3
+with_floor=$(measure)
 echo "X server CPU per second over $seconds s: idle $idle us," \
-     "with devezar $((with_clock - idle)) us more, with xclock $((with_xclock - idle)) us more"
+     "with devezar $((with_clock - idle)) us more, with xclock $((with_xclock - idle)) us more," \
+     "with the floor ($size) $((with_floor - idle)) us more"

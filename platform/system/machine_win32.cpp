@@ -3,6 +3,7 @@
 // the console's Ctrl+C and close as stop requests.
 #include <windows.h>
 
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -102,7 +103,47 @@ bool SleepUntil(int64_t deadlineMilliseconds) {
     return !StopRequested();
 }
 
+namespace {
+
+// The C runtime reads the time zone once, from TZ or else the system's
+// setting. Every few seconds of the seconds asked for both are looked at
+// again, and a change (a laptop taken abroad) is read in with _tzset.
+constexpr uint64_t kZoneCheckSeconds = 10;
+
+struct ZoneSource {
+    bool fromVariable = false;
+    char variable[128] = {};  // a longer TZ is told from another by its start
+    TIME_ZONE_INFORMATION system{};
+};
+
+ZoneSource zoneSource;
+int64_t zoneCheckedAt = INT64_MIN;
+
+bool ZoneChanged() {
+    ZoneSource source;
+    if (const char* variable = std::getenv("TZ")) {
+        source.fromVariable = true;
+        std::strncpy(source.variable, variable, sizeof source.variable - 1);
+    } else if (GetTimeZoneInformation(&source.system) == TIME_ZONE_ID_INVALID) {
+        return false;
+    }
+    // Field by field: the record's padding is not part of what was read.
+    if (source.fromVariable == zoneSource.fromVariable && std::strcmp(source.variable, zoneSource.variable) == 0 &&
+        std::memcmp(&source.system, &zoneSource.system, sizeof source.system) == 0)
+        return false;
+    zoneSource = source;
+    return true;
+}
+
+}  // namespace
+
 void LocalTime(int64_t second, std::tm& local) {
+    // Unsigned, the difference is large for a step back and for the first
+    // call, and never overflows.
+    if (static_cast<uint64_t>(second) - static_cast<uint64_t>(zoneCheckedAt) >= kZoneCheckSeconds) {
+        zoneCheckedAt = second;
+        if (ZoneChanged()) _tzset();
+    }
     std::time_t calendarTime = static_cast<std::time_t>(second);
     if (localtime_s(&local, &calendarTime) != 0) local = std::tm{};
 }

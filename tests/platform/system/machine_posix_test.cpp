@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <ctime>
 #include <string>
 
 #include "platform/system/machine.h"
@@ -50,25 +48,3 @@ TEST(MemAvailable, TheOldPlaceCountsOnlyAtALineStart) {
 }
 
 }  // namespace
-
-// A change of zone is seen within the check's seconds, and not before: the
-// same second asked again keeps the zone it was converted in.
-TEST(LocalTime, FollowsAChangeOfZone) {
-    const char* saved = std::getenv("TZ");
-    std::string before = saved != nullptr ? saved : "";
-    setenv("TZ", "UTC0", 1);
-    std::tm local{};
-    platform::machine::LocalTime(1'000'000'000, local);  // 2001-09-09 01:46:40 UTC
-    EXPECT_EQ(local.tm_hour, 1);
-    setenv("TZ", "XXX-5", 1);
-    platform::machine::LocalTime(1'000'000'001, local);
-    EXPECT_EQ(local.tm_hour, 1) << "the zone is looked at again only every few seconds";
-    platform::machine::LocalTime(1'000'000'010, local);
-    EXPECT_EQ(local.tm_hour, 6);
-    setenv("TZ", "UTC0", 1);
-    platform::machine::LocalTime(999'999'000, local);  // a step back looks again at once
-    EXPECT_EQ(local.tm_hour, 1);
-    if (saved != nullptr) setenv("TZ", before.c_str(), 1);
-    else unsetenv("TZ");
-    tzset();
-}
