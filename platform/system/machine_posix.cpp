@@ -102,37 +102,38 @@ namespace {
 constexpr uint64_t kZoneCheckSeconds = 10;
 constexpr char kSystemZone[] = "/etc/localtime";
 
-struct ZoneSource {
-    bool fromVariable = false;
-    char variable[128] = {};  // a longer TZ is told from another by its start
+// What the zone was last read from: TZ's value (a longer one is told from
+// another by its start), or without it the system's zone file.
+struct ZoneFile {
     dev_t device = 0;
     ino_t inode = 0;
     time_t modified = 0;
     long modifiedNanoseconds = 0;
     off_t size = 0;
 
-    bool operator==(const ZoneSource&) const = default;
+    bool operator==(const ZoneFile&) const = default;
 };
 
-ZoneSource zoneSource;
+bool zoneFromVariable = false;
+char zoneVariable[128] = {};
+ZoneFile zoneFile;
 int64_t zoneCheckedAt = INT64_MIN;
 
-ZoneSource CurrentZoneSource() {
-    ZoneSource source;
+bool ZoneChanged() {
     if (const char* variable = std::getenv("TZ")) {
-        source.fromVariable = true;
-        std::strncpy(source.variable, variable, sizeof source.variable - 1);
-        return source;
+        if (zoneFromVariable && std::strncmp(variable, zoneVariable, sizeof zoneVariable - 1) == 0) return false;
+        zoneFromVariable = true;
+        std::strncpy(zoneVariable, variable, sizeof zoneVariable - 1);
+        return true;
     }
-    struct stat file {};
-    if (stat(kSystemZone, &file) == 0) {
-        source.device = file.st_dev;
-        source.inode = file.st_ino;
-        source.modified = file.st_mtim.tv_sec;
-        source.modifiedNanoseconds = file.st_mtim.tv_nsec;
-        source.size = file.st_size;
-    }
-    return source;
+    ZoneFile file;
+    struct stat status {};
+    if (stat(kSystemZone, &status) == 0)
+        file = ZoneFile{status.st_dev, status.st_ino, status.st_mtim.tv_sec, status.st_mtim.tv_nsec, status.st_size};
+    if (!zoneFromVariable && file == zoneFile) return false;
+    zoneFromVariable = false;
+    zoneFile = file;
+    return true;
 }
 
 }  // namespace
@@ -142,11 +143,7 @@ void LocalTime(int64_t second, std::tm& local) {
     // call, and never overflows.
     if (static_cast<uint64_t>(second) - static_cast<uint64_t>(zoneCheckedAt) >= kZoneCheckSeconds) {
         zoneCheckedAt = second;
-        ZoneSource source = CurrentZoneSource();
-        if (!(source == zoneSource)) {
-            zoneSource = source;
-            tzset();
-        }
+        if (ZoneChanged()) tzset();
     }
     std::time_t calendarTime = static_cast<std::time_t>(second);
     localtime_r(&calendarTime, &local);
