@@ -109,7 +109,14 @@ def open_setup(session, clock):
 
 def check_colours_chosen(session, clock, folder):
     setup = open_setup(session, clock)
-    session.run("xdotool", "key", "--window", setup.window, "alt+r")
+    # Real key events to the focused setup dialog. With --window, xdotool
+    # chooses per event between a real event and a sent one by where the
+    # focus is: the Colors dialog takes the focus on the R, so Alt's
+    # release was sent to it and the server kept Alt down, and every later
+    # click was the window manager's Alt+click.
+    wait_until(lambda: session.run("xdotool", "getwindowfocus").strip() == setup.window, 5,
+               "the setup dialog to have the keyboard")
+    session.run("xdotool", "key", "alt+r")
     colours = DialogUnits(session, "Colors", COLOURS_UNITS)
     time.sleep(0.5)
     click_arrow(colours, 56, True, 4)   # background 12 -> 15 purple, the last click at the end
