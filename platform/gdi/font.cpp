@@ -107,7 +107,7 @@ void StoreColor(Glyph& glyph, FT_GlyphSlot slot, double scale, std::vector<uint8
     glyph.color = true;
     glyph.width = static_cast<uint16_t>(width);
     glyph.rows = static_cast<uint16_t>(rows);
-    glyph.advance = static_cast<int16_t>(std::lround(slot->advance.x / 64.0 * scale));
+    glyph.advance = static_cast<int16_t>(std::lround(static_cast<double>(slot->advance.x) / 64.0 * scale));
     glyph.left = static_cast<int16_t>(std::lround(slot->bitmap_left * scale));
     glyph.top = static_cast<int16_t>(std::lround(slot->bitmap_top * scale));
     uint8_t* target = GlyphRoom(glyph, buffer, scratch, static_cast<size_t>(width) * rows * 4);
@@ -126,7 +126,7 @@ void IgnoreFontFilesForTesting(bool ignore) { ignoreFontFiles = ignore; }
 
 bool FontFilesIgnored() { return ignoreFontFiles; }
 
-RealizedFont::RealizedFont(const FontRequest& request) : request(request) {
+RealizedFont::RealizedFont(const FontRequest& wanted) : request(wanted) {
     arena.reserve(kArenaStart);
     faces = FontFaces::Open(request);
     if (faces != nullptr) {

@@ -141,7 +141,7 @@ void RememberInk(const char* path, int index, bool bold, int em64, int above, in
     RememberInk(Face(path, index), bold, em64, above, below);
 }
 
-RankedFaces::RankedFaces(const FontRequest& request) : request(request) {}
+RankedFaces::RankedFaces(const FontRequest& wanted) : request(wanted) {}
 
 RankedFaces::~RankedFaces() {
     if (list != nullptr && list->sorted != nullptr) {
@@ -173,8 +173,8 @@ RankedFaces::List* RankedFaces::Listed() {
 }
 
 int RankedFaces::Count() {
-    List* list = Listed();
-    return list != nullptr && list->sorted != nullptr ? list->sorted->nfont : 0;
+    List* listed = Listed();
+    return listed != nullptr && listed->sorted != nullptr ? listed->sorted->nfont : 0;
 }
 
 bool RankedFaces::Has(int rank, char32_t codePoint, bool colorOnly) {

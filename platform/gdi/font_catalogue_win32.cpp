@@ -138,7 +138,7 @@ bool MatchFontFile(const FontRequest& request, char* path, size_t size, int* ind
 bool RememberedInk(const char*, int, bool, int, int*, int*) { return false; }
 void RememberInk(const char*, int, bool, int, int, int) {}
 
-RankedFaces::RankedFaces(const FontRequest& request) : request(request) {}
+RankedFaces::RankedFaces(const FontRequest& wanted) : request(wanted) {}
 
 RankedFaces::~RankedFaces() = default;
 

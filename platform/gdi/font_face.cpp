@@ -101,7 +101,7 @@ std::unique_ptr<FontFaces> FontFaces::Open(const FontRequest& request) {
     return faces;
 }
 
-FontFaces::FontFaces(const FontRequest& request, FT_Face primary) : request(request), ranked(request) {
+FontFaces::FontFaces(const FontRequest& wanted, FT_Face primary) : request(wanted), ranked(wanted) {
     faces[0].face = primary;
     faces[0].syntheticBold = request.bold && (primary->style_flags & FT_STYLE_FLAG_BOLD) == 0;
     count = 1;

@@ -64,7 +64,6 @@ private:
     int em64 = 64;
     int lineHeight = 0;
     RankedFaces ranked;
-    bool full = false;  // every face slot is taken
 };
 
 // FreeType's library, made on first use.

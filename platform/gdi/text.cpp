@@ -109,11 +109,11 @@ void CopyGlyph(Surface& surface, const Glyph& glyph, const Pixel* finished, cons
 
 }  // namespace
 
-GlyphPainter::GlyphPainter(Surface& surface, RealizedFont& font, const DeviceContext& dc, bool onBackground)
-    : surface(surface),
-      font(font),
+GlyphPainter::GlyphPainter(Surface& target, RealizedFont& realized, const DeviceContext& dc, bool onBackground)
+    : surface(target),
+      font(realized),
       color(PixelFromColor(dc.text)),
-      colors(onBackground ? font.FinishedColors(color, PixelFromColor(dc.background)) : -1),
+      colors(onBackground ? realized.FinishedColors(color, PixelFromColor(dc.background)) : -1),
       inkRight(INT_MIN) {}
 
 void GlyphPainter::Paint(const Glyph& glyph, int penX, int baseline, const Box& clip) {

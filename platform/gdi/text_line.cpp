@@ -180,7 +180,7 @@ inline void CoverInk(const Glyph& glyph, int penX, int ascent, Columns* columns)
 constexpr int kMostSpans = 8;
 
 struct Spans {
-    explicit Spans(int gap) : gap(gap) {}
+    explicit Spans(int mergeGap) : gap(mergeGap) {}
 
     int gap;
     int count = 0;

@@ -21,8 +21,8 @@ struct RunOptions {
 
 class RunCursor {
 public:
-    RunCursor(RealizedFont& font, const char* text, int count, const RunOptions& options)
-        : font(font), text(text), count(count), options(options) {}
+    RunCursor(RealizedFont& realized, const char* run, int length, const RunOptions& runOptions)
+        : font(realized), text(run), count(length), options(runOptions) {}
 
     // Moves to the next character; false at the end of the run.
     bool Next();

@@ -120,7 +120,8 @@ TEST_F(CalendarDialogTest, ScrollCodesStepAndStopAsTheBarSays) {
             app.calendarMonth = static_cast<int16_t>(current->month);
             app.calendarYear = static_cast<int16_t>(current->year);
             HWND bar = GetDlgItem(dialog, kCalendarYearBar);
-            SendMessage(dialog, WM_HSCROLL, current->code, MAKELPARAM(current->thumb, HandleValue(bar)));
+            SendMessage(dialog, WM_HSCROLL, static_cast<WPARAM>(current->code),
+                        MAKELPARAM(static_cast<WORD>(current->thumb), HandleValue(bar)));
             title = TextOf(dialog, kCalendarTitle);
             position = GetScrollPos(bar, SB_CTL);
         }});

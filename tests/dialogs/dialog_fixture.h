@@ -132,8 +132,10 @@ protected:
         std::vector<std::string> rows;
         int count = static_cast<int>(SendDlgItemMessage(dialog, id, LB_GETCOUNT, 0, 0));
         for (int i = 0; i < count; ++i) {
-            std::string text(static_cast<size_t>(SendDlgItemMessage(dialog, id, LB_GETTEXTLEN, i, 0)) + 1, '\0');
-            SendDlgItemMessage(dialog, id, LB_GETTEXT, i, MakeFarPointer(text.data()));
+            std::string text(
+                static_cast<size_t>(SendDlgItemMessage(dialog, id, LB_GETTEXTLEN, static_cast<WPARAM>(i), 0)) + 1,
+                '\0');
+            SendDlgItemMessage(dialog, id, LB_GETTEXT, static_cast<WPARAM>(i), MakeFarPointer(text.data()));
             text.resize(text.size() - 1);
             rows.push_back(text);
         }

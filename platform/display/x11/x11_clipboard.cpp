@@ -113,8 +113,8 @@ bool X11Driver::AwaitHelperEvent(int type, XEvent* found) {
         while (XCheckTypedEvent(display, SelectionRequest, &request)) AnswerSelectionRequest(request.xselectionrequest);
         int64_t left = deadline - NowMilliseconds();
         if (left <= 0) return false;
-        pollfd connection{ConnectionNumber(display), POLLIN, 0};
-        poll(&connection, 1, static_cast<int>(left));
+        pollfd readable{ConnectionNumber(display), POLLIN, 0};
+        poll(&readable, 1, static_cast<int>(left));
     }
 }
 

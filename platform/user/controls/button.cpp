@@ -74,7 +74,7 @@ void AdvanceAutomaticState(HWND button) {
     if (state == nullptr) return;
     switch (ButtonType(button)) {
         case BS_AUTOCHECKBOX: SetCheck(button, state->check == BST_CHECKED ? BST_UNCHECKED : BST_CHECKED); break;
-        case BS_AUTO3STATE: SetCheck(button, (state->check + 1) % 3); break;
+        case BS_AUTO3STATE: SetCheck(button, static_cast<UINT>((state->check + 1) % 3)); break;
         case BS_AUTORADIOBUTTON:
             SetCheck(button, BST_CHECKED);
             ClearRadioGroup(button);

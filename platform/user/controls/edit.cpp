@@ -91,8 +91,8 @@ bool IsBlank(char byte) { return byte == ' ' || byte == '\t'; }
 // A DC of the field with its font selected, for measuring text.
 class Measure {
 public:
-    explicit Measure(HWND edit) : edit(edit), dc(GetDC(edit)) {
-        if (dc != HDC{}) SelectObject(dc, ControlFont(edit));
+    explicit Measure(HWND field) : edit(field), dc(GetDC(field)) {
+        if (dc != HDC{}) SelectObject(dc, ControlFont(field));
     }
     ~Measure() {
         if (dc != HDC{}) ReleaseDC(edit, dc);

@@ -71,8 +71,8 @@ TEST_P(ScaledControlsTest, ListBoxScrollBarWidth) {
 INSTANTIATE_TEST_SUITE_P(Factors, ScaledControlsTest,
                          ::testing::Values(ScaleCase{1, 1, 12, 17}, ScaleCase{0.5, 1, 6, 9}, ScaleCase{1.5, 2, 18, 26},
                                            ScaleCase{2, 2, 24, 34}),
-                         [](const ::testing::TestParamInfo<ScaleCase>& info) {
-                             return "Times" + std::to_string(static_cast<int>(info.param.factor * 100));
+                         [](const ::testing::TestParamInfo<ScaleCase>& tested) {
+                             return "Times" + std::to_string(static_cast<int>(tested.param.factor * 100));
                          });
 
 }  // namespace

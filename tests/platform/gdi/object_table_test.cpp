@@ -126,7 +126,7 @@ TEST_F(ObjectTable, ManyCyclesLeaveNoObjectOrDcBehind) {
     for (int i = 0; i < 10000; ++i) {
         HDC cycle = platform::AcquireDc(platform::DcTarget{&surface, 0, 0, RECT{0, 0, 5, 5}});
         ASSERT_NE(cycle, HDC{});
-        HBRUSH brush = CreateSolidBrush(RGB(i & 0xFF, 0, 0));
+        HBRUSH brush = CreateSolidBrush(RGB(static_cast<BYTE>(i & 0xFF), 0, 0));
         HPEN pen = CreatePen(PS_DOT, 1, 0);
         HFONT font = platform::CreateFontForFace("MS Sans Serif", 8, i % 2 == 0);
         HBRUSH oldBrush = SelectObject(cycle, brush);

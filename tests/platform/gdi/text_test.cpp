@@ -148,7 +148,7 @@ TEST_F(Text, SystemFontIsBolderThanTheDialogFontAtTheSameText) {
 
 TEST_F(Text, ExtentGrowsWithTheText) {
     int height = HIWORD(GetTextExtent(dc, "X", 1));
-    EXPECT_EQ(GetTextExtent(dc, "", 0), static_cast<DWORD>(MAKELONG(0, height)));
+    EXPECT_EQ(GetTextExtent(dc, "", 0), static_cast<DWORD>(MAKELONG(0, static_cast<WORD>(height))));
     EXPECT_LT(Width(dc, "i"), Width(dc, "iW"));
     EXPECT_LT(Width(dc, "iW"), Width(dc, "iWW"));
     EXPECT_EQ(Width(dc, "abcabc"), 2 * Width(dc, "abc"));
