@@ -11,6 +11,7 @@
 
 #include "app/app_state.h"
 #include "dialogs/dialogs.h"
+#include "format/variables.h"
 #include "platform/profile.h"
 #include "resources/kezdlg.h"
 #include "settings/settings_file.h"

@@ -5,6 +5,7 @@
 
 #include "app/app_state.h"
 #include "dialogs/dialogs.h"
+#include "format/variables.h"
 #include "resources/kezdlg.h"
 
 namespace {

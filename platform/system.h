@@ -76,6 +76,15 @@ int MessageBox(HWND owner, const char* text, const char* caption, UINT type);
 
 namespace platform {
 
+// The local time zone at the time of the last ReadLocalTime: its abbreviation
+// as the system names it ("CET", "EDT", "+03"; empty where it names none) and
+// its offset east of UTC in seconds.
+struct LocalZone {
+    char abbreviation[16];
+    int32_t offsetSeconds;
+};
+const LocalZone& ReadLocalZone();
+
 // The one time source: the real clock, or a virtual one that tests set to
 // any moment and advance. Milliseconds since the epoch.
 int64_t NowMilliseconds();

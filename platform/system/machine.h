@@ -22,6 +22,10 @@ bool SleepUntil(int64_t deadlineMilliseconds);
 // which is looked at again every few seconds of the seconds asked for.
 void LocalTime(int64_t second, std::tm& local);
 
+// The abbreviation of the zone that LocalTime used for `local`, NUL-ended
+// in `text` of `size` bytes (cut there); empty where the system names none.
+void ZoneAbbreviation(const std::tm& local, char* text, size_t size);
+
 // Free memory in bytes; -1 when it cannot be read.
 int64_t FreeMemoryBytes();
 

@@ -149,6 +149,14 @@ void LocalTime(int64_t second, std::tm& local) {
     localtime_r(&calendarTime, &local);
 }
 
+void ZoneAbbreviation(const std::tm& local, char* text, size_t size) {
+    if (size == 0) return;
+    const char* name = local.tm_zone != nullptr ? local.tm_zone : "";
+    size_t length = strnlen(name, size - 1);
+    std::memcpy(text, name, length);
+    text[length] = '\0';
+}
+
 int64_t FreeMemoryBytes() {
     int64_t bytes = MemAvailableFromProc();
     return bytes >= 0 ? bytes : FreeRamFromSysinfo();

@@ -148,6 +148,15 @@ void LocalTime(int64_t second, std::tm& local) {
     if (localtime_s(&local, &calendarTime) != 0) local = std::tm{};
 }
 
+// Windows names its zones in full ("W. Europe Standard Time") unless TZ
+// gives a short name; either is what the system calls the zone.
+void ZoneAbbreviation(const std::tm& local, char* text, size_t size) {
+    size_t length = 0;
+    if (size == 0) return;
+    if (_get_tzname(&length, text, size, local.tm_isdst > 0 ? 1 : 0) != 0) text[0] = '\0';
+    text[size - 1] = '\0';
+}
+
 int64_t FreeMemoryBytes() {
     MEMORYSTATUSEX status{};
     status.dwLength = sizeof status;
