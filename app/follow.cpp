@@ -41,11 +41,26 @@ void ShownText(const char** text, size_t* length) {
     if (*length > 0 && (*text)[*length - 1] == ' ') --*length;
 }
 
-// A bar reads one update a line: a line break inside the text would split it.
+// A control character: C0, DEL, or C1 (U+0080 to U+009F, two bytes in
+// UTF-8), which terminals and bars read as commands.
+bool IsControl(const char* text, size_t bytes) {
+    auto first = static_cast<unsigned char>(text[0]);
+    if (bytes == 1) return first < 0x20 || first == 0x7F;
+    return bytes == 2 && first == 0xC2 && static_cast<unsigned char>(text[1]) < 0xA0;
+}
+
+// A bar reads one update a line, and shows what it is given: a line break
+// inside the text would split it, another control character would act on
+// the bar or the terminal, and a byte that is not UTF-8 would be shown as
+// the bar pleases. Each control character becomes a space and each stray
+// byte U+FFFD, as the clock draws it.
 void AppendPlain(LineWriter& line, const char* text, size_t length) {
-    for (size_t i = 0; i < length; ++i) {
-        char character = (text[i] == '\n' || text[i] == '\r') ? ' ' : text[i];
-        line.Append(&character, 1);
+    for (size_t at = 0; at < length;) {
+        size_t bytes = Utf8CharacterBytes(text + at, length - at);
+        if (IsControl(text + at, bytes)) line.Append(" ");
+        else if (bytes == 1 && static_cast<unsigned char>(text[at]) >= 0x80) line.Append("\xEF\xBF\xBD");
+        else line.Append(text + at, bytes);
+        at += bytes;
     }
 }
 

@@ -71,6 +71,31 @@ TEST_F(FollowTest, PlainLineIsTheExpansionWithoutItsSpacesAndWithoutLineBreaks) 
     EXPECT_EQ(Line("a\nb\rc"), "a b c\n");
 }
 
+// What reaches a bar's plain line is text and nothing else: every control
+// character is a space, every byte that is not UTF-8 is U+FFFD, and the
+// characters around them stay whole.
+TEST_F(FollowTest, PlainLineReplacesControlCharactersAndStrayBytes) {
+    struct PlainCase {
+        const char* format;
+        const char* line;
+    };
+    const PlainCase cases[] = {
+        {"\x1b[31mred\x1b[0m", " [31mred [0m"},
+        {"a\tb\x01"
+         "c\x1f\x7f"
+         "d",
+         "a b c  d"},
+        {"\xC2\x9B"
+         "2J|\xC2\x85|\xC2\xA0",
+         " 2J| |\xC2\xA0"},  // C1 controls; no-break space stays
+        {"\xFF|\xC3|\xE2\x82|\xED\xA0\x80|\xC0\xAF",
+         "\xEF\xBF\xBD|\xEF\xBF\xBD|\xEF\xBF\xBD\xEF\xBF\xBD|\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD|"
+         "\xEF\xBF\xBD\xEF\xBF\xBD"},
+        {"\xC3\xA9t\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80", "\xC3\xA9t\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80"},
+    };
+    for (const PlainCase& c : cases) EXPECT_EQ(Line(c.format), std::string(c.line) + "\n") << c.format;
+}
+
 TEST_F(FollowTest, JsonOpeningAndArraysFollowTheBarProtocol) {
     ASSERT_TRUE(WriteFollowOpening(out, true));
     EXPECT_EQ(Written(), "{\"version\":1}\n[\n");
