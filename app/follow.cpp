@@ -4,7 +4,6 @@
 // that path touches the heap.
 #include "app/follow.h"
 
-#include <cerrno>
 #include <cstring>
 
 #include "app/app_state.h"
@@ -98,18 +97,35 @@ void AppendJsonString(LineWriter& line, const char* text, size_t length) {
     }
 }
 
-bool WriteAll(std::FILE* out, const LineWriter& line) {
-    return std::fwrite(line.text, 1, line.length, out) == line.length && std::fflush(out) == 0;
+// A colour of the palette as the bar protocol writes it, "#rrggbb".
+void AppendColor(LineWriter& line, const char* key, int16_t index) {
+    static const char kHex[] = "0123456789abcdef";
+    COLORREF color = Palette16[index & 15];
+    BYTE parts[] = {GetRValue(color), GetGValue(color), GetBValue(color)};
+    line.Append("\",\"");
+    line.Append(key);
+    line.Append("\":\"#");
+    char digits[6];
+    for (size_t i = 0; i < 3; ++i) {
+        digits[2 * i] = kHex[parts[i] >> 4];
+        digits[2 * i + 1] = kHex[parts[i] & 15];
+    }
+    line.Append(digits, sizeof digits);
 }
 
-int64_t NextWholeSecond() { return (platform::NowMilliseconds() / 1000 + 1) * 1000; }
+// One block of the bar protocol: the text and the clock's colours; its
+// markup is none, so that no text of a format or a name is read as Pango
+// markup.
+void AppendJsonBlock(LineWriter& line, const char* text, size_t length, bool first) {
+    line.Append(first ? "[{\"full_text\":\"" : ",[{\"full_text\":\"");
+    AppendJsonString(line, text, length);
+    AppendColor(line, "color", app.textColorIndex);
+    AppendColor(line, "background", app.backColorIndex);
+    line.Append("\",\"markup\":\"none\",\"name\":\"devezar\"}]");
+}
 
-// A reader that went away, or a stop that cut a write short, is the normal
-// end of a status line; anything else is worth a word.
-int EndAfterFailedWrite() {
-    if (errno == EPIPE || platform::StopRequested()) return 0;
-    std::fprintf(stderr, "devezar: cannot write the status line: %s\n", std::strerror(errno));
-    return 1;
+bool WriteAll(std::FILE* out, const LineWriter& line) {
+    return std::fwrite(line.text, 1, line.length, out) == line.length && std::fflush(out) == 0;
 }
 
 }  // namespace
@@ -119,6 +135,9 @@ void LoadFollowedSettings(const char* format) {
     std::memcpy(app.monthNames, fresh.monthNames, sizeof app.monthNames);
     std::memcpy(app.dayNames, fresh.dayNames, sizeof app.dayNames);
     LoadNames();
+    app.textColorIndex = fresh.textColorIndex;
+    app.backColorIndex = fresh.backColorIndex;
+    LoadColors();
     if (format != nullptr) return;
     std::memcpy(app.currentFormat, fresh.currentFormat, sizeof app.currentFormat);
     LoadSelectedFormat();
@@ -127,7 +146,7 @@ void LoadFollowedSettings(const char* format) {
 bool WriteFollowOpening(std::FILE* out, bool json) {
     if (!json) return true;
     LineWriter line;
-    line.Append("{\"version\":1}\n[\n");
+    line.Append("{\"version\":1,\"click_events\":true}\n[\n");
     return WriteAll(out, line);
 }
 
@@ -139,23 +158,10 @@ bool WriteFollowLine(std::FILE* out, const char* format, bool json, bool first) 
     ShownText(&text, &length);
     LineWriter line;
     if (json) {
-        line.Append(first ? "[{\"full_text\":\"" : ",[{\"full_text\":\"");
-        AppendJsonString(line, text, length);
-        line.Append("\",\"name\":\"devezar\"}]");
+        AppendJsonBlock(line, text, length, first);
     } else {
         AppendPlain(line, text, length);
     }
     line.Append("\n");
     return WriteAll(out, line);
-}
-
-int RunFollow(const char* format, bool json) {
-    platform::SetProfilesReadOnly(true);  // a status line only reads the settings
-    platform::CatchStopSignals();
-    LoadFollowedSettings(format);
-    if (!WriteFollowOpening(stdout, json)) return EndAfterFailedWrite();
-    for (bool first = true;; first = false) {
-        if (!WriteFollowLine(stdout, format, json, first)) return EndAfterFailedWrite();
-        if (!platform::WaitUntil(NextWholeSecond())) return 0;
-    }
 }

@@ -107,6 +107,17 @@ bool WaitUntil(int64_t deadlineMilliseconds);
 void CatchStopSignals();
 bool StopRequested();
 
+// Standard input, for a program that reads what its reader sends back (a
+// status bar's clicks). ReadStandardInput takes what is there without
+// waiting: the bytes read, 0 when nothing has come yet, -1 once the input
+// has ended (closed, or failed). WaitForStandardInput waits in one wait of
+// the real clock until something can be read (true), or until the deadline
+// of the time source or a stop (false); on the virtual clock it looks once
+// and sets the clock to the deadline. Windows builds read no standard input:
+// there the input has always ended and the wait is WaitUntil's.
+int ReadStandardInput(char* buffer, int size);
+bool WaitForStandardInput(int64_t deadlineMilliseconds);
+
 #ifdef _WIN32
 // A program of the Windows subsystem starts without a console. Started from
 // one, it writes there what it prints (help, version, a line for a bar);

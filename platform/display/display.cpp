@@ -9,22 +9,28 @@
 
 namespace platform {
 
-bool SelectDisplayDriver(const char* name) {
+bool SelectDisplayDriver(const char* name, bool failedIsFalse) {
     if (std::strcmp(name, "headless") == 0) {
         headless::Install(headless::kDefaultScreenWidth, headless::kDefaultScreenHeight, true);
         return true;
     }
 #ifdef DEVEZAR_X11_DRIVER
-    // A start without its display is a failed start; the driver has said
-    // on standard error which display it could not open.
+    // Without its display a start fails; the driver has said on standard
+    // error which display it could not open.
     if (std::strcmp(name, "x11") == 0) {
-        if (!x11::Install()) std::exit(1);
+        if (!x11::Install()) {
+            if (failedIsFalse) return false;
+            std::exit(1);
+        }
         return true;
     }
 #endif
 #ifdef DEVEZAR_WIN32_DRIVER
     if (std::strcmp(name, "win32") == 0) {
-        if (!win32::Install()) std::exit(1);
+        if (!win32::Install()) {
+            if (failedIsFalse) return false;
+            std::exit(1);
+        }
         return true;
     }
 #endif

@@ -26,6 +26,7 @@ struct InputEvent {
         KeyUp,
         WindowMoved,   // the desktop moved a window (a drag it carried out)
         CloseRequest,  // the desktop's close button of a window
+        InputReady,    // the watched input can be read (WatchInput)
     };
     Kind kind = Kind::None;
     int x = 0;  // screen coordinates of the pointer
@@ -88,6 +89,11 @@ public:
 
     virtual void Beep(UINT type) = 0;
 
+    // A file descriptor whose input ends a wait as an InputReady event, as
+    // long as it can be read (-1: none). Drivers that cannot watch one
+    // ignore it.
+    virtual void WatchInput(int /*descriptor*/) {}
+
     // The desktop's clipboard, as UTF-8 text. Reading copies at most size - 1
     // bytes and a NUL and returns the bytes copied (0: nothing there).
     virtual void SetClipboardText(const char* text) = 0;
@@ -102,8 +108,10 @@ DisplayDriver& Display();
 void InstallDisplay(DisplayDriver* driver);
 
 // Start-up's choice of display by name ("headless"); false for a name that
-// names no driver of this build.
-bool SelectDisplayDriver(const char* name);
+// names no driver of this build. A driver whose display cannot be opened
+// ends the program with exit code 1, unless `failedIsFalse`: then it answers
+// false as well (having said which display it tried).
+bool SelectDisplayDriver(const char* name, bool failedIsFalse = false);
 const char* DefaultDisplayDriver();
 
 }  // namespace platform

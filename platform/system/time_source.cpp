@@ -48,6 +48,27 @@ bool WaitUntil(int64_t deadlineMilliseconds) {
     return machine::SleepUntil(deadlineMilliseconds);
 }
 
+#ifdef _WIN32
+int ReadStandardInput(char*, int) { return -1; }
+bool WaitForStandardInput(int64_t deadlineMilliseconds) {
+    WaitUntil(deadlineMilliseconds);
+    return false;
+}
+#else
+int ReadStandardInput(char* buffer, int size) { return size > 0 ? machine::ReadInputNow(buffer, size) : 0; }
+
+bool WaitForStandardInput(int64_t deadlineMilliseconds) {
+    if (StopRequested()) return false;
+    if (virtualTime) {
+        bool readable = machine::WaitInputReadable(-1);
+        if (!readable && deadlineMilliseconds > virtualMilliseconds) virtualMilliseconds = deadlineMilliseconds;
+        return readable;
+    }
+    int64_t realDeadline = machine::RealMilliseconds() + (deadlineMilliseconds - NowMilliseconds());
+    return machine::WaitInputReadable(realDeadline);
+}
+#endif
+
 }  // namespace platform
 
 namespace {
