@@ -79,8 +79,8 @@ private:
         for (; at < end && *at >= '0' && *at <= '9'; ++at, ++digits)
             if (digits < 6) value = value * 10 + (*at - '0');
         if (digits == 0 || digits > 6) return false;
-        while (at < end && (*at == '.' || *at == 'e' || *at == 'E' || *at == '+' || *at == '-' ||
-                            (*at >= '0' && *at <= '9')))
+        while (at < end &&
+               (*at == '.' || *at == 'e' || *at == 'E' || *at == '+' || *at == '-' || (*at >= '0' && *at <= '9')))
             ++at;
         *number = negative ? -value : value;
         return true;
