@@ -106,4 +106,13 @@ void InstallDisplay(DisplayDriver* driver);
 bool SelectDisplayDriver(const char* name);
 const char* DefaultDisplayDriver();
 
+// The drivers of this build, the default (index 0) first, each with a few
+// words on what it shows on, for a program's help.
+struct DisplayDriverInfo {
+    const char* name;
+    const char* description;
+};
+int DisplayDriverCount();
+const DisplayDriverInfo& DisplayDriverAt(int index);
+
 }  // namespace platform
