@@ -17,11 +17,11 @@
 #include <string>
 #include <vector>
 
-#include "app/app_state.h"
 #include "dialogs/dialogs.h"
 #include "platform/profile.h"
 #include "resources/kezdlg.h"
 #include "settings/settings_file.h"
+#include "state/app_state.h"
 
 namespace {
 
