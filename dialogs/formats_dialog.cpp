@@ -9,11 +9,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/app_state.h"
 #include "dialogs/dialogs.h"
 #include "platform/profile.h"
 #include "resources/kezdlg.h"
 #include "settings/settings_file.h"
+#include "state/app_state.h"
 
 namespace {
 

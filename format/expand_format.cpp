@@ -7,9 +7,9 @@
 
 #include <cstring>
 
-#include "app/app_state.h"
 #include "format/chime_alarm.h"
 #include "platform/utf8.h"
+#include "state/app_state.h"
 
 namespace {
 

@@ -2,6 +2,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/display.h"
 #include "platform/display/display_driver.h"
 #include "platform/display/headless.h"
 #include "platform/display/win32/win32.h"
@@ -38,5 +39,7 @@ const char* DefaultDisplayDriver() { return "x11"; }
 #else
 const char* DefaultDisplayDriver() { return "headless"; }
 #endif
+
+double ScreenDpi() { return Display().ScreenDpi(); }
 
 }  // namespace platform

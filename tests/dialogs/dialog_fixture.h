@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "app/app_state.h"
 #include "app/winmain.h"
 #include "platform/dialogs.h"
 #include "platform/display/headless.h"
@@ -19,6 +18,7 @@
 #include "resources/kezdlg.h"
 #include "resources/resources.h"
 #include "settings/settings.h"
+#include "state/app_state.h"
 #include "tests/support/temp_folder.h"
 
 namespace testing_support {

@@ -6,10 +6,10 @@
 
 #include <string>
 
-#include "app/app_state.h"
 #include "platform/gdi.h"
 #include "platform/profile.h"
 #include "settings/settings_file.h"
+#include "state/app_state.h"
 #include "tests/support/temp_folder.h"
 
 class SettingsFixture : public testing::Test {
