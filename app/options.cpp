@@ -5,6 +5,7 @@
 #include "app/options.h"
 
 #include <cstring>
+#include <initializer_list>
 
 #include "platform/display.h"
 #include "platform/metrics.h"
