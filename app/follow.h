@@ -44,8 +44,10 @@ bool ParseBarClick(const char* line, size_t length, BarClick* click);
 // Prints a line at once and then one at the start of every second until
 // SIGINT or SIGTERM, or until the reader closes standard output; both end it
 // with 0, as does the setup dialog's Exit. Another failure to write ends it
-// with 1. With `json` it reads the bar's clicks from standard input: a left
-// click opens the calendar, a right click the setup dialog, each near the
-// pointer on the display that `openDisplay` opens at the first click (it
-// answers false where none can be opened: then clicks do nothing).
+// with 1. SIGUSR1 prints a line at once; SIGHUP reads the settings file
+// again, and the lines go on. With `json` it reads the bar's clicks from
+// standard input: a left click opens the calendar, a right click the setup
+// dialog, each near the pointer on the display that `openDisplay` opens at
+// the first click (it answers false where none can be opened: then clicks
+// do nothing).
 int RunFollow(const char* format, bool json, bool (*openDisplay)());

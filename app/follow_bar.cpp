@@ -11,7 +11,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/app_state.h"
 #include "app/follow.h"
 #include "calendar/calendar.h"
 #include "dialogs/dialogs.h"
@@ -19,6 +18,7 @@
 #include "platform/system.h"
 #include "resources/kezdlg.h"
 #include "settings/settings.h"
+#include "state/app_state.h"
 
 namespace {
 
@@ -228,19 +228,33 @@ void OpenFromClick() {
     else OpenSetupFromBar();
 }
 
-// Until the next whole second, or at once after a dialog a click opened has
-// closed (the line then shows what it changed).
-void WaitForNextSecond() {
+// A wait for the next line that a signal cut short: a refresh signal asks
+// for the line at once (true), a reload reads the settings afresh (a file
+// the reader cannot tell has changed, or one whose folder was swapped) and
+// the wait goes on.
+bool TakeWakeSignal() {
+    platform::WakeSignal signal = platform::TakeWakeSignal();
+    if (signal == platform::WakeSignal::Reload) {
+        platform::DiscardProfiles();
+        LoadFollowedSettings(bar.format);
+    }
+    return signal == platform::WakeSignal::Refresh;
+}
+
+// Until the next whole second, or at once for a refresh signal or after a
+// dialog a click opened has closed (the line then shows what it changed).
+void WaitForNextLine() {
     int64_t deadline = NextWholeSecond();
-    while (!bar.ended) {
+    while (!bar.ended && platform::NowMilliseconds() < deadline) {
+        bool input = false;
         if (bar.inputEnded) {
             if (!platform::WaitUntil(deadline)) EndRun(0);
-            return;
+        } else {
+            input = platform::WaitForStandardInput(deadline);
+            if (!input && platform::StopRequested()) EndRun(0);
         }
-        if (!platform::WaitForStandardInput(deadline)) {
-            if (platform::StopRequested()) EndRun(0);
-            return;
-        }
+        if (platform::WakeSignalWaiting() && TakeWakeSignal()) return;
+        if (!input) continue;
         TakeBarInput();
         if (bar.clickWaiting) {
             OpenFromClick();
@@ -254,6 +268,7 @@ void WaitForNextSecond() {
 int RunFollow(const char* format, bool json, bool (*openDisplay)()) {
     platform::SetProfilesReadOnly(true);  // a status line only reads the settings
     platform::CatchStopSignals();
+    platform::CatchWakeSignals();
     LoadFollowedSettings(format);
     if (!WriteFollowOpening(stdout, json)) return ExitCodeAfterFailedWrite();
     bar.format = format;
@@ -262,7 +277,7 @@ int RunFollow(const char* format, bool json, bool (*openDisplay)()) {
     bar.inputEnded = !json;
     while (!bar.ended) {
         WriteLine();
-        if (!bar.ended) WaitForNextSecond();
+        if (!bar.ended) WaitForNextLine();
     }
     return bar.exitCode;
 }

@@ -87,7 +87,7 @@ inline constexpr Variable kVariables[] = {
     Text("$D", TextKind::DayName, "Day name"),
     Figure("$m", Quantity::Month, "Month"),
     Figure("$d", Quantity::Day, "Day"),
-    {"$a", VariableKind::Year, Quantity::Hour, TextKind::MonthName, false, false, "$a", "Year"},
+    {"$a", VariableKind::Year, Quantity::Hour, TextKind::MonthName, false, false, "$a", "Year-1900 ($a2: 00-99)"},
     Figure("$h", Quantity::Hour, "Hour"),
     Figure("$n", Quantity::Minute, "Minute"),
     Figure("$s", Quantity::Second, "Second"),

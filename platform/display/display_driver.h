@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "platform/display.h"
 #include "platform/gdi/surface.h"
 #include "platform/types.h"
 
@@ -106,12 +107,5 @@ public:
 // box) to the system layer.
 DisplayDriver& Display();
 void InstallDisplay(DisplayDriver* driver);
-
-// Start-up's choice of display by name ("headless"); false for a name that
-// names no driver of this build. A driver whose display cannot be opened
-// ends the program with exit code 1, unless `failedIsFalse`: then it answers
-// false as well (having said which display it tried).
-bool SelectDisplayDriver(const char* name, bool failedIsFalse = false);
-const char* DefaultDisplayDriver();
 
 }  // namespace platform

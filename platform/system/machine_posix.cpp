@@ -15,7 +15,8 @@
 
 namespace platform {
 bool StopRequested();
-}
+bool WakeSignalWaiting();
+}  // namespace platform
 
 namespace platform::machine {
 namespace {
@@ -86,9 +87,11 @@ bool SleepUntil(int64_t deadlineMilliseconds) {
     deadline.tv_sec = static_cast<time_t>(deadlineMilliseconds / 1000);
     deadline.tv_nsec = static_cast<long>(deadlineMilliseconds % 1000) * 1000000;
     // Absolute on the real-time clock: a wait that a signal other than a stop
-    // interrupted goes on to the same deadline.
-    while (clock_nanosleep(CLOCK_REALTIME, TIMER_ABSTIME, &deadline, nullptr) == EINTR)
+    // or a wake interrupted goes on to the same deadline.
+    while (clock_nanosleep(CLOCK_REALTIME, TIMER_ABSTIME, &deadline, nullptr) == EINTR) {
         if (StopRequested()) return false;
+        if (WakeSignalWaiting()) return true;
+    }
     return !StopRequested();
 }
 
@@ -157,7 +160,7 @@ bool WaitInputReadable(int64_t deadlineMilliseconds) {
         if (left < 0) left = 0;
         int ready = poll(&input, 1, left > INT_MAX ? INT_MAX : static_cast<int>(left));
         if (ready > 0) return true;  // data, the end, or an error: a read tells which
-        if (ready == 0 || errno != EINTR || StopRequested()) return false;
+        if (ready == 0 || errno != EINTR || StopRequested() || WakeSignalWaiting()) return false;
     }
 }
 
