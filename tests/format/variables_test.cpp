@@ -40,6 +40,10 @@ TEST_F(VariablesTest, PickerRowsAreTheShownTokensPaddedTabbedAndDescribed) {
     EXPECT_EQ(row, kVariableCount);
 }
 
+// Windows' C library reads no POSIX zone rule with its dates in TZ, and its
+// strftime has no %V: the zone's cases run on the other builds.
+#ifndef _WIN32
+
 // A zone with daylight saving time, written as a rule so that no zone file
 // is needed: Central European time, +0100, summer +0200 from the last Sunday
 // of March at 02:00 to the last Sunday of October at 03:00.
@@ -126,5 +130,7 @@ TEST_F(ZoneTest, WeekDayOfYearAndTwelveHourClockAgreeWithTheCLibrary) {
         ASSERT_EQ(Expand("$V2 $j3 $I2 $p"), expected) << "at " << second;
     }
 }
+
+#endif  // _WIN32
 
 }  // namespace
