@@ -395,15 +395,17 @@ public:
         char offset[8];
         const char* text = offset;
         size_t length = 0;
+        const platform::LocalZone& zone = platform::ReadLocalZone();
         switch (kind) {
             case TextKind::MonthName: text = app.monthNames[app.now->month]; break;
             case TextKind::DayName: text = app.dayNames[app.now->weekday]; break;
             case TextKind::Dollar: text = "$"; break;
             case TextKind::Meridiem: text = app.now->hour < 12 ? "AM" : "PM"; break;
-            case TextKind::ZoneName: text = platform::ReadLocalZone().abbreviation; break;
-            case TextKind::ZoneOffset: length = ZoneOffsetText(platform::ReadLocalZone().offsetSeconds, offset); break;
+            case TextKind::ZoneName: text = zone.abbreviation; break;
+            case TextKind::ZoneOffset: length = ZoneOffsetText(zone.offsetSeconds, offset); break;
         }
-        if (text != offset) length = strnlen(text, kNameSize);
+        // A name slot may be full, with no NUL; the zone's name always ends.
+        if (text != offset) length = strnlen(text, kind == TextKind::ZoneName ? sizeof zone.abbreviation : kNameSize);
         if (width != kNoWidth) length = PrefixBytes(text, length, static_cast<size_t>(width));
         writer.Append(text, length);
     }

@@ -77,10 +77,11 @@ int MessageBox(HWND owner, const char* text, const char* caption, UINT type);
 namespace platform {
 
 // The local time zone at the time of the last ReadLocalTime: its abbreviation
-// as the system names it ("CET", "EDT", "+03"; empty where it names none) and
-// its offset east of UTC in seconds.
+// as the system names it ("CET", "EDT", "+03"; Windows gives its full name,
+// "W. Europe Standard Time", unless TZ names one; empty where it names none)
+// and its offset east of UTC in seconds.
 struct LocalZone {
-    char abbreviation[16];
+    char abbreviation[32];
     int32_t offsetSeconds;
 };
 const LocalZone& ReadLocalZone();

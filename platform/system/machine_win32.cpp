@@ -151,10 +151,12 @@ void LocalTime(int64_t second, std::tm& local) {
 // Windows names its zones in full ("W. Europe Standard Time") unless TZ
 // gives a short name; either is what the system calls the zone.
 void ZoneAbbreviation(const std::tm& local, char* text, size_t size) {
-    size_t length = 0;
     if (size == 0) return;
-    if (_get_tzname(&length, text, size, local.tm_isdst > 0 ? 1 : 0) != 0) text[0] = '\0';
-    text[size - 1] = '\0';
+    const char* name = _tzname[local.tm_isdst > 0 ? 1 : 0];
+    if (name == nullptr) name = "";
+    size_t length = strnlen(name, size - 1);
+    std::memcpy(text, name, length);
+    text[length] = '\0';
 }
 
 int64_t FreeMemoryBytes() {
