@@ -366,8 +366,8 @@ constexpr int kNoWidth = -1;
 // "-0530"), into `text` of at least six bytes; its length is returned.
 size_t ZoneOffsetText(int32_t offsetSeconds, char* text) {
     text[0] = offsetSeconds < 0 ? '-' : '+';
-    int32_t minutes = (offsetSeconds < 0 ? -offsetSeconds : offsetSeconds) / 60;
-    int32_t hours = minutes / 60 % 100;
+    size_t minutes = static_cast<size_t>(offsetSeconds < 0 ? -int64_t{offsetSeconds} : offsetSeconds) / 60;
+    size_t hours = minutes / 60 % 100;
     std::memcpy(text + 1, kDigitPairs.text + 2 * hours, 2);
     std::memcpy(text + 3, kDigitPairs.text + 2 * (minutes % 60), 2);
     return 5;

@@ -108,7 +108,7 @@ int64_t DaysFromCivil(int64_t year, int month, int day) {
 // zone's offset, whichever system gave the fields.
 int64_t SecondsAsUtc(const std::tm& local) {
     int64_t days = DaysFromCivil(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
-    return days * 86400 + local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec;
+    return days * 86400 + int64_t{local.tm_hour} * 3600 + int64_t{local.tm_min} * 60 + local.tm_sec;
 }
 
 void Convert(int64_t second) {
