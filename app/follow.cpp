@@ -7,13 +7,13 @@
 #include <cerrno>
 #include <cstring>
 
-#include "app/app_state.h"
 #include "format/expand_format.h"
 #include "platform/profile.h"
 #include "platform/system.h"
 #include "platform/utf8.h"
 #include "settings/names.h"
 #include "settings/settings.h"
+#include "state/app_state.h"
 
 namespace {
 

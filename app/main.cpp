@@ -7,18 +7,18 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/app_state.h"
 #include "app/follow.h"
 #include "app/options.h"
 #include "app/winmain.h"
 #include "format/expand_format.h"
-#include "platform/display/display_driver.h"
+#include "platform/display.h"
 #include "platform/metrics.h"
 #include "platform/profile.h"
 #include "platform/system.h"
 #include "resources/resources.h"
 #include "settings/names.h"
 #include "settings/settings.h"
+#include "state/app_state.h"
 
 namespace {
 
@@ -66,7 +66,7 @@ bool ChooseScale(const CommandLine& line, double screenDpi) {
 
 int RunClock(const CommandLine& line) {
     if (line.displayDriver == nullptr && !platform::SelectDisplayDriver(platform::DefaultDisplayDriver())) return 1;
-    if (!ChooseScale(line, platform::Display().ScreenDpi())) return 2;
+    if (!ChooseScale(line, platform::ScreenDpi())) return 2;
     InstallProgramResources();
     int exitCode = WinMain(HINSTANCE{1}, HINSTANCE{}, "", SW_SHOWNORMAL);
     platform::FlushProfiles();

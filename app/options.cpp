@@ -5,8 +5,9 @@
 #include "app/options.h"
 
 #include <cstring>
+#include <initializer_list>
 
-#include "platform/display/display_driver.h"
+#include "platform/display.h"
 #include "platform/metrics.h"
 
 namespace {

@@ -7,9 +7,9 @@
 
 #include <cstring>
 
-#include "app/app_state.h"
 #include "format/chime_alarm.h"
 #include "platform/utf8.h"
+#include "state/app_state.h"
 
 namespace {
 
@@ -63,6 +63,9 @@ public:
         limit = cursor;
         full = true;
     }
+
+    // True once nothing more can be added.
+    bool Full() const { return cursor == limit; }
 
     void Finish() {
         if (!full && cursor < out + kDisplayLimit) *cursor++ = ' ';
@@ -195,14 +198,55 @@ int DriveNumber(char drive) {
     return (number >= 0 && number <= 26) ? number : -1;
 }
 
-int64_t DiskFreeBytes(int drive) {
-    DiskFreeSpace space{};
-    if (drive < 0 || !GetDiskFreeSpace(static_cast<uint16_t>(drive), &space)) return kNoValue;
-    return static_cast<int64_t>(space.freeClusters * space.sectorsPerCluster * space.bytesPerSector);
-}
+// The machine's figures as the current expansion has read them. A format
+// may show the same figure several times ("$Kb Kb, $MM MB" reads the free
+// memory, "$DK:C K, $DM:C M" the same disk), and the line is one moment:
+// each source is asked once an expansion, at its first token, and its
+// other tokens take that answer. BeginExpansion forgets them all.
+class MachineReadings {
+    static constexpr int kDrives = 27;  // the current drive and A: to Z:
+    static constexpr int kMemory = kDrives;
+
+public:
+    void Forget() { readMask = 0; }
+
+    // The platform answers both of GetFreeSpace's flags from its one
+    // free-memory figure, so the first memory token's answer serves all.
+    int64_t FreeMemory(UINT flag) {
+        if (!Read(kMemory)) Keep(kMemory, GetFreeSpace(flag));
+        return figures[kMemory];
+    }
+
+    int64_t DiskFree(int drive) {
+        if (drive < 0 || drive >= kDrives) return kNoValue;
+        if (!Read(drive)) Keep(drive, AskDisk(drive));
+        return figures[drive];
+    }
+
+private:
+    static int64_t AskDisk(int drive) {
+        DiskFreeSpace space{};
+        if (!GetDiskFreeSpace(static_cast<uint16_t>(drive), &space)) return kNoValue;
+        return static_cast<int64_t>(space.freeClusters * space.sectorsPerCluster * space.bytesPerSector);
+    }
+
+    bool Read(int slot) const { return (readMask >> slot & 1) != 0; }
+
+    void Keep(int slot, int64_t figure) {
+        figures[slot] = figure;
+        readMask |= uint64_t{1} << slot;
+    }
+
+    uint64_t readMask = 0;
+    int64_t figures[kDrives + 1] = {};
+};
+
+MachineReadings readings;
+
+int64_t DiskFreeBytes(int drive) { return readings.DiskFree(drive); }
 
 int64_t FreeMemoryShifted(UINT flag, int shift) {
-    int64_t bytes = GetFreeSpace(flag);
+    int64_t bytes = readings.FreeMemory(flag);
     return bytes < 0 ? kNoValue : bytes >> shift;
 }
 
@@ -313,7 +357,12 @@ public:
 
     // The figure of a numeric token; kNoValue when it has none. `resumeAt`
     // is where the format goes on after the token (for the memo).
-    int64_t Figure(Quantity quantity, int drive, size_t /*resumeAt*/) { return ValueOf(quantity, drive); }
+    // A figure past the end of a full line writes nothing whatever its
+    // value, so its source is not asked.
+    int64_t Figure(Quantity quantity, int drive, size_t /*resumeAt*/) {
+        return writer.Full() ? 0 : ValueOf(quantity, drive);
+    }
+    bool Full() const { return writer.Full(); }
     void Number(int64_t value, int minimumDigits) { WriteNumber(writer, value, minimumDigits); }
 
     // A month or day name, cut to `width` characters when there is one.
@@ -516,7 +565,8 @@ public:
                     output.Number(TimeValue(static_cast<Quantity>(piece->argument)), piece->digits);
                     break;
                 case Kind::Figure: {
-                    int64_t value = ValueOf(static_cast<Quantity>(piece->argument), piece->drive - 1);
+                    int64_t value = output.Full() ? 0
+                                                  : ValueOf(static_cast<Quantity>(piece->argument), piece->drive - 1);
                     if (value == kNoValue) {
                         FormatScanner<DisplayOutput>(text, piece->resumeAt, output, resourceTokens)
                             .RunAfterMissingFigure();
@@ -611,7 +661,10 @@ FormatMemo memo;
 
 bool ResourceTokensReported() { return HIBYTE(LOWORD(GetVersion())) >= 10; }
 
+// The figures are read after the chime and alarm check: an alarm box held
+// open there runs expansions of its own.
 void Expand(const char* format, char* out, bool resourceTokens) {
+    readings.Forget();
     if (memo.Holds(format, resourceTokens)) {
         memo.Run(out);
         return;
@@ -646,6 +699,7 @@ void ExpandFormatQuietly(const char* format, char* out) { Expand(format, out, Be
 
 void ExpandFormatByScanningForTesting(const char* format, char* out) {
     bool resourceTokens = BeginExpansion(out);
+    readings.Forget();
     DisplayOutput output(out);
     FormatScanner<DisplayOutput>(format, 0, output, resourceTokens).Run();
 }

@@ -151,9 +151,12 @@ void SetResourceReporters(ResourceReporter freeUserPercent, ResourceReporter fre
 void SetReportedVersionForTesting(DWORD version);
 
 // Lets a test fix the machine figures: a free-memory figure (kRealFigure
-// restores the machine's) and a disk query (null restores the real one).
+// restores the machine's) or a query for it that the test can count, and a
+// disk query (null restores the real one).
 constexpr int64_t kRealFigure = INT64_MIN;
 void SetFreeMemoryForTesting(int64_t bytes);
+using MemoryQuery = int64_t (*)();
+void SetFreeMemoryQueryForTesting(MemoryQuery query);
 using DiskQuery = BOOL (*)(uint16_t drive, DiskFreeSpace* space);
 void SetDiskQueryForTesting(DiskQuery query);
 

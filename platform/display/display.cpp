@@ -2,6 +2,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/display.h"
 #include "platform/display/display_driver.h"
 #include "platform/display/headless.h"
 #include "platform/display/win32/win32.h"
@@ -51,5 +52,7 @@ const char* DefaultDisplayDriver() { return kDrivers[0].info.name; }
 int DisplayDriverCount() { return kDriverCount; }
 
 const DisplayDriverInfo& DisplayDriverAt(int index) { return kDrivers[index].info; }
+
+double ScreenDpi() { return Display().ScreenDpi(); }
 
 }  // namespace platform

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "platform/display.h"
 #include "platform/gdi/surface.h"
 #include "platform/types.h"
 
@@ -100,19 +101,5 @@ public:
 // box) to the system layer.
 DisplayDriver& Display();
 void InstallDisplay(DisplayDriver* driver);
-
-// Start-up's choice of display by name ("headless"); false for a name that
-// names no driver of this build.
-bool SelectDisplayDriver(const char* name);
-const char* DefaultDisplayDriver();
-
-// The drivers of this build, the default (index 0) first, each with a few
-// words on what it shows on, for a program's help.
-struct DisplayDriverInfo {
-    const char* name;
-    const char* description;
-};
-int DisplayDriverCount();
-const DisplayDriverInfo& DisplayDriverAt(int index);
 
 }  // namespace platform

@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "app/app_state.h"
 #include "app/clock_window.h"
 #include "app/winmain.h"
 #include "platform/display/headless.h"
@@ -20,6 +19,7 @@
 #include "platform/profile.h"
 #include "platform/system/log.h"
 #include "resources/resources.h"
+#include "state/app_state.h"
 #include "tests/support/clock_scene.h"
 #include "tests/support/held_lock.h"
 #include "tests/support/temp_folder.h"

@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "app/app_state.h"
 #include "dialogs/dialogs.h"
 #include "format/expand_format.h"
 #include "platform/dialogs.h"
@@ -20,6 +19,7 @@
 #include "resources/resources.h"
 #include "settings/names.h"
 #include "settings/settings.h"
+#include "state/app_state.h"
 #include "tests/support/temp_folder.h"
 
 namespace {

@@ -309,6 +309,51 @@ TEST_F(ExpandFormatMemoTest, FollowsAFigureThatComesAndGoes) {
     diskCPresent = true;
 }
 
+int memoryReads = 0;
+int diskReads = 0;
+
+// Each read of the free memory gives a kilobyte more than the one before.
+int64_t CountedMemory() { return (900 + memoryReads++) * 1024; }
+
+BOOL CountedDisks(uint16_t drive, DiskFreeSpace* space) {
+    ++diskReads;
+    return testing_support::FakeDisks(drive, space);
+}
+
+// A line is one moment: each source is read once an expansion however many
+// tokens show it, and not at all for a token past the line's last byte.
+TEST_F(ExpandFormatMemoTest, ReadsEachSourceOnceAnExpansion) {
+    platform::SetFreeMemoryForTesting(platform::kRealFigure);
+    platform::SetFreeMemoryQueryForTesting(CountedMemory);
+    platform::SetDiskQueryForTesting(CountedDisks);
+    struct ReadCase {
+        std::string format;
+        int memory;
+        int disks;
+    };
+    const ReadCase cases[] = {
+        {"$Kb Kb $MM MB $MB $By $kb", 1, 0},
+        {"$DK:C $DM:c $DB:C $DB:@ $DB:@5", 0, 2},
+        {"$DB:Q $DB:Q|$DB:[", 0, 1},  // a missing drive is asked once; no drive, never
+        {std::string(98, 'a') + "$Kb $DB:C", 0, 0},
+        {std::string(97, 'a') + "$DB:C $Kb", 0, 1},  // cut to its first digit
+    };
+    for (const ReadCase& c : cases) {
+        // The memo's run, the same run again, and the scan: each reads anew.
+        for (int expansion = 0; expansion < 3; ++expansion) {
+            memoryReads = 0;
+            diskReads = 0;
+            if (expansion < 2) Expand(c.format.c_str());
+            else Scanned(c.format.c_str());
+            EXPECT_EQ(memoryReads, c.memory) << c.format;
+            EXPECT_EQ(diskReads, c.disks) << c.format;
+        }
+    }
+    memoryReads = 0;
+    EXPECT_EQ(Expand("$Kb|$MB|$Kb"), " 900|921600|900 ");
+    EXPECT_EQ(Expand("$Kb|$MB|$Kb"), " 901|922624|901 ");
+}
+
 // Between expansions of the same format the names, the version and the
 // time may change; the memo keeps none of them.
 TEST_F(ExpandFormatMemoTest, ReadsNamesVersionAndTimeAtEachExpansion) {
