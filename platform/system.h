@@ -99,6 +99,12 @@ bool WaitUntil(int64_t deadlineMilliseconds);
 void CatchStopSignals();
 bool StopRequested();
 
+// After a write to a pipe or file failed: true when it failed because the
+// pipe's reader went away, which a program that writes for a reader takes
+// as its normal end. POSIX says EPIPE; Windows C libraries say EINVAL and
+// leave the pipe's own fault in the system's last error.
+bool WriteFailedForGoneReader();
+
 // The signals that ask a running program for something short of a stop:
 // SIGUSR1 for a fresh report at once (status bars send it), SIGHUP to read
 // its configuration again. Once caught, each ends a wait early and is told

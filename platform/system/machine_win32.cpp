@@ -3,6 +3,7 @@
 // the console's Ctrl+C and close as stop requests.
 #include <windows.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -33,6 +34,14 @@ void CatchStopSignals() {
 }
 
 bool StopRequested() { return stopRequested != 0; }
+
+// A pipe whose reader closed its end: WriteFile fails with one of these
+// (Wine says the pipe is not connected), which the C library turns into
+// EINVAL.
+bool WriteFailedForGoneReader() {
+    DWORD error = GetLastError();
+    return errno == EPIPE || error == ERROR_NO_DATA || error == ERROR_BROKEN_PIPE || error == ERROR_PIPE_NOT_CONNECTED;
+}
 
 namespace {
 

@@ -87,6 +87,12 @@ def full_device(program, home):
               result.stderr)
 
 
+def version(program, home):
+    """One version everywhere: the one the setup dialog's caption shows."""
+    shown = run(program, "--version", home=home)
+    check("--version", shown.returncode == 0 and shown.stdout == "devezar 2.02\n", shown.stdout)
+
+
 def help_text(program, home):
     """--help names the display drivers this build has, and the line's cut."""
     shown = run(program, "--help", home=home)
@@ -183,6 +189,7 @@ def main():
         wrong_words(program, home)
         full_device(program, home)
         help_text(program, home)
+        version(program, home)
         expand_only_reads(program, home)
         special_settings_files(program, home)
     for failure in failures:
