@@ -1,6 +1,7 @@
 #include "platform/gdi/face_file_memo.h"
 
 #include "platform/gdi/font_face.h"
+#include "platform/program_names.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -87,12 +88,16 @@ std::string Environment() {
     return text;
 }
 
+// $XDG_CACHE_HOME/NAME, else ~/.cache/NAME, NAME the folder name the
+// program told; none when it told none.
 std::string MemoFolder() {
+    std::string name = ProgramFolderName();
+    if (name.empty()) return {};
     const char* cacheHome = Variable("XDG_CACHE_HOME");
-    if (cacheHome[0] == '/') return std::string(cacheHome) + "/devezar";
+    if (cacheHome[0] == '/') return std::string(cacheHome) + "/" + name;
     const char* home = Variable("HOME");
     if (home[0] == '\0') return {};
-    return std::string(home) + "/.cache/devezar";
+    return std::string(home) + "/.cache/" + name;
 }
 
 // The cache folder is used only when it is the user's and no one else can

@@ -14,6 +14,7 @@
 #include <limits>
 
 #include "platform/profile/profile_disk_system.h"
+#include "platform/program_names.h"
 
 namespace platform {
 
@@ -204,16 +205,18 @@ DiskResult ResolveTarget(const std::string& path, std::string& target) {
 }
 
 std::string DefaultProfileFolder() {
+    std::string name = ProgramFolderName();
+    if (name.empty()) return {};
     const char* configHome = std::getenv("XDG_CONFIG_HOME");
     // Relative values are meaningless to the XDG layout and are ignored.
-    if (configHome != nullptr && configHome[0] == '/') return std::string(configHome) + "/devezar";
+    if (configHome != nullptr && configHome[0] == '/') return std::string(configHome) + "/" + name;
     const char* home = std::getenv("HOME");
     if (home == nullptr || home[0] == '\0') {
         const passwd* entry = getpwuid(getuid());
         home = entry != nullptr ? entry->pw_dir : nullptr;
     }
     if (home == nullptr || home[0] == '\0') return {};
-    return std::string(home) + "/.config/devezar";
+    return std::string(home) + "/.config/" + name;
 }
 
 std::string FolderOf(const std::string& path) {

@@ -11,6 +11,7 @@
 
 #include "platform/profile/profile_disk.h"
 #include "platform/profile/profile_disk_system.h"
+#include "platform/program_names.h"
 
 namespace platform {
 namespace {
@@ -230,9 +231,10 @@ DiskResult ResolveTarget(const std::string& path, std::string& target) {
 }
 
 std::string DefaultProfileFolder() {
+    std::string name = ProgramFolderName();
     const wchar_t* appData = _wgetenv(L"APPDATA");
-    if (appData == nullptr || appData[0] == L'\0') return {};
-    return Narrow(appData) + "\\devezar";
+    if (name.empty() || appData == nullptr || appData[0] == L'\0') return {};
+    return Narrow(appData) + "\\" + name;
 }
 
 std::string FolderOf(const std::string& path) {

@@ -24,6 +24,7 @@
 #include "platform/profile.h"
 #include "platform/profile/profile_store.h"
 #include "platform/profile/profile_testing.h"
+#include "platform/program_names.h"
 #include "platform/system.h"
 #include "tests/platform/profile/profile_fixture.h"
 #include "tests/support/held_lock.h"
@@ -519,26 +520,31 @@ private:
     std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
 };
 
+// The folder is named as the program told; untold, there is none.
 TEST_F(ProfileSyncTest, FolderComesFromXdgConfigHomeThenHome) {
     EnvironmentOverride environment;
     platform::SetProfileFolder(nullptr);
+    EXPECT_STREQ(platform::ProfileFolder(), "");
+    EXPECT_FALSE(WritePrivateProfileString("A", "k", "v", "test.ini"));
+    platform::SetProgramNames({.folder = "someclock", .variablePrefix = "SOMECLOCK_"});
     std::string configHome = folder.File("deep/config");
     environment.Set("XDG_CONFIG_HOME", configHome.c_str());
-    EXPECT_EQ(std::string(platform::ProfileFolder()), configHome + "/devezar");
+    EXPECT_EQ(std::string(platform::ProfileFolder()), configHome + "/someclock");
     WritePrivateProfileString("A", "k", "v", "test.ini");
     platform::SyncProfiles();
-    EXPECT_EQ(folder.Read("deep/config/devezar/test.ini"), "[A]\nk=v\n");
+    EXPECT_EQ(folder.Read("deep/config/someclock/test.ini"), "[A]\nk=v\n");
 
     environment.Set("XDG_CONFIG_HOME", "relative/config");
     environment.Set("HOME", "/home/somebody");
-    EXPECT_STREQ(platform::ProfileFolder(), "/home/somebody/.config/devezar");
+    EXPECT_STREQ(platform::ProfileFolder(), "/home/somebody/.config/someclock");
     environment.Set("XDG_CONFIG_HOME", nullptr);
-    EXPECT_STREQ(platform::ProfileFolder(), "/home/somebody/.config/devezar");
+    EXPECT_STREQ(platform::ProfileFolder(), "/home/somebody/.config/someclock");
     environment.Set("HOME", nullptr);
-    EXPECT_TRUE(std::string(platform::ProfileFolder()).ends_with("/.config/devezar"));
+    EXPECT_TRUE(std::string(platform::ProfileFolder()).ends_with("/.config/someclock"));
 
     platform::SetProfileFolder(folder.path().c_str());
     EXPECT_EQ(std::string(platform::ProfileFolder()), folder.path());
+    platform::SetProgramNames({});
 }
 
 }  // namespace
