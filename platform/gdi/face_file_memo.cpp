@@ -18,7 +18,8 @@ namespace platform {
 
 namespace {
 
-constexpr const char* kHeader = "devezar faces 1";
+// The layout's name and number; the program's name is in the folder.
+constexpr const char* kHeader = "face memo 1";
 // A memo holds a few lines a face and a size; anything larger is not ours.
 constexpr long long kMaxMemoBytes = 1 << 20;
 // The figures a memo may hold: an em of up to 4096 pixels (in 1/64 pixel),

@@ -249,9 +249,10 @@ std::string FolderOf(const std::string& path) {
 // it that exists only while it is held: opened to be deleted on close, it
 // goes when the holder ends, even when the holder is killed. An open that
 // meets the file of a holder on its way out (deleted, not yet gone) is busy
-// as well.
+// as well. The file is named after the program (".devezar.lock").
 FolderLock::FolderLock(const std::string& folder) {
-    std::wstring path = Wide(folder + "/.devezar.lock");
+    std::string name = ProgramFolderName();
+    std::wstring path = Wide(folder + "/." + (name.empty() ? std::string("profile") : name) + ".lock");
     Handle file(CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, kShareAll, nullptr, OPEN_ALWAYS,
                             FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr));
     if (!file.Valid()) {

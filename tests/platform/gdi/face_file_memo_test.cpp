@@ -114,7 +114,7 @@ TEST_F(FaceFileMemo, DamagedFilesAreIgnored) {
     ASSERT_NE(good.find("face 0 sans\t"), std::string::npos);
     const std::string cases[] = {
         "",
-        "devezar faces 0\n" + good.substr(good.find('\n') + 1),  // another layout
+        "face memo 0\n" + good.substr(good.find('\n') + 1),      // another layout
         good.substr(0, good.size() - 1),                         // the last line cut short
         good + "face x sans\t/x.ttf\n",                          // a line that does not parse
         good.substr(0, good.find("face ")),                      // watched paths, no faces
