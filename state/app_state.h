@@ -116,7 +116,7 @@ constexpr const char* VariableCatalog[kVariableCount] = {
     "$D      \tDay name",
     "$m      \tMonth",
     "$d      \tDay",
-    "$a      \tYear",
+    "$a      \tYear-1900 ($a2: 00-99)",
     "$h      \tHour",
     "$n      \tMinute",
     "$s      \tSecond",

@@ -72,6 +72,32 @@ def wrong_words(program, home):
     check("-- alone ends the options", ended.returncode == 0 and ended.stdout == "$\n", ended)
 
 
+def full_device(program, home):
+    """Output that cannot be written is a failure, said in one line."""
+    if not os.path.exists("/dev/full"):
+        return
+    for arguments in (["--help"], ["--version"], ["--expand", "$h2:$n2"]):
+        environment = dict(os.environ, HOME=home, XDG_CONFIG_HOME=os.path.join(home, "config"))
+        with open("/dev/full", "w") as full:
+            result = subprocess.run([program, *arguments], env=environment, stdout=full, stderr=subprocess.PIPE,
+                                    text=True, timeout=20)
+        lines = result.stderr.splitlines()
+        check(f"{arguments} into a full device exit code", result.returncode == 1, result.returncode)
+        check(f"{arguments} into a full device says so once", len(lines) == 1 and "cannot write" in lines[0],
+              result.stderr)
+
+
+def help_text(program, home):
+    """--help names the display drivers this build has, and the line's cut."""
+    shown = run(program, "--help", home=home)
+    check("--help exit code", shown.returncode == 0, shown.returncode)
+    drivers = [line.split()[0] for line in shown.stdout.splitlines() if line.startswith(" " * 24)]
+    check("--help lists the headless driver last", drivers[-1:] == ["headless"], drivers)
+    if sys.platform != "win32":
+        check("--help lists no Windows driver here", "win32" not in shown.stdout, shown.stdout)
+    check("--help says where a line is cut", "99 bytes" in shown.stdout, shown.stdout)
+
+
 def expand_only_reads(program, home):
     settings = os.path.join(home, "settings")
     first = run(program, "--config-dir", os.path.join(settings, "new"), "--expand", home=home)
@@ -155,6 +181,8 @@ def main():
     program = sys.argv[1]
     with tempfile.TemporaryDirectory(prefix="devezar-cli-") as home:
         wrong_words(program, home)
+        full_device(program, home)
+        help_text(program, home)
         expand_only_reads(program, home)
         special_settings_files(program, home)
     for failure in failures:

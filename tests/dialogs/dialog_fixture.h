@@ -82,8 +82,11 @@ protected:
     static void Repeat() { --next; }
 
     std::string File() const { return folder.Read("devezar.ini"); }
+    // Whole lines, whatever their line end (CR LF in a file written on Windows).
     bool FileHas(const std::string& line) const {
-        return ("\n" + File()).find("\n" + line + "\n") != std::string::npos;
+        std::string file = File();
+        std::erase(file, '\r');
+        return ("\n" + file).find("\n" + line + "\n") != std::string::npos;
     }
 
     static HWND Front(const char* title) { return headless::FindWindowByTitle(title); }

@@ -301,6 +301,30 @@ TEST_F(FormatsDialogTest, OkAddsThePendingTextFirst) {
     }
 }
 
+// A format text deleted from the field by mistake comes back with Ctrl+Z.
+TEST_F(FormatsDialogTest, ATextDeletedByMistakeComesBackWithUndo) {
+    static std::string deleted, undone;
+    RunClock(Then(OpenEditor(), {
+                                    [] { ClickRow(Formats(), kFormatsList, 1); },
+                                    [] {
+                                        ClickItem(Formats(), kFormatsEditField);
+                                        headless::TapKey('A', {.control = true});
+                                        headless::TapKey(VK_DELETE);
+                                    },
+                                    [] {
+                                        deleted = ItemText(Formats(), kFormatsEditField);
+                                        headless::TapKey('Z', {.control = true});
+                                    },
+                                    [] {
+                                        undone = ItemText(Formats(), kFormatsEditField);
+                                        ClickItem(Formats(), IDCANCEL);
+                                    },
+                                    [] { ClickItem(SetupBox(), IDCANCEL); },
+                                }));
+    EXPECT_EQ(deleted, "");
+    EXPECT_EQ(undone, DefaultFormats[1]);
+}
+
 TEST_F(FormatsDialogTest, DeletingEveryRowRemovesTheSectionAndTheSetupListIsEmpty) {
     WriteSettings("Format7=1\nBeep=0\nTop=1\n", 2);
     static size_t setupRows;
