@@ -167,7 +167,7 @@ bool ParseWatched(const std::string& line, Watched* watched) {
     long long seconds = 0;
     long nanoseconds = 0;
     if (std::sscanf(line.c_str(), "watch %lld %ld %1023[^\n]", &seconds, &nanoseconds, path) != 3) return false;
-    if (seconds < -1 || nanoseconds < 0 || nanoseconds > 999999999) return false;
+    if (nanoseconds < 0 || nanoseconds > 999999999) return false;
     watched->path = path;
     watched->seconds = seconds;
     watched->nanoseconds = nanoseconds;
