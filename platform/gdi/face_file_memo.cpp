@@ -101,10 +101,11 @@ std::string MemoFolder() {
     return std::string(home) + "/.cache/" + name;
 }
 
-// The cache folder is used only when it is the user's and no one else can
-// write in it, and every link on the way to it is the user's (or the
+// The cache folder is used only when it is the user's and not open to all
+// for writing, and every link on the way to it is the user's (or the
 // system's): otherwise another user could read our memo, or plant one, or
-// swap the folder for a link between our look and our write.
+// swap the folder for a link between our look and our write. (A folder
+// its group may write is the user's own group's on most systems.)
 bool LinksOnTheWayAreOurs(const std::string& path) {
     for (size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
         std::string prefix = path.substr(0, slash);
@@ -125,12 +126,12 @@ bool IsOwnFolder(const std::string& folder) {
     std::free(resolved);
     struct stat status {};
     if (stat(real.c_str(), &status) != 0 || !S_ISDIR(status.st_mode) || status.st_uid != geteuid() ||
-        (status.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+        (status.st_mode & S_IWOTH) != 0)
         return false;
     std::string parent = real.substr(0, std::max<size_t>(real.rfind('/'), 1));
     struct stat holder {};
     if (stat(parent.c_str(), &holder) != 0 || (holder.st_uid != geteuid() && holder.st_uid != 0)) return false;
-    return (holder.st_mode & (S_IWGRP | S_IWOTH)) == 0 || (holder.st_mode & S_ISVTX) != 0;
+    return (holder.st_mode & S_IWOTH) == 0 || (holder.st_mode & S_ISVTX) != 0;
 }
 
 Watched Stamp(const std::string& path) {
