@@ -250,7 +250,10 @@ TEST_F(ProfileSyncTest, ASpecialFileIsNeitherReadNorReplaced) {
         platform::SyncProfiles();
         platform::FlushProfiles();
         std::string output = capture.Stop();
-        EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 1) << c.name << ": " << output;
+        // Saving through a link to root's device is refused as well, in a
+        // line of its own, to anyone but root.
+        bool othersLink = fs::is_symlink(folder.File("test.ini")) && geteuid() != 0;
+        EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), othersLink ? 2 : 1) << c.name << ": " << output;
         EXPECT_NE(output.find("cannot read " + folder.File("test.ini") + ": it is not a regular file"),
                   std::string::npos)
             << c.name << ": " << output;
