@@ -1,6 +1,7 @@
-// Windows has neither SIGUSR1 nor SIGHUP: no wake signal ever comes. Apart
-// from machine_win32.cpp, as WakeSignal is of our system.h, which no file
-// that includes <windows.h> may include.
+// Windows has no signals that ask a running program to wake: the wake
+// signals are never caught there and never waiting. A file of its own, as
+// the WakeSignal type is ours (platform/system.h) and machine_win32.cpp
+// speaks <windows.h>.
 #include "platform/system.h"
 
 namespace platform {

@@ -162,11 +162,12 @@ TEST_F(FormatsDialogTest, ASaveWhileTheEditorIsOpenKeepsTheOtherFormats) {
         EXPECT_EQ(keys[static_cast<size_t>(i)], std::to_string(i + 1) + "=" + DefaultFormats[i]);
 }
 
-#ifndef _WIN32  // the other clock is a fork of this one
 // Two clocks on one file, both with the editor open on the nine formats.
 // The other clock (a copy of this one from the moment both editors show the
 // list) deletes the second format and adds one; then this clock deletes the
-// first and adds one. Each clock's OK rests on what the other wrote.
+// first and adds one. Each clock's OK rests on what the other wrote. The
+// copy is a fork, which Windows has not.
+#ifndef _WIN32
 TEST_F(FormatsDialogTest, TwoEditorsOnOneFileKeepEachOthersChanges) {
     static std::vector<std::function<void()>> otherClock = {
         [] { ClickRow(Formats(), kFormatsList, 1); },
@@ -213,7 +214,6 @@ TEST_F(FormatsDialogTest, TwoEditorsOnOneFileKeepEachOthersChanges) {
     for (size_t i = 0; i < keys.size(); ++i) EXPECT_EQ(keys[i], std::to_string(i + 1) + "=" + expected[i]);
     EXPECT_EQ(app.formatNumber, 1);  // the third default, selected, now first
 }
-
 #endif
 
 // formatNumber 5 with three formats names no row: formats added at 4 and 5
