@@ -46,7 +46,7 @@ UINT GetFreeSystemResources(UINT kind);
 // Free space of a drive, as the disk services describe it: drive 0 is the
 // current drive (the file system of the current directory), 1 is A:, 3 is C:
 // (the root file system). Any letter X can be mapped to a folder with the
-// environment variable DEVEZAR_DRIVE_X. The counts are 64-bit.
+// environment variable PREFIX DRIVE_X (program_names.h). The counts are 64-bit.
 struct DiskFreeSpace {
     uint64_t sectorsPerCluster;
     uint64_t freeClusters;
