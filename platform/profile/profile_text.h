@@ -80,6 +80,7 @@ private:
     void AppendSection(std::string_view section, std::string_view key, std::string_view value);
     void InsertLine(size_t position, Line line);
     void DropTrailingBlankLines();
+    void JoinSplitLineEnds();
 
     std::vector<Line> lines;
     size_t byteOrderMarks = 0;
