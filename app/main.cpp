@@ -2,6 +2,7 @@
 // service at the settings folder, picks the display and hands over to
 // WinMain; or prints the clock's line once for --expand, or every second
 // for --follow.
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -21,6 +22,13 @@
 
 namespace {
 
+// What was printed must reach its file: a full disk is a failure, said once.
+int FinishOutput() {
+    if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0) return 0;
+    std::fprintf(stderr, "devezar: cannot write the output: %s\n", std::strerror(errno));
+    return 1;
+}
+
 // Prints the display text without the space the expansion adds at each end.
 // Without a format of its own it shows the selected one of the settings.
 // It only reads them: a first run's defaults stay in memory, and no folder
@@ -38,7 +46,7 @@ int PrintExpansion(const char* format) {
     size_t length = std::strlen(text);
     if (length > 0 && text[length - 1] == ' ') --length;
     std::printf("%.*s\n", static_cast<int>(length), text);
-    return 0;
+    return FinishOutput();
 }
 
 // The scale factor from the command line (checked as it was read), else
@@ -93,8 +101,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     switch (line.mode) {
-        case CommandLine::Mode::Help: std::fputs(kUsage, stdout); return 0;
-        case CommandLine::Mode::Version: std::printf("devezar %s\n", DEVEZAR_VERSION); return 0;
+        case CommandLine::Mode::Help: WriteUsage(stdout); return FinishOutput();
+        case CommandLine::Mode::Version: std::printf("devezar %s\n", DEVEZAR_VERSION); return FinishOutput();
         case CommandLine::Mode::Error:
             std::fprintf(stderr, "devezar: %s: %s (try 'devezar --help')\n", line.error, line.errorArgument);
             return 2;

@@ -11,6 +11,15 @@ bool SelectDisplayDriver(const char* name);
 // headless.
 const char* DefaultDisplayDriver();
 
+// The drivers of this build, the default (index 0) first, each with a few
+// words on what it shows on, for a program's help.
+struct DisplayDriverInfo {
+    const char* name;
+    const char* description;
+};
+int DisplayDriverCount();
+const DisplayDriverInfo& DisplayDriverAt(int index);
+
 // The resolution of the screen in dots per inch, as the display in use tells
 // it; 0 when it tells none.
 double ScreenDpi();

@@ -337,7 +337,9 @@ template <typename Procedure>
 void FreeProcInstance(Procedure) {}
 
 // Timers: WM_TIMER with the id in wParam, delivered when no other message
-// waits, never more than one pending per timer.
+// waits, never more than one pending per timer. A period of whole seconds
+// falls due as a second of the wall clock begins, the first time once as
+// many seconds have begun as the period holds; any other counts from now.
 UINT SetTimer(HWND window, UINT id, UINT milliseconds, void* callback);
 BOOL KillTimer(HWND window, UINT id);
 

@@ -6,6 +6,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "platform/system.h"
 #include "platform/types.h"
@@ -69,6 +71,9 @@ struct AppState {
     // The formats editor's number of the selected format: it follows the
     // format through deletions and reaches formatNumber only at OK.
     int16_t formatsNumber = -1;
+    // The format list as the editor opened with it, to tell its own changes
+    // from another clock's at OK.
+    std::vector<std::string> formatsSeen;
     // Set while the setup dialog fills its previews: an expansion may open
     // the alarm's box, under which the dialog's commands wait for the fill.
     bool setupFilling = false;
@@ -111,7 +116,7 @@ constexpr const char* VariableCatalog[kVariableCount] = {
     "$D      \tDay name",
     "$m      \tMonth",
     "$d      \tDay",
-    "$a      \tYear",
+    "$a      \tYear-1900 ($a2: 00-99)",
     "$h      \tHour",
     "$n      \tMinute",
     "$s      \tSecond",

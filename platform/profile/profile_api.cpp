@@ -112,9 +112,12 @@ BOOL WritePrivateProfileString(const char* section, const char* key, const char*
     platform::CachedProfile* profile = platform::FindProfile(fileName);
     if (profile == nullptr) return FALSE;
     if (section == nullptr) {
-        // All three null is the classic way to ask for the cache to be flushed.
+        // All three null is the classic way to ask for the cache to be
+        // flushed: what is pending is written, and what another process
+        // wrote to the file since it was last looked at is read now.
         if (key != nullptr || value != nullptr) return FALSE;
         platform::SyncProfiles();
+        profile->Refresh();
         return TRUE;
     }
     if (key == nullptr) {

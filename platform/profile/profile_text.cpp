@@ -34,6 +34,20 @@ std::string LowerName(std::string_view name) {
     return lower;
 }
 
+// The two names as the index of entries keys them, folded and joined by a
+// line feed; nothing when they do not fit `room`, whose longest names are
+// looked for by a scan.
+constexpr size_t kFoldedNameRoom = 256;
+
+std::optional<std::string_view> FoldedEntryName(std::string_view section, std::string_view key,
+                                                char (&room)[kFoldedNameRoom]) {
+    if (section.size() + 1 + key.size() > sizeof room) return std::nullopt;
+    char* end = std::transform(section.begin(), section.end(), room, LowerAscii);
+    *end++ = '\n';
+    end = std::transform(key.begin(), key.end(), end, LowerAscii);
+    return std::string_view(room, static_cast<size_t>(end - room));
+}
+
 size_t Offset(std::string_view whole, std::string_view part) { return static_cast<size_t>(part.data() - whole.data()); }
 
 // One pair of double quotes around a value keeps blanks at its ends that
@@ -174,9 +188,35 @@ size_t ProfileText::SectionEnd(size_t header) const {
     return line;
 }
 
+void ProfileText::MakeEntryLines() const {
+    if (entryLinesMade) return;
+    entryLines.clear();
+    std::string section;
+    bool inSection = false;
+    for (size_t index = 0; index < lines.size(); ++index) {
+        const Line& line = lines[index];
+        if (line.kind == LineKind::Section) {
+            section = LowerName(line.Name());
+            inSection = true;
+        } else if (inSection && line.kind == LineKind::Entry) {
+            entryLines.emplace(section + '\n' + LowerName(line.Name()), index);  // the first one stays
+        }
+    }
+    entryLinesMade = true;
+}
+
 std::optional<size_t> ProfileText::FindEntry(std::string_view section, std::string_view key) const {
     section = Trim(section);
     key = Trim(key);
+    char room[kFoldedNameRoom];
+    std::optional<std::string_view> name = FoldedEntryName(section, key, room);
+    if (!entryLinesMade || !name) return ScanForEntry(section, key);
+    auto entry = entryLines.find(*name);
+    if (entry == entryLines.end()) return std::nullopt;
+    return entry->second;
+}
+
+std::optional<size_t> ProfileText::ScanForEntry(std::string_view section, std::string_view key) const {
     bool inSection = false;
     for (size_t index = 0; index < lines.size(); ++index) {
         const Line& line = lines[index];
@@ -190,6 +230,7 @@ std::optional<size_t> ProfileText::FindEntry(std::string_view section, std::stri
 }
 
 std::optional<std::string_view> ProfileText::Value(std::string_view section, std::string_view key) const {
+    MakeEntryLines();
     std::optional<size_t> entry = FindEntry(section, key);
     if (!entry) return std::nullopt;
     return lines[*entry].EntryValue();
@@ -268,6 +309,7 @@ void ProfileText::InsertLine(size_t position, Line line) {
     if (position > 0 && lines[position - 1].end.empty()) lines[position - 1].end = newLineEnd;
     lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(position), std::move(line));
     JoinSplitLineEnds();
+    entryLinesMade = false;
 }
 
 // In a file of mixed line ends an edit can put a line that ends in CRs
@@ -308,6 +350,7 @@ void ProfileText::RemoveKey(std::string_view section, std::string_view key) {
     }
     lines.resize(kept);
     JoinSplitLineEnds();
+    entryLinesMade = false;
 }
 
 void ProfileText::RemoveSection(std::string_view section) {
@@ -324,6 +367,7 @@ void ProfileText::RemoveSection(std::string_view section) {
     }
     bool removedLast = kept < lines.size() && inSection;
     lines.resize(kept);
+    entryLinesMade = false;
     if (removedLast) DropTrailingBlankLines();
     JoinSplitLineEnds();
 }

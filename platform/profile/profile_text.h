@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace platform {
@@ -76,11 +77,27 @@ private:
     // first header belong to no section.
     size_t SectionEnd(size_t header) const;
     std::optional<size_t> FindEntry(std::string_view section, std::string_view key) const;
+    std::optional<size_t> ScanForEntry(std::string_view section, std::string_view key) const;
+    void MakeEntryLines() const;
     void AppendEntry(size_t header, std::string_view key, std::string_view value);
     void AppendSection(std::string_view section, std::string_view key, std::string_view value);
     void InsertLine(size_t position, Line line);
     void DropTrailingBlankLines();
     void JoinSplitLineEnds();
+
+    // The line of each entry that answers for its section and key (the
+    // first in the file), by the two names folded to lower case and joined
+    // by a line feed, which no name holds. It is made by the first read
+    // after an edit that added or removed lines, so a run of reads (the
+    // setup dialog reads every stored format) costs one pass over the file
+    // rather than one a read; edits look it up while it is there and scan
+    // the lines otherwise.
+    struct NameHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+    };
+    mutable std::unordered_map<std::string, size_t, NameHash, std::equal_to<>> entryLines;
+    mutable bool entryLinesMade = false;
 
     std::vector<Line> lines;
     size_t byteOrderMarks = 0;

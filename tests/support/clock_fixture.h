@@ -43,6 +43,7 @@ protected:
     void TearDown() override {
         platform::SetMessageBoxHandler(nullptr);
         platform::SetFreeMemoryForTesting(platform::kRealFigure);
+        platform::SetFreeMemoryQueryForTesting(nullptr);
         platform::SetDiskQueryForTesting(nullptr);
         platform::SetResourceReporters(nullptr, nullptr);
         platform::SetReportedVersionForTesting(0);

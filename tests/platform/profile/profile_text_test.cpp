@@ -182,6 +182,33 @@ TEST(ProfileTextTest, ValueAfterEditMatchesAFreshRead) {
     EXPECT_EQ(text.Value("A", "y"), "two lines");
 }
 
+// Reads between edits that add, move and remove lines find what a fresh
+// parse of the same text finds, duplicates and any case included.
+TEST(ProfileTextTest, ReadsBetweenEditsMatchAFreshRead) {
+    ProfileText text = ProfileText::Parse("[A]\nx=1\n[b]\nx=2\ny=3\n[a]\nx=dup\nz=4\n");
+    const std::pair<const char*, const char*> names[] = {{"A", "x"}, {" a ", "Z"}, {"B", "x"},  {"b", "y"},
+                                                         {"C", "w"}, {"A", "new"}, {"b", "new"}};
+    const std::function<void()> edits[] = {
+        [] {},
+        [&] { text.Set("A", "new", "5"); },    // a line inside the first section moves the rest
+        [&] { text.Set("a", "X", "first"); },  // the first duplicate changes in place
+        [&] { text.RemoveKey("A", "x"); },     // every copy goes, the later one too
+        [&] { text.Set("C", "w", "6"); },      // a new section at the end
+        [&] { text.RemoveSection("b"); },
+        [&] { text.Set("b", "new", "7"); },
+        [&] { text.Set(std::string(300, 's'), "k", "long"); },  // names too long for the index
+    };
+    for (const auto& edit : edits) {
+        edit();
+        ProfileText reread = ProfileText::Parse(text.Serialise());
+        for (auto [section, key] : names)
+            EXPECT_EQ(text.Value(section, key), reread.Value(section, key)) << text.Serialise() << section << key;
+    }
+    EXPECT_EQ(text.Value(std::string(300, 's'), "K"), "long");
+    EXPECT_EQ(text.Value("a", "z"), "4");
+    EXPECT_EQ(text.Value("a", "x"), std::nullopt);
+}
+
 TEST(ProfileTextTest, NamesThatWouldBreakTheFileAreRefused) {
     const std::pair<const char*, const char*> refused[] = {
         {"a]b", "k"}, {"a\nb", "k"}, {"a\rb", "k"}, {"A", "a=b"}, {"A", ""},
