@@ -24,7 +24,7 @@ namespace {
 
 constexpr long kEventMask = ExposureMask | KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask |
                             PointerMotionMask | EnterWindowMask | StructureNotifyMask | FocusChangeMask |
-                            VisibilityChangeMask;
+                            VisibilityChangeMask | PropertyChangeMask;
 constexpr int64_t kRaiseInterval = 250;  // two topmost windows must not raise each other in a loop
 
 // The Motif hints: flags (which fields count), functions, decorations.
@@ -138,6 +138,7 @@ void X11Driver::CreateXWindow(NativeState& state, const NativeWindow& window) {
     state.shown = ShownPart(window, state.decorated);
     state.modal = window.modal;
     state.topmost = window.topmost;
+    state.accessory = window.accessory;
     state.requested = RootOrigin(state.rect, state.shown);
     XSetWindowAttributes attributes{};
     attributes.background_pixmap = None;  // we paint every pixel from the surface
@@ -285,8 +286,16 @@ void X11Driver::SetSizeHints(NativeState& state) {
 // Before mapping, the window's own _NET_WM_STATE says how it starts; once
 // mapped, the window manager owns that property and is asked instead.
 void X11Driver::SetInitialState(NativeState& state) {
-    Atom wanted[3];
+    Atom wanted[6];
     int count = 0;
+    if (state.accessory) {
+        wanted[count++] = atoms.netWmStateSkipTaskbar;
+        wanted[count++] = atoms.netWmStateSkipPager;
+        wanted[count++] = atoms.netWmStateSticky;
+        long allDesktops = 0xFFFFFFFF;
+        XChangeProperty(display, state.xid, atoms.netWmDesktop, XA_CARDINAL, 32, PropModeReplace,
+                        reinterpret_cast<unsigned char*>(&allDesktops), 1);
+    }
     if (state.topmost) wanted[count++] = atoms.netWmStateAbove;
     if (state.modal) wanted[count++] = atoms.netWmStateModal;
     if (state.urgent) wanted[count++] = atoms.netWmStateDemandsAttention;
@@ -408,6 +417,8 @@ void X11Driver::Mapped(NativeState& state) {
     state.mapAskedAt = -1;
     state.placing = true;
     state.askedAgain = false;
+    InputEvent moved;
+    if (Placed(state, RootPosition(state), &moved)) Queue(moved);
     if (!state.takeFocus) return;
     state.takeFocus = false;
     XSetInputFocus(display, state.xid, RevertToParent, lastTime);
