@@ -417,8 +417,14 @@ void X11Driver::Mapped(NativeState& state) {
     state.mapAskedAt = -1;
     state.placing = true;
     state.askedAgain = false;
-    InputEvent moved;
-    if (Placed(state, RootPosition(state), &moved)) Queue(moved);
+    // Not reported from here: the window manager may not have put its frame
+    // in place yet; the configure that follows tells where it really is.
+    POINT at = RootPosition(state);
+    if (at.x != state.requested.x || at.y != state.requested.y) {
+        state.askedAgain = true;
+        state.requestSerial = NextRequest(display);
+        XMoveWindow(display, state.xid, state.requested.x, state.requested.y);
+    }
     if (!state.takeFocus) return;
     state.takeFocus = false;
     XSetInputFocus(display, state.xid, RevertToParent, lastTime);
