@@ -130,6 +130,10 @@ def stored_positions(folder, stop, seen):
         time.sleep(0.02)
 
 
+def near(at, asked):
+    return abs(at[0] - asked[0]) <= 2 and abs(at[1] - asked[1]) <= 2
+
+
 def check_drag(session, clock):
     """The file goes from the stored place straight to where the window
     really is, and a later press (which some window managers' moves leave
@@ -140,9 +144,13 @@ def check_drag(session, clock):
     sampler.start()
     try:
         session.drag((x + 10, y + height // 2), 5, 16, 12)
-        wanted = (x + 80, y + 60)
-        wait_until(lambda: session.geometry(clock.window)[:2] == wanted, 5,
-                   f"the clock at {wanted} after the drag (it is at {session.geometry(clock.window)[:2]})")
+        # A window manager that draws a border round the window keeps it
+        # inside (dwm): a pixel or two from the pointer's place.
+        asked = (x + 80, y + 60)
+        wait_until(lambda: near(session.geometry(clock.window)[:2], asked), 5,
+                   f"the clock at {asked} after the drag (it is at {session.geometry(clock.window)[:2]})")
+        time.sleep(0.3)
+        wanted = session.geometry(clock.window)[:2]
         real = f"Position={wanted[0]} {wanted[1]}"
         try:
             wait_until(lambda: real in settings_text(clock.folder), 5, f"{real!r} in the settings file")
@@ -217,36 +225,44 @@ def check_bare(session, clock):
 SETUP_TITLE = "KEZ Time Setup - 2.02"
 
 
-def check_dialog_drag(session, clock):
+def frame_top(session, window):
+    """The top of the window manager's frame around the window (the
+    window's own where none frames it)."""
+    for line in session.run("xwininfo", "-frame", "-id", window).splitlines():
+        if "Absolute upper-left Y" in line:
+            return int(line.split(":")[1])
+    raise Failure(f"xwininfo tells no frame of {window}")
+
+
+class NotApplicable(Exception):
+    """The case does not apply under this window manager: a skip, with why."""
+
+
+def check_dialog_drag(session, clock, framed):
     """A double click opens the setup dialog; the first drag of its caption
-    (the window manager's, or ours without one) moves it; Escape closes it."""
+    (the window manager's, or ours without one) moves it. The dialog stays
+    open: the next case ends this clock."""
     x, y, _, height = session.geometry(clock.window)
     session.input("xdotool", "mousemove", str(x + 10), str(y + height // 2))
     time.sleep(0.6)
     session.input("xdotool", "click", "--repeat", "2", "--delay", "80", "1")
     dialog = session.find_window(SETUP_TITLE)
+    dx, dy, width, _ = session.geometry(dialog)
+    top = dy - frame_top(session, dialog)
+    if top == 0 and framed:
+        raise NotApplicable("the window manager draws no caption on the dialog (it is moved with a modifier)")
+    grip = (dx + width // 2, dy - top // 2) if top > 0 else (dx + width // 2, dy + 8)
+    session.drag(grip, 5, 16, 12)
+    # Some window managers' moves lag behind the pointer's last steps:
+    # most of the way is a move.
+    def moved():
+        at = session.geometry(dialog)[:2]
+        return at[0] - dx >= 60 and at[1] - dy >= 45
     try:
-        dx, dy, width, _ = session.geometry(dialog)
-        extents = session.run("xprop", "-id", dialog, "_NET_FRAME_EXTENTS")
-        top = int(extents.split("=")[1].split(",")[2]) if "=" in extents else 0
-        grip = (dx + width // 2, dy - top // 2) if top > 0 else (dx + width // 2, dy + 8)
-        session.drag(grip, 5, 16, 12)
-        # Some window managers' moves lag behind the pointer's last steps:
-        # most of the way is a move.
-        def moved():
-            at = session.geometry(dialog)[:2]
-            return at[0] - dx >= 60 and at[1] - dy >= 45
-        try:
-            wait_until(moved, 3, "the dialog moved by the drag")
-        except Failure:
-            raise Failure(f"after the first drag of its caption by 80, 60 the dialog is at "
-                          f"{session.geometry(dialog)[:2]}, from {dx},{dy}")
-    finally:
-        dx, dy, _, _ = session.geometry(dialog)
-        click(session, dx + 3, dy + 3)  # the dialog's own background, for the keyboard
-        session.input("xdotool", "key", "Escape")
-        wait_until(lambda: not session.run("xdotool", "search", "--name", f"^{SETUP_TITLE}$").split(), 5,
-                   "Escape to close the setup dialog")
+        wait_until(moved, 3, "the dialog moved by the drag")
+    except Failure:
+        raise Failure(f"after the first drag of its caption by 80, 60 the dialog is at "
+                      f"{session.geometry(dialog)[:2]}, from {dx},{dy}")
 
 
 def check_box_minimised(session, box):
@@ -381,7 +397,7 @@ def run_manager(name, arguments, results, turn, started):
             ("stored", lambda: check_second_start(session, arguments.program, clock.folder, clock.window,
                                                   session.geometry(clock.window)[:2])),
             ("above", lambda: check_above(session, clock)),
-            ("dialog", lambda: check_dialog_drag(session, clock)),
+            ("dialog", lambda: check_dialog_drag(session, clock, name != "none")),
             ("alarm", lambda: (clock.stop(), check_alarm_box(session, arguments.program, row))),
         ]
         if name == "none":
@@ -399,6 +415,8 @@ def run_manager(name, arguments, results, turn, started):
             try:
                 case()
                 row[key] = "pass"
+            except NotApplicable as reason:
+                row[key] = f"SKIP: {reason}"
             except Failure as failure:
                 row[key] = f"FAIL: {failure}"
                 if key == "above" and name in CANNOT_STAY_ABOVE:

@@ -98,10 +98,8 @@ struct NativeState {
     bool urgent = false;     // marked as needing attention until it has the focus
     // From the map until the user's first press or our next move: where the
     // window manager put the window is its choice, not the user's, and is
-    // reported as the desktop's placement; the place we asked for is asked
-    // once more.
+    // reported as the desktop's placement.
     bool placing = false;
-    bool askedAgain = false;
     int actualWidth = 0;  // the X window's size, which a window manager may make larger than shown
     int actualHeight = 0;
     bool topmost = false;

@@ -146,18 +146,11 @@ bool X11Driver::ButtonHeld() {
 
 // Where the window is now, if that is not where we last asked or reported:
 // the window layer takes the real place at once, so that clicks are judged
-// against it. While the window manager is placing a new window, the place we
-// asked for is asked once more (a window manager that frames a window may
-// first put the frame there); what it then keeps is its choice, and is
-// reported as the desktop's placement, never asked back.
+// against it. While a new window is being placed, that is the window
+// manager's choice, reported as the desktop's placement and never asked
+// back (only once, as it is shown: see Mapped).
 bool X11Driver::Placed(NativeState& state, POINT at, InputEvent* event) {
-    bool elsewhere = at.x != state.requested.x || at.y != state.requested.y;
-    if (elsewhere && state.placing && !state.askedAgain) {
-        state.askedAgain = true;
-        state.requestSerial = NextRequest(display);
-        XMoveWindow(display, state.xid, state.requested.x, state.requested.y);
-    }
-    if (!elsewhere) return false;
+    if (at.x == state.requested.x && at.y == state.requested.y) return false;
     ReportPosition(state, at, event);
     event->byDesktop = state.placing;
     return true;

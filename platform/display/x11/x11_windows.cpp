@@ -416,12 +416,15 @@ void X11Driver::Mapped(NativeState& state) {
     state.viewable = true;
     state.mapAskedAt = -1;
     state.placing = true;
-    state.askedAgain = false;
-    // Not reported from here: the window manager may not have put its frame
-    // in place yet; the configure that follows tells where it really is.
+    // Shown elsewhere than asked (a window manager that frames a window may
+    // put the frame where the window was to be): the place is asked once
+    // more, and what the window manager keeps then is its choice. Not
+    // reported from here: its frame may not be in place yet; the configure
+    // that follows tells where the window really is. A configure that comes
+    // later may end the user's first move of the frame, and is never
+    // answered with a move back.
     POINT at = RootPosition(state);
     if (at.x != state.requested.x || at.y != state.requested.y) {
-        state.askedAgain = true;
         state.requestSerial = NextRequest(display);
         XMoveWindow(display, state.xid, state.requested.x, state.requested.y);
     }
