@@ -29,7 +29,7 @@ import threading
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from x11_e2e import DESKTOP_WINDOW_MANAGERS, SKIP, Failure, Session, count_colour, faked_time, missing_tool, wait_until  # noqa: E402
+from x11_e2e import DESKTOP_WINDOW_MANAGERS, SKIP, Failure, Program, Session, count_colour, faked_time, missing_tool, wait_until  # noqa: E402
 from clock_e2e import POSITION, RED, SETTINGS, check_second_start, check_where_stored, settings_text  # noqa: E402
 
 # Window managers started as a user of them would, with their packages'
@@ -69,6 +69,7 @@ CASES = (
     ("drag", "a drag saves the real place"),
     ("above", "above an activated window"),
     ("dialog", "a dialog's first caption drag moves it"),
+    ("modal", "a click on the clock under a dialog: beep, dialog back"),
     ("minimise", "the box survives a minimise"),
     ("alarm", "alarm box: click, Return"),
 )
@@ -89,6 +90,7 @@ class Clock:
 
     def __init__(self, session, program, settings, fake_start=None):
         self.session = session
+        self.dialog = None  # the setup dialog, once a case has opened it
         self.folder = tempfile.mkdtemp(prefix="devezar-wm-e2e-")
         with open(os.path.join(self.folder, "devezar.ini"), "w") as file:
             file.write(settings)
@@ -228,10 +230,14 @@ SETUP_TITLE = "KEZ Time Setup - 2.02"
 def frame_top(session, window):
     """The top of the window manager's frame around the window (the
     window's own where none frames it)."""
-    for line in session.run("xwininfo", "-frame", "-id", window).splitlines():
-        if "Absolute upper-left Y" in line:
-            return int(line.split(":")[1])
-    raise Failure(f"xwininfo tells no frame of {window}")
+    at = window
+    for _ in range(8):  # a frame may sit in frames of its own
+        tree = session.run("xwininfo", "-tree", "-id", at)
+        parent = [line for line in tree.splitlines() if "Parent window id:" in line]
+        if not parent or "(the root window)" in parent[0]:
+            break
+        at = parent[0].split(":")[1].split()[0]
+    return session.geometry(at)[1]
 
 
 class NotApplicable(Exception):
@@ -247,6 +253,7 @@ def check_dialog_drag(session, clock, framed):
     time.sleep(0.6)
     session.input("xdotool", "click", "--repeat", "2", "--delay", "80", "1")
     dialog = session.find_window(SETUP_TITLE)
+    clock.dialog = dialog
     dx, dy, width, _ = session.geometry(dialog)
     top = dy - frame_top(session, dialog)
     if top == 0 and framed:
@@ -263,6 +270,34 @@ def check_dialog_drag(session, clock, framed):
     except Failure:
         raise Failure(f"after the first drag of its caption by 80, 60 the dialog is at "
                       f"{session.geometry(dialog)[:2]}, from {dx},{dy}")
+
+
+def check_modal(session, clock, other_client):
+    """With the setup dialog open and another window clicked, a click on
+    the clock rings the bell and gives the dialog the keyboard, whatever
+    the window manager did with the press."""
+    if clock.dialog is None:
+        raise Failure("the setup dialog did not open")
+    covers = session.run("xdotool", "search", "--onlyvisible", "--name", "^xlogo$").split()
+    if covers:
+        cx, cy, cwidth, cheight = session.geometry(covers[0])
+        click(session, cx + cwidth - 20, cy + cheight - 20)
+        time.sleep(0.5)
+    bells = Program.reading(session.spawn([other_client, "bells", "20"], stdout=subprocess.PIPE, text=True))
+    bells.expect_line("listening")
+    x, y, _, height = session.geometry(clock.window)
+    click(session, x + 10, y + height // 2)
+    try:
+        bells.expect_line("bell devezar-default", 3)
+    except Failure:
+        raise Failure(f"no beep at a click on the clock under its dialog (bells: {bells.seen[1:]})")
+
+    def focus():
+        return session.run("xdotool", "getwindowfocus").strip()
+    try:
+        wait_until(lambda: focus() == clock.dialog, 3, "the focus on the dialog")
+    except Failure:
+        raise Failure(f"after a click on the clock the focus is on {focus()}, not the dialog {clock.dialog}")
 
 
 def check_box_minimised(session, box):
@@ -398,6 +433,7 @@ def run_manager(name, arguments, results, turn, started):
                                                   session.geometry(clock.window)[:2])),
             ("above", lambda: check_above(session, clock)),
             ("dialog", lambda: check_dialog_drag(session, clock, name != "none")),
+            ("modal", lambda: check_modal(session, clock, arguments.other_client)),
             ("alarm", lambda: (clock.stop(), check_alarm_box(session, arguments.program, row))),
         ]
         if name == "none":
@@ -449,6 +485,7 @@ def print_table(names, results):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--program", required=True, help="the devezar binary")
+    parser.add_argument("--other-client", required=True, help="x11_other_client, which hears the bells")
     parser.add_argument("--window-managers", default=",".join(WINDOW_MANAGERS),
                         help=f"which, comma-separated, of {', '.join(WINDOW_MANAGERS)}")
     parser.add_argument("--artifacts", default="wm-table-e2e-artifacts")

@@ -197,7 +197,10 @@ void X11Driver::WindowChanged(const NativeWindow& window) {
 
 // Raised by the user (a press, or one on a window a modal dialog keeps
 // disabled): the keyboard goes with it, asked of the window manager too,
-// which may have put its focus elsewhere.
+// which may have put its focus elsewhere. A modal window brought forward by
+// a press on the window it disables takes the focus as of now: the window
+// manager gave that press's window the focus after the press (dwm,
+// herbstluftwm, xmonad), and a focus dated at the press would lose to it.
 void X11Driver::WindowRaised(HWND window) {
     NativeState* state = Find(window);
     if (state == nullptr || !state->mapped) return;
@@ -206,7 +209,7 @@ void X11Driver::WindowRaised(HWND window) {
     XRaiseWindow(display, state->xid);
     if (wmPresent)
         SendToRoot(state->xid, atoms.netActiveWindow, kFromApplication, static_cast<long>(lastTime), 0, 0, 0);
-    XSetInputFocus(display, state->xid, RevertToParent, lastTime);
+    XSetInputFocus(display, state->xid, RevertToParent, state->modal ? CurrentTime : lastTime);
     XFlush(display);
 }
 
