@@ -70,7 +70,10 @@ LRESULT OnDestroy(HWND window) {
     return 0;
 }
 
-LRESULT OnMove(HWND window) {
+// A place the desktop chose as it showed the clock (off a panel, say) is
+// where the clock is, but not where the user put it: it is not saved.
+LRESULT OnMove(HWND window, WPARAM how) {
+    if (how == MOVE_BYDESKTOP) return 0;
     RECT rect;
     GetWindowRect(window, &rect);
     app.posX = rect.left;
@@ -99,7 +102,7 @@ LRESULT ClockWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_CREATE: return OnCreate(window);
         case WM_DESTROY: return OnDestroy(window);
-        case WM_MOVE: return OnMove(window);
+        case WM_MOVE: return OnMove(window, wParam);
         case WM_ACTIVATE: return OnActivate(window);
         case WM_NCPAINT: PaintClock(window, true); return 0;
         case WM_TIMER: PaintClock(window, false); return 0;

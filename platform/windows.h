@@ -111,6 +111,11 @@ constexpr WPARAM MK_SHIFT = 0x0004;
 constexpr WPARAM MK_CONTROL = 0x0008;
 
 // WM_ACTIVATE.
+// WM_MOVE's wParam: 0 for a move the user or the program made, this for a
+// place the desktop chose when it showed the window (a window manager that
+// keeps windows off its panels, or fits them on the screen).
+constexpr WPARAM MOVE_BYDESKTOP = 1;
+
 constexpr WPARAM WA_INACTIVE = 0;
 constexpr WPARAM WA_ACTIVE = 1;
 constexpr WPARAM WA_CLICKACTIVE = 2;
@@ -140,6 +145,8 @@ constexpr DWORD WS_GROUP = 0x00020000;
 constexpr DWORD WS_TABSTOP = 0x00010000;
 constexpr DWORD WS_EX_DLGMODALFRAME = 0x00000001;
 constexpr DWORD WS_EX_TOPMOST = 0x00000008;
+// A desktop accessory: no task-bar or pager entry, shown on every workspace.
+constexpr DWORD WS_EX_TOOLWINDOW = 0x00000080;
 
 // Class styles.
 constexpr UINT CS_VREDRAW = 0x0001;

@@ -12,9 +12,12 @@
 //   x11_other_client changes WINDOW SECONDS   reads WINDOW's pixels every millisecond and prints
 //                                             "changed MS" (milliseconds since the epoch) each time
 //                                             they differ from the last reading
+//   x11_other_client bells SECONDS            prints "bell NAME" for each bell rung meanwhile (NAME
+//                                             the bell's name, or "-"), flushed at once
 //   x11_other_client forgetful-wm SECONDS     a window manager that loses each window's first map
 //                                             request and maps the window at the next one; prints
 //                                             "managing", then "lost" and "mapped" for each
+#include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -33,7 +36,7 @@ namespace {
 int Usage() {
     std::fprintf(stderr,
                  "usage: x11_other_client configure WINDOW X Y | request WINDOW [TIME] | own | watch SECONDS | "
-                 "changes WINDOW SECONDS | forgetful-wm SECONDS\n");
+                 "changes WINDOW SECONDS | bells SECONDS | forgetful-wm SECONDS\n");
     return 2;
 }
 
@@ -226,6 +229,32 @@ int WatchPixels(Display* display, Window window, int seconds) {
     return 0;
 }
 
+int Bells(Display* display, int seconds) {
+    int major = XkbMajorVersion, minor = XkbMinorVersion, base = 0;
+    if (!XkbQueryExtension(display, nullptr, &base, nullptr, &major, &minor)) return 1;
+    XkbSelectEvents(display, XkbUseCoreKbd, XkbBellNotifyMask, XkbBellNotifyMask);
+    XSync(display, False);
+    std::printf("listening\n");
+    std::fflush(stdout);
+    for (int waited = 0; waited < seconds * 1000;) {
+        while (XPending(display) > 0) {
+            XEvent event;
+            XNextEvent(display, &event);
+            if (event.type != base) continue;
+            const auto& bell = reinterpret_cast<const XkbBellNotifyEvent&>(event);
+            if (bell.xkb_type != XkbBellNotify) continue;
+            char* name = bell.name != None ? XGetAtomName(display, bell.name) : nullptr;
+            std::printf("bell %s\n", name != nullptr ? name : "-");
+            std::fflush(stdout);
+            if (name != nullptr) XFree(name);
+        }
+        pollfd connection{ConnectionNumber(display), POLLIN, 0};
+        poll(&connection, 1, 50);
+        waited += 50;
+    }
+    return 0;
+}
+
 int Own(Display* display) {
     Window own = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
     XSelectInput(display, own, PropertyChangeMask);
@@ -247,7 +276,7 @@ int main(int argc, char** argv) {
     }
     XSetErrorHandler(IgnoreErrors);
     std::string command = argv[1];
-    int result = Usage();
+    int result = -1;
     if (command == "configure" && argc == 5)
         result = SendConfigure(display, Parse(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]));
     else if (command == "request" && (argc == 3 || argc == 4))
@@ -256,8 +285,9 @@ int main(int argc, char** argv) {
     else if (command == "watch" && argc == 3) result = Watch(display, std::atoi(argv[2]));
     else if (command == "own" && argc == 2) result = Own(display);
     else if (command == "changes" && argc == 4) result = WatchPixels(display, Parse(argv[2]), std::atoi(argv[3]));
+    else if (command == "bells" && argc == 3) result = Bells(display, std::atoi(argv[2]));
     else if (command == "forgetful-wm" && argc == 3) result = ForgetfulWindowManager(display, std::atoi(argv[2]));
     std::fflush(stdout);
     XCloseDisplay(display);
-    return result;
+    return result >= 0 ? result : Usage();
 }
