@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/app_state.h"
 #include "dialogs/dialogs.h"
 #include "platform/display/headless.h"
 #include "platform/metrics.h"
@@ -18,6 +17,7 @@
 #include "resources/resources.h"
 #include "settings/names.h"
 #include "settings/settings.h"
+#include "state/app_state.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 
 #include <cstring>
 
-#include "app/app_state.h"
 #include "format/chime_alarm.h"
 #include "platform/utf8.h"
+#include "state/app_state.h"
 
 namespace {
 
@@ -342,6 +342,10 @@ inline void WriteNumber(DisplayWriter& writer, int64_t value, int minimumDigits)
 
 enum class NameKind : uint8_t { Month, Day };
 
+// "$a" is the year less 1900, "$a2" its last two digits, "$a" with any
+// other digit the whole year.
+enum class YearForm : uint8_t { SinceNineteenHundred, TwoDigits, Full };
+
 constexpr int kNoWidth = -1;
 
 // Where the scan's findings go: the display text itself, or the memo of
@@ -369,9 +373,11 @@ public:
         writer.Append(text, length);
     }
 
-    void Year(bool withCentury) {
+    void Year(YearForm form) {
         int64_t year = app.now->yearsSince1900;
-        WriteNumber(writer, withCentury ? year + 1900 : year, 1);
+        if (form == YearForm::SinceNineteenHundred) WriteNumber(writer, year, 1);
+        else if (form == YearForm::TwoDigits) WriteNumber(writer, ((year + 1900) % 100 + 100) % 100, 2);
+        else WriteNumber(writer, year + 1900, 1);
     }
 
     void Literal(const char* text, size_t length) { writer.Append(text, length); }
@@ -484,9 +490,9 @@ private:
     bool TryYear() {
         if (at[0] != '$' || at[1] != 'a') return false;
         at += 2;
-        bool withCentury = false;
-        if (IsDigit(*at)) withCentury = *at++ != '2';
-        output.Year(withCentury);
+        YearForm form = YearForm::SinceNineteenHundred;
+        if (IsDigit(*at)) form = *at++ == '2' ? YearForm::TwoDigits : YearForm::Full;
+        output.Year(form);
         return true;
     }
 
@@ -534,7 +540,7 @@ class FormatMemo {
     // text before the first token alone (kind Text).
     struct Piece {
         Kind kind;
-        uint8_t argument;  // figure: the quantity; name: the width + 1; year: with the century
+        uint8_t argument;  // figure: the quantity; name: the width + 1; year: its form
         uint8_t drive;     // figure: the drive + 1
         uint8_t digits;    // figure: the minimum number of digits
         uint8_t resumeAt;  // figure: where the format goes on after the token
@@ -571,7 +577,7 @@ public:
                 }
                 case Kind::Month: output.Name(NameKind::Month, piece->argument - 1); break;
                 case Kind::Day: output.Name(NameKind::Day, piece->argument - 1); break;
-                case Kind::Year: output.Year(piece->argument != 0); break;
+                case Kind::Year: output.Year(static_cast<YearForm>(piece->argument)); break;
             }
             if (piece->textLength != 0) output.Literal(literals + piece->textAt, piece->textLength);
         }
@@ -601,7 +607,7 @@ public:
         Add({name == NameKind::Month ? Kind::Month : Kind::Day, static_cast<uint8_t>(width + 1), 0, 0, 0, 0, 0});
     }
 
-    void Year(bool withCentury) { Add({Kind::Year, static_cast<uint8_t>(withCentury ? 1 : 0), 0, 0, 0, 0, 0}); }
+    void Year(YearForm form) { Add({Kind::Year, static_cast<uint8_t>(form), 0, 0, 0, 0, 0}); }
 
     // Literal text joins the text of the last piece: the literal bytes are
     // kept in order, so its text ends where the new bytes go.

@@ -22,8 +22,15 @@ bool SameProfileName(std::string_view left, std::string_view right);
 
 class ProfileText {
 public:
+    // A line ends in LF, in CR LF, in a run of CRs before an LF, or in a CR
+    // alone, as files from other systems and old editors have them.
     static ProfileText Parse(std::string_view bytes);
     std::string Serialise() const;
+
+    // Lines an edit adds end as the file's first line does (a run of CRs
+    // before an LF as CR LF), or in a file without a line end as the
+    // system's own text files do: CR LF on Windows, LF elsewhere.
+    static std::string_view SystemLineEnd();
 
     // Names compare without regard to ASCII case, and blanks around the
     // names given here are dropped as they are in the file. With duplicate
@@ -49,11 +56,10 @@ public:
 
 private:
     enum class LineKind { Section, Entry, Other };
-    enum class LineEnd { None, LineFeed, CarriageReturnLineFeed };
 
     struct Line {
         LineKind kind = LineKind::Other;
-        LineEnd end = LineEnd::None;
+        std::string end;  // the line's own end as it stands in the file, empty on a last line without one
         std::string text;
         // The section name or the key within `text`, and the value of an entry.
         size_t nameBegin = 0;
@@ -65,7 +71,7 @@ private:
         std::string_view EntryValue() const;
     };
 
-    static Line ParseLine(std::string_view text, LineEnd end);
+    static Line ParseLine(std::string_view text, std::string_view end);
 
     // The lines of each section are [header, next header); lines before the
     // first header belong to no section.
@@ -93,8 +99,8 @@ private:
     mutable bool entryLinesMade = false;
 
     std::vector<Line> lines;
-    bool byteOrderMark = false;
-    LineEnd newLineEnd = LineEnd::LineFeed;
+    size_t byteOrderMarks = 0;
+    std::string newLineEnd{SystemLineEnd()};
 };
 
 }  // namespace platform

@@ -16,6 +16,8 @@ struct LocalTime {
 constexpr LocalTime kMonday1996 = {1996, 4, 22, 9, 5, 7};
 constexpr LocalTime kSaturday2000 = {2000, 1, 1, 0, 7, 0};
 constexpr LocalTime kSeptember = {1996, 9, 2, 9, 5, 7};
+constexpr LocalTime kFebruary2027 = {2027, 2, 1, 12, 0, 0};
+constexpr LocalTime kYear2005 = {2005, 6, 1, 12, 0, 0};
 
 struct ExpansionCase {
     const char* format;
@@ -31,7 +33,7 @@ const ExpansionCase kExpansions[] = {
     {"$h2:$n2", kMonday1996, "09:05"},
     {"$$5 $mb", kMonday1996, "$ 4b"},
     {"", kMonday1996, ""},
-    {"$d2/$m2/$a2", kSaturday2000, "01/01/100"},
+    {"$d2/$m2/$a2", kSaturday2000, "01/01/00"},
     {"$", kMonday1996, "$"},
     {"$x", kMonday1996, "$x"},
     {"$$$", kMonday1996, "$$"},
@@ -39,8 +41,11 @@ const ExpansionCase kExpansions[] = {
     {"$h0:$n2", kSaturday2000, ":07"},
     {"$h:$n", kSaturday2000, "0:7"},
     {"$s0|$s9|$s", kMonday1996, "7|000000007|7"},
+    // "$a2" is the year's last two digits, "$a" the year less 1900.
     {"$a|$a2|$a4|$a9", kMonday1996, "96|96|1996|1996"},
-    {"$a|$a2", kSaturday2000, "100|100"},
+    {"$a|$a2|$a4", kSaturday2000, "100|00|2000"},
+    {"$a|$a2|$a4", kFebruary2027, "127|27|2027"},
+    {"$a|$a2", kYear2005, "105|05"},
     {"$a25", kMonday1996, "965"},
     {"[$M0]$M3 $D9", kSeptember, "[]Sep Monday"},
     {"$M12", kMonday1996, "A2"},
