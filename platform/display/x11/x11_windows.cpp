@@ -169,6 +169,7 @@ void X11Driver::WindowDestroyed(HWND window) {
     if (pendingMove == window) pendingMove = HWND{};
     DropShared(*state);
     if (state->inputContext != nullptr) XDestroyIC(state->inputContext);
+    if (state->xid != 0 && state->xid == focusWindow) focusWindow = 0;
     if (state->xid != 0) {
         HandFocusToOwner(display, state->xid, root, state->parent);
         XDestroyWindow(display, state->xid);
