@@ -50,12 +50,6 @@ bool WaitUntil(int64_t deadlineMilliseconds) {
 }
 
 #ifdef _WIN32
-// Windows has neither signal; the types are system.h's, which the file
-// that includes <windows.h> cannot see.
-void CatchWakeSignals() {}
-WakeSignal TakeWakeSignal() { return WakeSignal::None; }
-bool WakeSignalWaiting() { return false; }
-
 int ReadStandardInput(char*, int) { return -1; }
 bool WaitForStandardInput(int64_t deadlineMilliseconds) {
     WaitUntil(deadlineMilliseconds);
