@@ -4,6 +4,7 @@
 
 #include "platform/display/display_driver.h"
 #include "platform/display/headless.h"
+#include "platform/display/wayland/wayland.h"
 #include "platform/display/win32/win32.h"
 #include "platform/display/x11/x11.h"
 
@@ -19,6 +20,12 @@ bool SelectDisplayDriver(const char* name) {
     // on standard error which display it could not open.
     if (std::strcmp(name, "x11") == 0) {
         if (!x11::Install()) std::exit(1);
+        return true;
+    }
+#endif
+#ifdef DEVEZAR_WAYLAND_DRIVER
+    if (std::strcmp(name, "wayland") == 0) {
+        if (!wayland::Install()) std::exit(1);
         return true;
     }
 #endif
@@ -38,5 +45,16 @@ const char* DefaultDisplayDriver() { return "x11"; }
 #else
 const char* DefaultDisplayDriver() { return "headless"; }
 #endif
+
+// Wayland where the compositor can keep the clock above every window
+// (layer-shell); elsewhere the build's default, which under a Wayland
+// desktop without layer-shell is the X11 display through XWayland.
+const char* PreferredDisplayDriver() {
+#ifdef DEVEZAR_WAYLAND_DRIVER
+    const char* socket = std::getenv("WAYLAND_DISPLAY");
+    if (socket != nullptr && socket[0] != '\0' && wayland::OffersLayerShell()) return "wayland";
+#endif
+    return DefaultDisplayDriver();
+}
 
 }  // namespace platform

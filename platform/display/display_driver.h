@@ -105,5 +105,8 @@ void InstallDisplay(DisplayDriver* driver);
 // names no driver of this build.
 bool SelectDisplayDriver(const char* name);
 const char* DefaultDisplayDriver();
+// The driver a start without --display-driver takes: "wayland" under a
+// compositor that offers layer-shell, else DefaultDisplayDriver().
+const char* PreferredDisplayDriver();
 
 }  // namespace platform
