@@ -11,6 +11,7 @@
 #include <wayland-client.h>
 #include <xkbcommon/xkbcommon.h>
 
+#include "relative-pointer-unstable-v1-client.h"
 #include "viewporter-client.h"
 #include "wlr-layer-shell-unstable-v1-client.h"
 #include "xdg-activation-v1-client.h"
@@ -63,7 +64,8 @@ void OutputText(void*, wl_output*, const char*) {}
 void OutputScale(void* data, wl_output* output, int32_t factor) {
     if (Output* found = static_cast<WaylandDriver*>(data)->FindOutput(output)) found->scale = std::max(1, factor);
 }
-const wl_output_listener kOutputListener = {OutputGeometry, OutputMode, OutputDone, OutputScale, OutputText, OutputText};
+const wl_output_listener kOutputListener = {OutputGeometry, OutputMode, OutputDone,
+                                            OutputScale,    OutputText, OutputText};
 
 // xdg-output gives the output's place and size in the layout's logical
 // pixels, which tells a fractional scale as well.
@@ -111,7 +113,8 @@ bool WaylandDriver::Open() {
         if (name == nullptr || name[0] == '\0')
             std::fprintf(stderr, "%s: cannot connect to a Wayland compositor (WAYLAND_DISPLAY is not set)\n",
                          program_invocation_short_name);
-        else std::fprintf(stderr, "%s: cannot connect to Wayland display \"%s\"\n", program_invocation_short_name, name);
+        else
+            std::fprintf(stderr, "%s: cannot connect to Wayland display \"%s\"\n", program_invocation_short_name, name);
         broken = true;
         return false;
     }
@@ -122,7 +125,9 @@ bool WaylandDriver::Open() {
     if (!Roundtrip() || !Roundtrip()) return false;
     if (compositor == nullptr || shm == nullptr || wmBase == nullptr) {
         std::fprintf(stderr, "%s: the Wayland compositor offers no %s\n", program_invocation_short_name,
-                     compositor == nullptr ? "wl_compositor" : shm == nullptr ? "wl_shm" : "xdg_wm_base");
+                     compositor == nullptr ? "wl_compositor"
+                     : shm == nullptr      ? "wl_shm"
+                                           : "xdg_wm_base");
         wl_display_disconnect(display);
         display = nullptr;
         broken = true;
@@ -152,8 +157,8 @@ void WaylandDriver::OnGlobal(wl_registry* from, uint32_t name, const char* inter
         wmBase = Bind<xdg_wm_base>(from, name, &xdg_wm_base_interface, version, 2);
         xdg_wm_base_add_listener(wmBase, &kWmBaseListener, this);
     } else if (std::strcmp(interface, zxdg_decoration_manager_v1_interface.name) == 0) {
-        decorationManager =
-            Bind<zxdg_decoration_manager_v1>(from, name, &zxdg_decoration_manager_v1_interface, version, 1);
+        decorationManager = Bind<zxdg_decoration_manager_v1>(from, name, &zxdg_decoration_manager_v1_interface, version,
+                                                             1);
     } else if (std::strcmp(interface, zxdg_output_manager_v1_interface.name) == 0) {
         outputManager = Bind<zxdg_output_manager_v1>(from, name, &zxdg_output_manager_v1_interface, version, 2);
         for (Output& output : outputs)
@@ -163,6 +168,9 @@ void WaylandDriver::OnGlobal(wl_registry* from, uint32_t name, const char* inter
             }
     } else if (std::strcmp(interface, xdg_activation_v1_interface.name) == 0) {
         activation = Bind<xdg_activation_v1>(from, name, &xdg_activation_v1_interface, version, 1);
+    } else if (std::strcmp(interface, zwp_relative_pointer_manager_v1_interface.name) == 0) {
+        relativePointerManager = Bind<zwp_relative_pointer_manager_v1>(
+            from, name, &zwp_relative_pointer_manager_v1_interface, version, 1);
     } else if (std::strcmp(interface, wp_viewporter_interface.name) == 0) {
         viewporter = Bind<wp_viewporter>(from, name, &wp_viewporter_interface, version, 1);
     } else if (std::strcmp(interface, zwlr_layer_shell_v1_interface.name) == 0) {
@@ -238,7 +246,9 @@ RECT WaylandDriver::OutputRect(int index) const {
     int width = output.logicalWidth > 0 ? output.logicalWidth : output.modeWidth / output.scale;
     int height = output.logicalHeight > 0 ? output.logicalHeight : output.modeHeight / output.scale;
     double factor = Factor();
-    auto at = [factor](int logical) { return static_cast<int16_t>(std::clamp(std::lround(logical * factor), -32768L, 32767L)); };
+    auto at = [factor](int logical) {
+        return static_cast<int16_t>(std::clamp(std::lround(logical * factor), -32768L, 32767L));
+    };
     return RECT{at(output.x), at(output.y), at(output.x + width), at(output.y + height)};
 }
 

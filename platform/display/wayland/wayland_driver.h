@@ -46,6 +46,8 @@ struct zxdg_output_v1;
 struct xdg_activation_v1;
 struct xdg_activation_token_v1;
 struct wp_viewporter;
+struct zwp_relative_pointer_manager_v1;
+struct zwp_relative_pointer_v1;
 struct wp_viewport;
 struct zwlr_layer_shell_v1;
 struct zwlr_layer_surface_v1;
@@ -175,6 +177,7 @@ public:
     void OnPointerButton(uint32_t serial, uint32_t time, uint32_t button, uint32_t pressed);
     void OnPointerAxis(uint32_t axis, double value);
     void OnPointerAxisDiscrete(uint32_t axis, int32_t steps);
+    void OnRelativeMotion(double dx, double dy);
     void OnKeymap(uint32_t format, int fd, uint32_t size);
     void OnKeyboardEnter(uint32_t serial, wl_surface* surface);
     void OnKeyboardLeave(wl_surface* surface);
@@ -200,6 +203,8 @@ private:
     zxdg_output_manager_v1* outputManager = nullptr;
     xdg_activation_v1* activation = nullptr;
     wp_viewporter* viewporter = nullptr;
+    zwp_relative_pointer_manager_v1* relativePointerManager = nullptr;
+    zwp_relative_pointer_v1* relativePointer = nullptr;
     zwlr_layer_shell_v1* layerShell = nullptr;
     uint32_t layerShellVersion = 0;
     wl_data_device_manager* dataDeviceManager = nullptr;
@@ -221,7 +226,15 @@ private:
     NativeState* pointerOver = nullptr;
     NativeState* keyboardIn = nullptr;
     double pointerX = 0, pointerY = 0;  // surface-local, logical
-    uint32_t lastSerial = 0;            // of the latest press or key, for requests that want one
+    // While a button is held on a layer surface, the pointer in screen
+    // coordinates: where it was pressed plus the relative motion since.
+    // Compositors differ on whether the surface-local positions of a held
+    // button follow a surface that moves meanwhile (sway's do not); the
+    // relative motion is the same under all of them.
+    bool holding = false;
+    int buttonsDown = 0;
+    double heldX = 0, heldY = 0;
+    uint32_t lastSerial = 0;  // of the latest press or key, for requests that want one
     uint32_t pressSerial = 0;
     double axisRest = 0;
     bool discreteSeen = false;

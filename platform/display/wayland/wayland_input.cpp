@@ -9,9 +9,12 @@
 #include <wayland-client.h>
 #include <xkbcommon/xkbcommon.h>
 
+#include "relative-pointer-unstable-v1-client.h"
+
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -35,26 +38,65 @@ struct KeyName {
 };
 
 const KeyName kKeyNames[] = {
-    {XKB_KEY_BackSpace, VK_BACK},  {XKB_KEY_Tab, VK_TAB},           {XKB_KEY_ISO_Left_Tab, VK_TAB},
-    {XKB_KEY_Return, VK_RETURN},   {XKB_KEY_KP_Enter, VK_RETURN},   {XKB_KEY_Escape, VK_ESCAPE},
-    {XKB_KEY_space, VK_SPACE},     {XKB_KEY_Prior, VK_PRIOR},       {XKB_KEY_Next, VK_NEXT},
-    {XKB_KEY_End, VK_END},         {XKB_KEY_Home, VK_HOME},         {XKB_KEY_Left, VK_LEFT},
-    {XKB_KEY_Up, VK_UP},           {XKB_KEY_Right, VK_RIGHT},       {XKB_KEY_Down, VK_DOWN},
-    {XKB_KEY_Insert, VK_INSERT},   {XKB_KEY_Delete, VK_DELETE},     {XKB_KEY_KP_Prior, VK_PRIOR},
-    {XKB_KEY_KP_Next, VK_NEXT},    {XKB_KEY_KP_End, VK_END},        {XKB_KEY_KP_Home, VK_HOME},
-    {XKB_KEY_KP_Left, VK_LEFT},    {XKB_KEY_KP_Up, VK_UP},          {XKB_KEY_KP_Right, VK_RIGHT},
-    {XKB_KEY_KP_Down, VK_DOWN},    {XKB_KEY_KP_Insert, VK_INSERT},  {XKB_KEY_KP_Delete, VK_DELETE},
-    {XKB_KEY_Shift_L, VK_SHIFT},   {XKB_KEY_Shift_R, VK_SHIFT},     {XKB_KEY_Control_L, VK_CONTROL},
-    {XKB_KEY_Control_R, VK_CONTROL}, {XKB_KEY_Alt_L, VK_MENU},      {XKB_KEY_Alt_R, VK_MENU},
-    {XKB_KEY_Meta_L, VK_MENU},     {XKB_KEY_Meta_R, VK_MENU},       {XKB_KEY_Pause, 0x13},
-    {XKB_KEY_Caps_Lock, 0x14},     {XKB_KEY_Print, 0x2C},           {XKB_KEY_Super_L, 0x5B},
-    {XKB_KEY_Super_R, 0x5C},       {XKB_KEY_Menu, 0x5D},            {XKB_KEY_KP_Multiply, 0x6A},
-    {XKB_KEY_KP_Add, 0x6B},        {XKB_KEY_KP_Subtract, 0x6D},     {XKB_KEY_KP_Decimal, 0x6E},
-    {XKB_KEY_KP_Divide, 0x6F},     {XKB_KEY_Num_Lock, 0x90},        {XKB_KEY_Scroll_Lock, 0x91},
-    {XKB_KEY_semicolon, 0xBA},     {XKB_KEY_equal, 0xBB},           {XKB_KEY_comma, 0xBC},
-    {XKB_KEY_minus, 0xBD},         {XKB_KEY_period, 0xBE},          {XKB_KEY_slash, 0xBF},
-    {XKB_KEY_grave, 0xC0},         {XKB_KEY_bracketleft, 0xDB},     {XKB_KEY_backslash, 0xDC},
-    {XKB_KEY_bracketright, 0xDD},  {XKB_KEY_apostrophe, 0xDE},
+    {XKB_KEY_BackSpace, VK_BACK},
+    {XKB_KEY_Tab, VK_TAB},
+    {XKB_KEY_ISO_Left_Tab, VK_TAB},
+    {XKB_KEY_Return, VK_RETURN},
+    {XKB_KEY_KP_Enter, VK_RETURN},
+    {XKB_KEY_Escape, VK_ESCAPE},
+    {XKB_KEY_space, VK_SPACE},
+    {XKB_KEY_Prior, VK_PRIOR},
+    {XKB_KEY_Next, VK_NEXT},
+    {XKB_KEY_End, VK_END},
+    {XKB_KEY_Home, VK_HOME},
+    {XKB_KEY_Left, VK_LEFT},
+    {XKB_KEY_Up, VK_UP},
+    {XKB_KEY_Right, VK_RIGHT},
+    {XKB_KEY_Down, VK_DOWN},
+    {XKB_KEY_Insert, VK_INSERT},
+    {XKB_KEY_Delete, VK_DELETE},
+    {XKB_KEY_KP_Prior, VK_PRIOR},
+    {XKB_KEY_KP_Next, VK_NEXT},
+    {XKB_KEY_KP_End, VK_END},
+    {XKB_KEY_KP_Home, VK_HOME},
+    {XKB_KEY_KP_Left, VK_LEFT},
+    {XKB_KEY_KP_Up, VK_UP},
+    {XKB_KEY_KP_Right, VK_RIGHT},
+    {XKB_KEY_KP_Down, VK_DOWN},
+    {XKB_KEY_KP_Insert, VK_INSERT},
+    {XKB_KEY_KP_Delete, VK_DELETE},
+    {XKB_KEY_Shift_L, VK_SHIFT},
+    {XKB_KEY_Shift_R, VK_SHIFT},
+    {XKB_KEY_Control_L, VK_CONTROL},
+    {XKB_KEY_Control_R, VK_CONTROL},
+    {XKB_KEY_Alt_L, VK_MENU},
+    {XKB_KEY_Alt_R, VK_MENU},
+    {XKB_KEY_Meta_L, VK_MENU},
+    {XKB_KEY_Meta_R, VK_MENU},
+    {XKB_KEY_Pause, 0x13},
+    {XKB_KEY_Caps_Lock, 0x14},
+    {XKB_KEY_Print, 0x2C},
+    {XKB_KEY_Super_L, 0x5B},
+    {XKB_KEY_Super_R, 0x5C},
+    {XKB_KEY_Menu, 0x5D},
+    {XKB_KEY_KP_Multiply, 0x6A},
+    {XKB_KEY_KP_Add, 0x6B},
+    {XKB_KEY_KP_Subtract, 0x6D},
+    {XKB_KEY_KP_Decimal, 0x6E},
+    {XKB_KEY_KP_Divide, 0x6F},
+    {XKB_KEY_Num_Lock, 0x90},
+    {XKB_KEY_Scroll_Lock, 0x91},
+    {XKB_KEY_semicolon, 0xBA},
+    {XKB_KEY_equal, 0xBB},
+    {XKB_KEY_comma, 0xBC},
+    {XKB_KEY_minus, 0xBD},
+    {XKB_KEY_period, 0xBE},
+    {XKB_KEY_slash, 0xBF},
+    {XKB_KEY_grave, 0xC0},
+    {XKB_KEY_bracketleft, 0xDB},
+    {XKB_KEY_backslash, 0xDC},
+    {XKB_KEY_bracketright, 0xDD},
+    {XKB_KEY_apostrophe, 0xDE},
 };
 
 UINT VirtualKeyOf(xkb_keysym_t symbol) {
@@ -92,9 +134,9 @@ void PointerAxisDiscrete(void* data, wl_pointer*, uint32_t axis, int32_t steps) 
     DriverOf(data)->OnPointerAxisDiscrete(axis, steps);
 }
 void PointerAxisValue120(void*, wl_pointer*, uint32_t, int32_t) {}
-const wl_pointer_listener kPointerListener = {PointerEnter,      PointerLeave,    PointerMotion,      PointerButton,
-                                              PointerAxis,       PointerFrame,    PointerAxisSource, PointerAxisStop,
-                                              PointerAxisDiscrete, PointerAxisValue120};
+const wl_pointer_listener kPointerListener = {
+    PointerEnter, PointerLeave,      PointerMotion,   PointerButton,       PointerAxis,
+    PointerFrame, PointerAxisSource, PointerAxisStop, PointerAxisDiscrete, PointerAxisValue120};
 
 void KeyboardKeymap(void* data, wl_keyboard*, uint32_t format, int fd, uint32_t size) {
     DriverOf(data)->OnKeymap(format, fd, size);
@@ -118,6 +160,12 @@ void KeyboardRepeatInfo(void* data, wl_keyboard*, int32_t rate, int32_t delay) {
 const wl_keyboard_listener kKeyboardListener = {KeyboardKeymap, KeyboardEnter,     KeyboardLeave,
                                                 KeyboardKey,    KeyboardModifiers, KeyboardRepeatInfo};
 
+void RelativeMotion(void* data, zwp_relative_pointer_v1*, uint32_t, uint32_t, wl_fixed_t dx, wl_fixed_t dy, wl_fixed_t,
+                    wl_fixed_t) {
+    DriverOf(data)->OnRelativeMotion(wl_fixed_to_double(dx), wl_fixed_to_double(dy));
+}
+const zwp_relative_pointer_v1_listener kRelativeListener = {RelativeMotion};
+
 }  // namespace
 
 const wl_seat_listener kSeatListener = {SeatCapabilities, SeatName};
@@ -128,7 +176,15 @@ void WaylandDriver::OnSeatCapabilities(uint32_t capabilities) {
     if (hasPointer && pointer == nullptr) {
         pointer = wl_seat_get_pointer(seat);
         wl_pointer_add_listener(pointer, &kPointerListener, this);
+        if (relativePointerManager != nullptr) {
+            relativePointer = zwp_relative_pointer_manager_v1_get_relative_pointer(relativePointerManager, pointer);
+            zwp_relative_pointer_v1_add_listener(relativePointer, &kRelativeListener, this);
+        }
     } else if (!hasPointer && pointer != nullptr) {
+        if (relativePointer != nullptr) zwp_relative_pointer_v1_destroy(relativePointer);
+        relativePointer = nullptr;
+        holding = false;
+        buttonsDown = 0;
         wl_pointer_destroy(pointer);
         pointer = nullptr;
         pointerOver = nullptr;
@@ -147,6 +203,13 @@ void WaylandDriver::OnSeatCapabilities(uint32_t capabilities) {
 // Where the pointer is, in screen coordinates: the surface's place and the
 // pointer's position in the buffer's pixels.
 void WaylandDriver::FillPointerEvent(InputEvent* event) {
+    event->atMilliseconds = NowMilliseconds();
+    FillModifierFlags(event);
+    if (holding) {
+        event->x = static_cast<int>(std::floor(heldX));
+        event->y = static_cast<int>(std::floor(heldY));
+        return;
+    }
     NativeState& state = *pointerOver;
     int width = state.shown.right - state.shown.left;
     int height = state.shown.bottom - state.shown.top;
@@ -155,8 +218,6 @@ void WaylandDriver::FillPointerEvent(InputEvent* event) {
     POINT origin = state.layer != nullptr ? state.applied : POINT{state.rect.left, state.rect.top};
     event->x = origin.x + state.shown.left + static_cast<int>(std::floor(pointerX * toX));
     event->y = origin.y + state.shown.top + static_cast<int>(std::floor(pointerY * toY));
-    event->atMilliseconds = NowMilliseconds();
-    FillModifierFlags(event);
 }
 
 void WaylandDriver::FillModifierFlags(InputEvent* event) {
@@ -179,12 +240,14 @@ void WaylandDriver::OnPointerEnter(uint32_t, wl_surface* surface, double x, doub
 
 void WaylandDriver::OnPointerLeave(wl_surface* surface) {
     if (pointerOver != nullptr && pointerOver->surface == surface) pointerOver = nullptr;
+    holding = false;
+    buttonsDown = 0;
 }
 
 void WaylandDriver::OnPointerMotion(uint32_t, double x, double y) {
     pointerX = x;
     pointerY = y;
-    if (pointerOver == nullptr) return;
+    if (pointerOver == nullptr || holding) return;
     InputEvent event;
     event.kind = InputEvent::Kind::MouseMove;
     FillPointerEvent(&event);
@@ -213,6 +276,32 @@ void WaylandDriver::OnPointerButton(uint32_t serial, uint32_t, uint32_t button, 
     event.kind = down ? InputEvent::Kind::ButtonDown : InputEvent::Kind::ButtonUp;
     event.button = number;
     FillPointerEvent(&event);
+    buttonsDown = down ? buttonsDown + 1 : std::max(0, buttonsDown - 1);
+    if (down && !holding && pointerOver->layer != nullptr && relativePointer != nullptr) {
+        holding = true;
+        heldX = event.x + 0.5;
+        heldY = event.y + 0.5;
+    }
+    if (buttonsDown == 0) holding = false;
+    Queue(event);
+}
+
+// Motion while a button is held on a layer surface, which our own loop may
+// be moving: the pointer's own travel, in screen pixels.
+void WaylandDriver::OnRelativeMotion(double dx, double dy) {
+    if (!holding || pointerOver == nullptr) return;
+    heldX += dx * Factor();
+    heldY += dy * Factor();
+    InputEvent event;
+    event.kind = InputEvent::Kind::MouseMove;
+    FillPointerEvent(&event);
+    if (pendingCount > 0) {
+        InputEvent& last = pending[(pendingHead + pendingCount - 1) % kPendingEvents];
+        if (last.kind == InputEvent::Kind::MouseMove) {
+            last = event;
+            return;
+        }
+    }
     Queue(event);
 }
 

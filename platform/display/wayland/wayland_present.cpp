@@ -75,8 +75,8 @@ bool WaylandDriver::EnsureBuffers(NativeState& state) {
     state.pool = wl_shm_create_pool(shm, state.fd, static_cast<int32_t>(bytes * 2));
     for (int i = 0; i < 2; ++i) {
         Buffer& buffer = state.buffers[i];
-        buffer.buffer = wl_shm_pool_create_buffer(state.pool, static_cast<int32_t>(bytes) * i, width, height,
-                                                  width * 4, WL_SHM_FORMAT_XRGB8888);
+        buffer.buffer = wl_shm_pool_create_buffer(state.pool, static_cast<int32_t>(bytes) * i, width, height, width * 4,
+                                                  WL_SHM_FORMAT_XRGB8888);
         wl_buffer_add_listener(buffer.buffer, &kBufferListener, this);
         buffer.pixels = reinterpret_cast<uint32_t*>(static_cast<char*>(state.memory) + bytes * static_cast<size_t>(i));
         buffer.busy = false;
@@ -141,11 +141,10 @@ void WaylandDriver::PresentArea(NativeState& state, RECT area) {
     if (state.surface == nullptr || !state.configured || state.pixels == nullptr) return;
     if (!EnsureBuffers(state)) return;
     RECT bounds{0, 0, static_cast<int16_t>(state.bufferWidth), static_cast<int16_t>(state.bufferHeight)};
-    RECT part = Intersect(RECT{static_cast<int16_t>(area.left - state.shown.left),
-                               static_cast<int16_t>(area.top - state.shown.top),
-                               static_cast<int16_t>(area.right - state.shown.left),
-                               static_cast<int16_t>(area.bottom - state.shown.top)},
-                          bounds);
+    RECT part = Intersect(
+        RECT{static_cast<int16_t>(area.left - state.shown.left), static_cast<int16_t>(area.top - state.shown.top),
+             static_cast<int16_t>(area.right - state.shown.left), static_cast<int16_t>(area.bottom - state.shown.top)},
+        bounds);
     if (Empty(part) && !state.ackPending) return;
     Buffer* free = !state.buffers[0].busy ? &state.buffers[0] : !state.buffers[1].busy ? &state.buffers[1] : nullptr;
     if (free == nullptr) {

@@ -111,8 +111,8 @@ void WaylandDriver::WindowChanged(const NativeWindow& window) {
     state->visible = window.visible;
     if (titleChanged && state->toplevel != nullptr) xdg_toplevel_set_title(state->toplevel, state->title);
     if (state->layer != nullptr && layerChanged && layerShellVersion >= 2)
-        zwlr_layer_surface_v1_set_layer(state->layer, state->topmost ? ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY
-                                                                     : ZWLR_LAYER_SHELL_V1_LAYER_BOTTOM);
+        zwlr_layer_surface_v1_set_layer(
+            state->layer, state->topmost ? ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY : ZWLR_LAYER_SHELL_V1_LAYER_BOTTOM);
     if (state->surface != nullptr) {
         UpdateShown(*state);
         if (state->layer != nullptr) ApplyLayerGeometry(*state);
@@ -164,7 +164,10 @@ void WaylandDriver::Show(NativeState& state) {
 }
 
 void WaylandDriver::Hide(NativeState& state) {
-    if (pointerOver == &state) pointerOver = nullptr;
+    if (pointerOver == &state) {
+        pointerOver = nullptr;
+        holding = false;
+    }
     if (keyboardIn == &state) keyboardIn = nullptr;
     if (state.decoration != nullptr) zxdg_toplevel_decoration_v1_destroy(state.decoration);
     if (state.toplevel != nullptr) xdg_toplevel_destroy(state.toplevel);
@@ -194,8 +197,7 @@ void WaylandDriver::MakeLayerSurface(NativeState& state) {
         layerShell, state.surface, output,
         state.topmost ? ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY : ZWLR_LAYER_SHELL_V1_LAYER_BOTTOM, "devezar");
     zwlr_layer_surface_v1_add_listener(state.layer, &kLayerListener, &state);
-    zwlr_layer_surface_v1_set_anchor(state.layer,
-                                     ZWLR_LAYER_SURFACE_V1_ANCHOR_TOP | ZWLR_LAYER_SURFACE_V1_ANCHOR_LEFT);
+    zwlr_layer_surface_v1_set_anchor(state.layer, ZWLR_LAYER_SURFACE_V1_ANCHOR_TOP | ZWLR_LAYER_SURFACE_V1_ANCHOR_LEFT);
     // Placed against the output's own edges, not moved aside by panels.
     zwlr_layer_surface_v1_set_exclusive_zone(state.layer, -1);
     zwlr_layer_surface_v1_set_keyboard_interactivity(
@@ -235,8 +237,7 @@ void WaylandDriver::MakeToplevel(NativeState& state) {
 void WaylandDriver::UpdateShown(NativeState& state) {
     int width = state.rect.right - state.rect.left;
     int height = state.rect.bottom - state.rect.top;
-    if (state.decorated && state.serverFrame && state.client.right > state.client.left)
-        state.shown = state.client;
+    if (state.decorated && state.serverFrame && state.client.right > state.client.left) state.shown = state.client;
     else state.shown = RECT{0, 0, static_cast<int16_t>(width), static_cast<int16_t>(height)};
     double factor = Factor();
     state.logicalWidth = Logical(state.shown.right - state.shown.left, factor);
@@ -270,8 +271,8 @@ void WaylandDriver::OnSyncDone(NativeState& state) {
 void WaylandDriver::ApplyToplevelGeometry(NativeState& state) {
     xdg_toplevel_set_min_size(state.toplevel, state.logicalWidth, state.logicalHeight);
     xdg_toplevel_set_max_size(state.toplevel, state.logicalWidth, state.logicalHeight);
-    if (state.configured) xdg_surface_set_window_geometry(state.xdgSurface, 0, 0, state.logicalWidth,
-                                                          state.logicalHeight);
+    if (state.configured)
+        xdg_surface_set_window_geometry(state.xdgSurface, 0, 0, state.logicalWidth, state.logicalHeight);
 }
 
 // An owned toplevel lies for the window layer in a place of its own outside
