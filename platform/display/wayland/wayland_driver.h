@@ -113,10 +113,10 @@ struct NativeState {
     bool configured = false;   // the role's first configure came: buffers may be attached
     uint32_t configureSerial = 0;
     bool ackPending = false;
-    int outputIndex = -1;  // the layer surface's output
-    int layerShown = -1;   // the layer asked for
-    RECT shown{};          // the part of the surface on screen
-    int logicalWidth = 0;  // the surface's size for the compositor
+    int outputIndex = -1;    // the layer surface's output
+    int keyboardAsked = -1;  // the layer surface's keyboard interactivity as last asked
+    RECT shown{};            // the part of the surface on screen
+    int logicalWidth = 0;    // the surface's size for the compositor
     int logicalHeight = 0;
     POINT margins{-32768, -32768};  // the layer surface's, as last committed
     // Where the layer surface lies for the pointer events that arrive now:
@@ -275,7 +275,7 @@ private:
     void ApplyToplevelGeometry(NativeState& state);
     void Park(NativeState& state);
     void CommitState(NativeState& state);
-    void Activate(NativeState& state, const char* token);
+    void UpdateKeyboardInteractivity();
 
     // wayland_present.cpp: pixels.
     bool EnsureBuffers(NativeState& state);

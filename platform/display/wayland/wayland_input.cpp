@@ -231,6 +231,7 @@ void WaylandDriver::OnPointerEnter(uint32_t, wl_surface* surface, double x, doub
     pointerOver = FindSurface(surface);
     pointerX = x;
     pointerY = y;
+    UpdateKeyboardInteractivity();
     if (pointerOver == nullptr) return;
     InputEvent event;
     event.kind = InputEvent::Kind::MouseMove;
@@ -242,6 +243,7 @@ void WaylandDriver::OnPointerLeave(wl_surface* surface) {
     if (pointerOver != nullptr && pointerOver->surface == surface) pointerOver = nullptr;
     holding = false;
     buttonsDown = 0;
+    UpdateKeyboardInteractivity();
 }
 
 void WaylandDriver::OnPointerMotion(uint32_t, double x, double y) {

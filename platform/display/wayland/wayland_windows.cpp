@@ -187,7 +187,7 @@ void WaylandDriver::Hide(NativeState& state) {
     state.margins = POINT{-32768, -32768};
     // The compositor lets go of buffers of a surface that is gone.
     for (Buffer& buffer : state.buffers) buffer.busy = false;
-    Flush();
+    UpdateKeyboardInteractivity();
 }
 
 void WaylandDriver::MakeLayerSurface(NativeState& state) {
@@ -200,12 +200,34 @@ void WaylandDriver::MakeLayerSurface(NativeState& state) {
     zwlr_layer_surface_v1_set_anchor(state.layer, ZWLR_LAYER_SURFACE_V1_ANCHOR_TOP | ZWLR_LAYER_SURFACE_V1_ANCHOR_LEFT);
     // Placed against the output's own edges, not moved aside by panels.
     zwlr_layer_surface_v1_set_exclusive_zone(state.layer, -1);
-    zwlr_layer_surface_v1_set_keyboard_interactivity(
-        state.layer, layerShellVersion >= 4 ? ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_ON_DEMAND
-                                            : ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_NONE);
+    state.keyboardAsked = ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_NONE;
+    zwlr_layer_surface_v1_set_keyboard_interactivity(state.layer, ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_NONE);
     ApplyLayerGeometry(state);
     state.applied = state.committed;
     wl_surface_commit(state.surface);
+    Flush();
+}
+
+// The clock asks for the keyboard only while the pointer is over it and no
+// dialog of ours shows: a layer surface that may take the keyboard keeps
+// it from new windows under some compositors (sway 1.7 hands it the focus
+// whenever it arranges the layers), so the clock gives it back as soon as
+// the pointer leaves, and a dialog that opens gets it.
+void WaylandDriver::UpdateKeyboardInteractivity() {
+    bool dialogShows = false;
+    for (const NativeState& state : windows)
+        if (state.used && state.toplevel != nullptr) dialogShows = true;
+    for (NativeState& state : windows) {
+        if (!state.used || state.layer == nullptr) continue;
+        bool wanted = pointerOver == &state && !dialogShows;
+        int asked = !wanted                  ? ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_NONE
+                    : layerShellVersion >= 4 ? ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_ON_DEMAND
+                                             : ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_EXCLUSIVE;
+        if (asked == state.keyboardAsked) continue;
+        state.keyboardAsked = asked;
+        zwlr_layer_surface_v1_set_keyboard_interactivity(state.layer, static_cast<uint32_t>(asked));
+        if (state.configured) wl_surface_commit(state.surface);
+    }
     Flush();
 }
 
@@ -228,6 +250,7 @@ void WaylandDriver::MakeToplevel(NativeState& state) {
     }
     UpdateShown(state);
     ApplyToplevelGeometry(state);
+    UpdateKeyboardInteractivity();
     wl_surface_commit(state.surface);
     Flush();
 }
