@@ -6,7 +6,6 @@
 
 #include <cstring>
 
-#include "app/app_state.h"
 #include "calendar/calendar.h"
 #include "dialogs/dialogs.h"
 #include "format/expand_format.h"
@@ -14,6 +13,7 @@
 #include "platform/metrics.h"
 #include "resources/kezdlg.h"
 #include "settings/settings.h"
+#include "state/app_state.h"
 
 namespace {
 

@@ -9,8 +9,3 @@ LRESULT ClockWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 // Expands the current format into `text`, measures it and fits the window
 // to it (height + 2, which leaves no client area under the caption).
 void ResizeToText(HWND window, char* text);
-
-// Hands the clock a new background brush (the colours dialog's OK). The old
-// one is deleted at once unless the window class still names it; that one
-// goes when WinMain ends, after the class.
-void ReplaceBackBrush(HBRUSH brush);

@@ -7,13 +7,13 @@
 #include <cerrno>
 #include <cstring>
 
-#include "app/app_state.h"
 #include "format/expand_format.h"
 #include "platform/profile.h"
 #include "platform/system.h"
 #include "platform/utf8.h"
 #include "settings/names.h"
 #include "settings/settings.h"
+#include "state/app_state.h"
 
 namespace {
 
@@ -89,6 +89,21 @@ bool WriteAll(std::FILE* out, const LineWriter& line) {
 
 int64_t NextWholeSecond() { return (platform::NowMilliseconds() / 1000 + 1) * 1000; }
 
+// Until the next line is due: the start of the next second, or at once for
+// a refresh signal. A reload signal reads the settings afresh (a file the
+// reader cannot tell has changed, or one whose folder was swapped) and the
+// wait goes on. False for a stop.
+bool WaitForNextLine(const char* format) {
+    int64_t deadline = NextWholeSecond();
+    for (;;) {
+        if (!platform::WaitUntil(deadline)) return false;
+        platform::WakeSignal signal = platform::TakeWakeSignal();
+        if (signal != platform::WakeSignal::Reload) return true;
+        platform::DiscardProfiles();
+        LoadFollowedSettings(format);
+    }
+}
+
 // A reader that went away, or a stop that cut a write short, is the normal
 // end of a status line; anything else is worth a word.
 int EndAfterFailedWrite() {
@@ -137,10 +152,11 @@ bool WriteFollowLine(std::FILE* out, const char* format, bool json, bool first) 
 int RunFollow(const char* format, bool json) {
     platform::SetProfilesReadOnly(true);  // a status line only reads the settings
     platform::CatchStopSignals();
+    platform::CatchWakeSignals();
     LoadFollowedSettings(format);
     if (!WriteFollowOpening(stdout, json)) return EndAfterFailedWrite();
     for (bool first = true;; first = false) {
         if (!WriteFollowLine(stdout, format, json, first)) return EndAfterFailedWrite();
-        if (!platform::WaitUntil(NextWholeSecond())) return 0;
+        if (!WaitForNextLine(format)) return 0;
     }
 }

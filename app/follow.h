@@ -23,5 +23,6 @@ bool WriteFollowLine(std::FILE* out, const char* format, bool json, bool first);
 
 // Prints a line at once and then one at the start of every second until
 // SIGINT or SIGTERM, or until the reader closes standard output; both end it
-// with 0. Another failure to write ends it with 1.
+// with 0. Another failure to write ends it with 1. SIGUSR1 prints a line at
+// once; SIGHUP reads the settings file again, and the lines go on.
 int RunFollow(const char* format, bool json);

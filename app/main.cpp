@@ -2,24 +2,32 @@
 // service at the settings folder, picks the display and hands over to
 // WinMain; or prints the clock's line once for --expand, or every second
 // for --follow.
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include "app/app_state.h"
 #include "app/follow.h"
 #include "app/options.h"
 #include "app/winmain.h"
 #include "format/expand_format.h"
-#include "platform/display/display_driver.h"
+#include "platform/display.h"
 #include "platform/metrics.h"
 #include "platform/profile.h"
 #include "platform/system.h"
 #include "resources/resources.h"
 #include "settings/names.h"
 #include "settings/settings.h"
+#include "state/app_state.h"
 
 namespace {
+
+// What was printed must reach its file: a full disk is a failure, said once.
+int FinishOutput() {
+    if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0) return 0;
+    std::fprintf(stderr, "devezar: cannot write the output: %s\n", std::strerror(errno));
+    return 1;
+}
 
 // Prints the display text without the space the expansion adds at each end.
 // Without a format of its own it shows the selected one of the settings.
@@ -38,7 +46,7 @@ int PrintExpansion(const char* format) {
     size_t length = std::strlen(text);
     if (length > 0 && text[length - 1] == ' ') --length;
     std::printf("%.*s\n", static_cast<int>(length), text);
-    return 0;
+    return FinishOutput();
 }
 
 // The scale factor from the command line (checked as it was read), else
@@ -58,7 +66,7 @@ bool ChooseScale(const CommandLine& line, double screenDpi) {
 
 int RunClock(const CommandLine& line) {
     if (line.displayDriver == nullptr && !platform::SelectDisplayDriver(platform::PreferredDisplayDriver())) return 1;
-    if (!ChooseScale(line, platform::Display().ScreenDpi())) return 2;
+    if (!ChooseScale(line, platform::ScreenDpi())) return 2;
     InstallProgramResources();
     int exitCode = WinMain(HINSTANCE{1}, HINSTANCE{}, "", SW_SHOWNORMAL);
     platform::FlushProfiles();
@@ -93,8 +101,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     switch (line.mode) {
-        case CommandLine::Mode::Help: std::fputs(kUsage, stdout); return 0;
-        case CommandLine::Mode::Version: std::printf("devezar %s\n", DEVEZAR_VERSION); return 0;
+        case CommandLine::Mode::Help: WriteUsage(stdout); return FinishOutput();
+        case CommandLine::Mode::Version: std::printf("devezar %s\n", DEVEZAR_VERSION); return FinishOutput();
         case CommandLine::Mode::Error:
             std::fprintf(stderr, "devezar: %s: %s (try 'devezar --help')\n", line.error, line.errorArgument);
             return 2;

@@ -1,6 +1,8 @@
 // The program's command line.
 #pragma once
 
+#include <cstdio>
+
 struct CommandLine {
     enum class Mode { Clock, Expand, Follow, Help, Version, Error };
     Mode mode = Mode::Clock;
@@ -16,5 +18,5 @@ struct CommandLine {
 
 CommandLine ParseCommandLine(int argc, const char* const* argv);
 
-// The text of --help.
-extern const char* const kUsage;
+// Writes the text of --help, with the display drivers of this build.
+void WriteUsage(std::FILE* out);

@@ -7,18 +7,16 @@
 // when the class is unregistered first and then every brush is deleted once.
 #include <algorithm>
 
-#include "app/app_state.h"
 #include "app/clock_window.h"
 #include "app/winmain.h"
 #include "settings/names.h"
 #include "settings/settings.h"
+#include "state/app_state.h"
 
 namespace {
 
 constexpr const char* kClockClass = "TimeKEZ";
 constexpr const char* kClockTitle = "KEZ-Time";
-
-HBRUSH classBrush{};
 
 bool RegisterClockClass() {
     WNDCLASS windowClass{};
@@ -30,7 +28,7 @@ bool RegisterClockClass() {
     windowClass.background = app.backBrush;
     windowClass.className = kClockClass;
     if (!RegisterClass(&windowClass)) return false;
-    classBrush = app.backBrush;
+    app.classBrush = app.backBrush;
     return true;
 }
 
@@ -69,19 +67,14 @@ WPARAM RunMessageLoop() {
 }
 
 void ReleaseBrushes() {
-    if (classBrush != HBRUSH{}) UnregisterClass(kClockClass, app.hInstance);
-    if (classBrush != HBRUSH{} && classBrush != app.backBrush) DeleteObject(classBrush);
+    if (app.classBrush != HBRUSH{}) UnregisterClass(kClockClass, app.hInstance);
+    if (app.classBrush != HBRUSH{} && app.classBrush != app.backBrush) DeleteObject(app.classBrush);
     DeleteObject(app.backBrush);
-    classBrush = HBRUSH{};
+    app.classBrush = HBRUSH{};
     app.backBrush = HBRUSH{};
 }
 
 }  // namespace
-
-void ReplaceBackBrush(HBRUSH brush) {
-    if (app.backBrush != classBrush) DeleteObject(app.backBrush);
-    app.backBrush = brush;
-}
 
 int WinMain(HINSTANCE instance, HINSTANCE previousInstance, const char*, int) {
     app.hInstance = instance;

@@ -3,13 +3,13 @@
 // repaint of every control it changed, as a click on the arrow does.
 #include <benchmark/benchmark.h>
 
-#include "app/app_state.h"
 #include "calendar/calendar.h"
 #include "platform/dialogs.h"
 #include "platform/display/headless.h"
 #include "platform/profile.h"
 #include "resources/kezdlg.h"
 #include "resources/resources.h"
+#include "state/app_state.h"
 
 namespace {
 

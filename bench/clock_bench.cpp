@@ -6,12 +6,12 @@
 // tick, so its kilobytes change as on a desktop, and the seconds change.
 #include <benchmark/benchmark.h>
 
-#include "app/app_state.h"
 #include "app/winmain.h"
 #include "platform/display/headless.h"
 #include "platform/profile.h"
 #include "platform/user/internal.h"
 #include "resources/resources.h"
+#include "state/app_state.h"
 
 namespace {
 

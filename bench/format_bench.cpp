@@ -2,8 +2,8 @@
 // the chime and alarm check and the system queries included.
 #include <benchmark/benchmark.h>
 
-#include "app/app_state.h"
 #include "format/expand_format.h"
+#include "state/app_state.h"
 
 namespace {
 

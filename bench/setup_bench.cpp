@@ -4,10 +4,11 @@
 // temporary folder; the headless display. Also at scale factors 1 and 2.
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
-#include "app/app_state.h"
 #include "dialogs/dialogs.h"
 #include "platform/display/headless.h"
 #include "platform/metrics.h"
@@ -16,6 +17,7 @@
 #include "resources/resources.h"
 #include "settings/names.h"
 #include "settings/settings.h"
+#include "state/app_state.h"
 
 namespace {
 
@@ -67,6 +69,45 @@ BENCHMARK(BM_SetupDialogAtScale)
     ->Arg(200)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)
+    ->DisplayAggregatesOnly(true);
+
+// A settings file whose list holds `count` formats, each a little
+// different, so that every preview is an expansion of its own.
+bool WriteManyFormats(const char* folder, int64_t count) {
+    std::string text = "[Format7]\n";
+    for (int64_t n = 1; n <= count; ++n) text += std::to_string(n) + "=$h2:$n2:$s2 " + std::to_string(n) + " $M3 $d\n";
+    std::FILE* file = std::fopen((std::string(folder) + "/devezar.ini").c_str(), "w");
+    if (file == nullptr) return false;
+    bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+    return std::fclose(file) == 0 && written;
+}
+
+// The dialog opened on a long list of formats: the time it takes is the
+// fill of the previews, which should grow with the list, not its square.
+void BM_SetupDialogWithFormats(benchmark::State& state) {
+    char folder[] = "/tmp/devezar-bench-XXXXXX";
+    if (mkdtemp(folder) == nullptr || !WriteManyFormats(folder, state.range(0))) {
+        state.SkipWithError("no settings file");
+        return;
+    }
+    platform::SetProfileFolder(folder);
+    platform::headless::Install();
+    InstallProgramResources();
+    LoadSettings();
+    LoadNames();
+    for (auto _ : state) {
+        int result = DialogBox(HINSTANCE{}, kSetupDialog, HWND{}, SetupThenClose);
+        benchmark::DoNotOptimize(result);
+    }
+    state.SetComplexityN(state.range(0));
+    platform::DiscardProfiles();
+    std::system((std::string("rm -rf ") + folder).c_str());
+}
+BENCHMARK(BM_SetupDialogWithFormats)
+    ->Arg(1000)
+    ->Arg(20000)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(3)
     ->DisplayAggregatesOnly(true);
 
 }  // namespace

@@ -5,11 +5,11 @@
 // thumb.
 #include <cstring>
 
-#include "app/app_state.h"
 #include "calendar/calendar.h"
 #include "platform/gdi.h"
 #include "platform/utf8.h"
 #include "resources/kezdlg.h"
+#include "state/app_state.h"
 
 namespace {
 

@@ -6,12 +6,12 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/app_state.h"
 #include "calendar/calendar.h"
 #include "calendar/holiday_list.h"
 #include "platform/profile.h"
 #include "resources/kezdlg.h"
 #include "settings/settings_file.h"
+#include "state/app_state.h"
 
 namespace {
 

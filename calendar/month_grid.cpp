@@ -4,10 +4,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/app_state.h"
 #include "calendar/calendar.h"
 #include "calendar/holiday_list.h"
 #include "resources/kezdlg.h"
+#include "state/app_state.h"
 
 namespace {
 

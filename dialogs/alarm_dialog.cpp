@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "app/app_state.h"
 #include "dialogs/dialogs.h"
 #include "resources/kezdlg.h"
+#include "state/app_state.h"
 
 namespace {
 

@@ -10,13 +10,12 @@
 // is used or deleted twice.
 #include <cstdint>
 
-#include "app/app_state.h"
-#include "app/clock_window.h"
 #include "dialogs/dialogs.h"
 #include "platform/gdi.h"
 #include "platform/system.h"
 #include "resources/kezdlg.h"
 #include "settings/settings.h"
+#include "state/app_state.h"
 
 namespace {
 

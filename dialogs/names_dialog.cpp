@@ -3,10 +3,10 @@
 // the slots, and the next save writes them to the file.
 #include <cstring>
 
-#include "app/app_state.h"
 #include "dialogs/dialogs.h"
 #include "platform/utf8.h"
 #include "resources/kezdlg.h"
+#include "state/app_state.h"
 
 namespace {
 

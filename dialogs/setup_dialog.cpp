@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/app_state.h"
 #include "calendar/calendar.h"
 #include "dialogs/dialogs.h"
 #include "format/expand_format.h"
@@ -14,6 +13,7 @@
 #include "resources/kezdlg.h"
 #include "settings/names.h"
 #include "settings/settings_file.h"
+#include "state/app_state.h"
 
 namespace {
 

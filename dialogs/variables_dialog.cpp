@@ -3,9 +3,9 @@
 // chosen row's index, which the editor turns into the token to insert.
 #include <cstring>
 
-#include "app/app_state.h"
 #include "dialogs/dialogs.h"
 #include "resources/kezdlg.h"
+#include "state/app_state.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "format/chime_alarm.h"
 
-#include "app/app_state.h"
+#include "state/app_state.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 
 #include <cstring>
 
-#include "app/app_state.h"
 #include "format/chime_alarm.h"
 #include "platform/utf8.h"
+#include "state/app_state.h"
 
 namespace {
 
@@ -63,6 +63,9 @@ public:
         limit = cursor;
         full = true;
     }
+
+    // True once nothing more can be added.
+    bool Full() const { return cursor == limit; }
 
     void Finish() {
         if (!full && cursor < out + kDisplayLimit) *cursor++ = ' ';
@@ -195,14 +198,55 @@ int DriveNumber(char drive) {
     return (number >= 0 && number <= 26) ? number : -1;
 }
 
-int64_t DiskFreeBytes(int drive) {
-    DiskFreeSpace space{};
-    if (drive < 0 || !GetDiskFreeSpace(static_cast<uint16_t>(drive), &space)) return kNoValue;
-    return static_cast<int64_t>(space.freeClusters * space.sectorsPerCluster * space.bytesPerSector);
-}
+// The machine's figures as the current expansion has read them. A format
+// may show the same figure several times ("$Kb Kb, $MM MB" reads the free
+// memory, "$DK:C K, $DM:C M" the same disk), and the line is one moment:
+// each source is asked once an expansion, at its first token, and its
+// other tokens take that answer. BeginExpansion forgets them all.
+class MachineReadings {
+    static constexpr int kDrives = 27;  // the current drive and A: to Z:
+    static constexpr int kMemory = kDrives;
+
+public:
+    void Forget() { readMask = 0; }
+
+    // The platform answers both of GetFreeSpace's flags from its one
+    // free-memory figure, so the first memory token's answer serves all.
+    int64_t FreeMemory(UINT flag) {
+        if (!Read(kMemory)) Keep(kMemory, GetFreeSpace(flag));
+        return figures[kMemory];
+    }
+
+    int64_t DiskFree(int drive) {
+        if (drive < 0 || drive >= kDrives) return kNoValue;
+        if (!Read(drive)) Keep(drive, AskDisk(drive));
+        return figures[drive];
+    }
+
+private:
+    static int64_t AskDisk(int drive) {
+        DiskFreeSpace space{};
+        if (!GetDiskFreeSpace(static_cast<uint16_t>(drive), &space)) return kNoValue;
+        return static_cast<int64_t>(space.freeClusters * space.sectorsPerCluster * space.bytesPerSector);
+    }
+
+    bool Read(int slot) const { return (readMask >> slot & 1) != 0; }
+
+    void Keep(int slot, int64_t figure) {
+        figures[slot] = figure;
+        readMask |= uint64_t{1} << slot;
+    }
+
+    uint64_t readMask = 0;
+    int64_t figures[kDrives + 1] = {};
+};
+
+MachineReadings readings;
+
+int64_t DiskFreeBytes(int drive) { return readings.DiskFree(drive); }
 
 int64_t FreeMemoryShifted(UINT flag, int shift) {
-    int64_t bytes = GetFreeSpace(flag);
+    int64_t bytes = readings.FreeMemory(flag);
     return bytes < 0 ? kNoValue : bytes >> shift;
 }
 
@@ -298,6 +342,10 @@ inline void WriteNumber(DisplayWriter& writer, int64_t value, int minimumDigits)
 
 enum class NameKind : uint8_t { Month, Day };
 
+// "$a" is the year less 1900, "$a2" its last two digits, "$a" with any
+// other digit the whole year.
+enum class YearForm : uint8_t { SinceNineteenHundred, TwoDigits, Full };
+
 constexpr int kNoWidth = -1;
 
 // Where the scan's findings go: the display text itself, or the memo of
@@ -309,7 +357,12 @@ public:
 
     // The figure of a numeric token; kNoValue when it has none. `resumeAt`
     // is where the format goes on after the token (for the memo).
-    int64_t Figure(Quantity quantity, int drive, size_t /*resumeAt*/) { return ValueOf(quantity, drive); }
+    // A figure past the end of a full line writes nothing whatever its
+    // value, so its source is not asked.
+    int64_t Figure(Quantity quantity, int drive, size_t /*resumeAt*/) {
+        return writer.Full() ? 0 : ValueOf(quantity, drive);
+    }
+    bool Full() const { return writer.Full(); }
     void Number(int64_t value, int minimumDigits) { WriteNumber(writer, value, minimumDigits); }
 
     // A month or day name, cut to `width` characters when there is one.
@@ -320,9 +373,11 @@ public:
         writer.Append(text, length);
     }
 
-    void Year(bool withCentury) {
+    void Year(YearForm form) {
         int64_t year = app.now->yearsSince1900;
-        WriteNumber(writer, withCentury ? year + 1900 : year, 1);
+        if (form == YearForm::SinceNineteenHundred) WriteNumber(writer, year, 1);
+        else if (form == YearForm::TwoDigits) WriteNumber(writer, ((year + 1900) % 100 + 100) % 100, 2);
+        else WriteNumber(writer, year + 1900, 1);
     }
 
     void Literal(const char* text, size_t length) { writer.Append(text, length); }
@@ -435,9 +490,9 @@ private:
     bool TryYear() {
         if (at[0] != '$' || at[1] != 'a') return false;
         at += 2;
-        bool withCentury = false;
-        if (IsDigit(*at)) withCentury = *at++ != '2';
-        output.Year(withCentury);
+        YearForm form = YearForm::SinceNineteenHundred;
+        if (IsDigit(*at)) form = *at++ == '2' ? YearForm::TwoDigits : YearForm::Full;
+        output.Year(form);
         return true;
     }
 
@@ -485,7 +540,7 @@ class FormatMemo {
     // text before the first token alone (kind Text).
     struct Piece {
         Kind kind;
-        uint8_t argument;  // figure: the quantity; name: the width + 1; year: with the century
+        uint8_t argument;  // figure: the quantity; name: the width + 1; year: its form
         uint8_t drive;     // figure: the drive + 1
         uint8_t digits;    // figure: the minimum number of digits
         uint8_t resumeAt;  // figure: where the format goes on after the token
@@ -510,7 +565,8 @@ public:
                     output.Number(TimeValue(static_cast<Quantity>(piece->argument)), piece->digits);
                     break;
                 case Kind::Figure: {
-                    int64_t value = ValueOf(static_cast<Quantity>(piece->argument), piece->drive - 1);
+                    int64_t value = output.Full() ? 0
+                                                  : ValueOf(static_cast<Quantity>(piece->argument), piece->drive - 1);
                     if (value == kNoValue) {
                         FormatScanner<DisplayOutput>(text, piece->resumeAt, output, resourceTokens)
                             .RunAfterMissingFigure();
@@ -521,7 +577,7 @@ public:
                 }
                 case Kind::Month: output.Name(NameKind::Month, piece->argument - 1); break;
                 case Kind::Day: output.Name(NameKind::Day, piece->argument - 1); break;
-                case Kind::Year: output.Year(piece->argument != 0); break;
+                case Kind::Year: output.Year(static_cast<YearForm>(piece->argument)); break;
             }
             if (piece->textLength != 0) output.Literal(literals + piece->textAt, piece->textLength);
         }
@@ -551,7 +607,7 @@ public:
         Add({name == NameKind::Month ? Kind::Month : Kind::Day, static_cast<uint8_t>(width + 1), 0, 0, 0, 0, 0});
     }
 
-    void Year(bool withCentury) { Add({Kind::Year, static_cast<uint8_t>(withCentury ? 1 : 0), 0, 0, 0, 0, 0}); }
+    void Year(YearForm form) { Add({Kind::Year, static_cast<uint8_t>(form), 0, 0, 0, 0, 0}); }
 
     // Literal text joins the text of the last piece: the literal bytes are
     // kept in order, so its text ends where the new bytes go.
@@ -605,7 +661,10 @@ FormatMemo memo;
 
 bool ResourceTokensReported() { return HIBYTE(LOWORD(GetVersion())) >= 10; }
 
+// The figures are read after the chime and alarm check: an alarm box held
+// open there runs expansions of its own.
 void Expand(const char* format, char* out, bool resourceTokens) {
+    readings.Forget();
     if (memo.Holds(format, resourceTokens)) {
         memo.Run(out);
         return;
@@ -640,6 +699,7 @@ void ExpandFormatQuietly(const char* format, char* out) { Expand(format, out, Be
 
 void ExpandFormatByScanningForTesting(const char* format, char* out) {
     bool resourceTokens = BeginExpansion(out);
+    readings.Forget();
     DisplayOutput output(out);
     FormatScanner<DisplayOutput>(format, 0, output, resourceTokens).Run();
 }

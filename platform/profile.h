@@ -37,7 +37,9 @@ UINT GetPrivateProfileInt(const char* section, const char* key, int defaultValue
 // Creates or replaces the key's value, creating section and file as needed;
 // a new key goes after the last key of its section, a new section at the end.
 // A null `value` removes the key, a null `key` removes the whole section,
-// every duplicate of either; all three null asks for a SyncProfiles().
+// every duplicate of either; all three null asks for a SyncProfiles() and
+// then reads the named file again if another process changed it, so that a
+// program can rest a rewrite of a section on what is on the disk now.
 // CR and LF in a value become spaces. A value that begins or ends with a
 // blank or a double quote is written inside double quotes, so that it reads
 // back as it was written. FALSE for a section name holding ']',

@@ -2,9 +2,11 @@
 // handed to the platform at start-up. The platform holds none of its own.
 #pragma once
 
-#include "platform/gdi/surface.h"
+#include <cstdint>
 
 namespace platform {
+
+using Pixel = std::uint32_t;  // as a surface holds it (platform/gdi/surface.h)
 
 struct IconResource {
     const char* name;  // looked up without regard to ASCII case

@@ -88,8 +88,9 @@ bool IsVirtualTime();
 
 // Sleeps until the time source reads `deadlineMilliseconds`, in one wait of
 // the real clock (a step of the clock moves the deadline with it), or until
-// a stop signal arrives; on the virtual clock it sets the clock to the
-// deadline at once. False when a stop was asked for, before or during it.
+// a stop or wake signal arrives; on the virtual clock it sets the clock to
+// the deadline at once. False when a stop was asked for, before or during
+// it; true at the deadline, or sooner when a wake signal waits to be taken.
 bool WaitUntil(int64_t deadlineMilliseconds);
 
 // For programs that end on request rather than on a window's close: SIGINT
@@ -97,6 +98,16 @@ bool WaitUntil(int64_t deadlineMilliseconds);
 // a pipe whose reader is gone fails with EPIPE instead of raising SIGPIPE.
 void CatchStopSignals();
 bool StopRequested();
+
+// The signals that ask a running program for something short of a stop:
+// SIGUSR1 for a fresh report at once (status bars send it), SIGHUP to read
+// its configuration again. Once caught, each ends a wait early and is told
+// once by TakeWakeSignal (the reload first, when both came). Windows has
+// neither signal; there TakeWakeSignal always answers None.
+enum class WakeSignal { None, Refresh, Reload };
+void CatchWakeSignals();
+WakeSignal TakeWakeSignal();
+bool WakeSignalWaiting();
 
 #ifdef _WIN32
 // A program of the Windows subsystem starts without a console. Started from
@@ -134,9 +145,12 @@ void SetResourceReporters(ResourceReporter freeUserPercent, ResourceReporter fre
 void SetReportedVersionForTesting(DWORD version);
 
 // Lets a test fix the machine figures: a free-memory figure (kRealFigure
-// restores the machine's) and a disk query (null restores the real one).
+// restores the machine's) or a query for it that the test can count, and a
+// disk query (null restores the real one).
 constexpr int64_t kRealFigure = INT64_MIN;
 void SetFreeMemoryForTesting(int64_t bytes);
+using MemoryQuery = int64_t (*)();
+void SetFreeMemoryQueryForTesting(MemoryQuery query);
 using DiskQuery = BOOL (*)(uint16_t drive, DiskFreeSpace* space);
 void SetDiskQueryForTesting(DiskQuery query);
 

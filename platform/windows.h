@@ -100,7 +100,8 @@ constexpr UINT WM_RBUTTONUP = 0x0205;
 constexpr UINT WM_RBUTTONDBLCLK = 0x0206;
 constexpr UINT WM_MBUTTONDOWN = 0x0207;
 constexpr UINT WM_MBUTTONUP = 0x0208;
-constexpr UINT WM_MOUSEWHEEL = 0x020A;  // wheel delta in the high byte of wParam's sign
+constexpr UINT WM_MOUSEWHEEL = 0x020A;      // wheel delta in the high byte of wParam's sign
+constexpr UINT WM_CAPTURECHANGED = 0x0215;  // to the window losing the capture; lParam: the one taking it
 constexpr UINT WM_USER = 0x0400;
 
 // Mouse key state in wParam of the mouse messages.
@@ -336,7 +337,9 @@ template <typename Procedure>
 void FreeProcInstance(Procedure) {}
 
 // Timers: WM_TIMER with the id in wParam, delivered when no other message
-// waits, never more than one pending per timer.
+// waits, never more than one pending per timer. A period of whole seconds
+// falls due as a second of the wall clock begins, the first time once as
+// many seconds have begun as the period holds; any other counts from now.
 UINT SetTimer(HWND window, UINT id, UINT milliseconds, void* callback);
 BOOL KillTimer(HWND window, UINT id);
 

@@ -93,13 +93,16 @@ constexpr ControlTemplate kFormatsControls[] = {
 };
 
 // Unsorted, so a row's index is its row in the catalogue. No tab positions
-// are set: the descriptions stand at the list box's default tab stop.
+// are set: the descriptions stand at the list box's default tab stop. The
+// list is wide enough for the longest description after that stop in the
+// sans faces a desktop may give ("Disk drv (C,..) Mbytes Free" takes some
+// 20 average characters there, after the 8 of the stop).
 constexpr ControlTemplate kVariablesControls[] = {
     //   id                       kind             style                                             text               x    y    w    h
     Item(kVariablesList,          kListBoxClass,   LBS_NOTIFY | LBS_USETABSTOPS | WS_BORDER |
-                                                   WS_VSCROLL | WS_GROUP | WS_TABSTOP,               "",                5,   4, 100, 124),
-    Item(IDOK,                    kButtonClass,    BS_PUSHBUTTON | WS_GROUP | WS_TABSTOP,            "OK",            111,   6,  40,  14),
-    Item(IDCANCEL,                kButtonClass,    BS_PUSHBUTTON | WS_GROUP | WS_TABSTOP,            "Cancel",        111,  23,  40,  14),
+                                                   WS_VSCROLL | WS_GROUP | WS_TABSTOP,               "",                5,   4, 136, 124),
+    Item(IDOK,                    kButtonClass,    BS_PUSHBUTTON | WS_GROUP | WS_TABSTOP,            "OK",            147,   6,  40,  14),
+    Item(IDCANCEL,                kButtonClass,    BS_PUSHBUTTON | WS_GROUP | WS_TABSTOP,            "Cancel",        147,  23,  40,  14),
 };
 
 // The two name editors differ in their label and the length of the list.
@@ -231,7 +234,7 @@ constexpr ControlTemplate kHolidaysControls[] = {
 //                                                           caption                  style              x    y    w    h  points  face             controls
 constinit const DialogTemplate kSetupTemplate      = Dialog("KEZ Time Setup - 2.02", kModalDialogStyle, 30,  23, 171, 179, 8,      "Ms Sans Serif", kSetupControls);
 constinit const DialogTemplate kFormatsTemplate    = Dialog("Formats",               kModalDialogStyle,  6,  18, 250, 114, 8,      "MS Sans Serif", kFormatsControls);
-constinit const DialogTemplate kVariablesTemplate  = Dialog("Variables",             kModalDialogStyle,  6,  18, 157, 130, 8,      "MS Sans Serif", kVariablesControls);
+constinit const DialogTemplate kVariablesTemplate  = Dialog("Variables",             kModalDialogStyle,  6,  18, 193, 130, 8,      "MS Sans Serif", kVariablesControls);
 constinit const DialogTemplate kMonthNamesTemplate = Dialog("Months",                kModalDialogStyle,  6,  18, 104, 131, 8,      "MS Sans Serif", kMonthNamesControls);
 constinit const DialogTemplate kDayNamesTemplate   = Dialog("Days",                  kModalDialogStyle,  6,  18, 104,  90, 8,      "MS Sans Serif", kDayNamesControls);
 constinit const DialogTemplate kColorsTemplate     = Dialog("Colors",                kModalDialogStyle, 16,  37, 119,  73, 8,      "MS Sans Serif", kColorsControls);

@@ -8,10 +8,11 @@
 #include <cstddef>
 #include <string_view>
 
+#include "platform/types.h"
+
 namespace {
 
 using platform::Pixel;
-using platform::PixelFromColor;
 
 constexpr int kIconSize = 32;
 
@@ -32,25 +33,30 @@ constexpr std::string_view kArt[kIconSize] = {
     "..........BBBBBbBBBBBD..........", "..........BBBBBBBBBBBD..........",
 };
 
+// An opaque pixel of a colour, as a surface keeps one.
+constexpr Pixel Opaque(COLORREF color) {
+    return 0xFF000000u | (Pixel{GetRValue(color)} << 16) | (Pixel{GetGValue(color)} << 8) | GetBValue(color);
+}
+
 constexpr Pixel ArtPixel(char letter) {
     switch (letter) {
         case '.': return 0;
-        case 'W': return PixelFromColor(RGB(255, 255, 255));
-        case 'K': return PixelFromColor(RGB(0, 0, 0));
-        case 'L': return PixelFromColor(RGB(192, 192, 192));
-        case 'D': return PixelFromColor(RGB(128, 128, 128));
-        case 'R': return PixelFromColor(RGB(255, 0, 0));
-        case 'r': return PixelFromColor(RGB(128, 0, 0));
-        case 'Y': return PixelFromColor(RGB(255, 255, 0));
-        case 'y': return PixelFromColor(RGB(128, 128, 0));
-        case 'G': return PixelFromColor(RGB(0, 255, 0));
-        case 'g': return PixelFromColor(RGB(0, 128, 0));
-        case 'C': return PixelFromColor(RGB(0, 255, 255));
-        case 'c': return PixelFromColor(RGB(0, 128, 128));
-        case 'B': return PixelFromColor(RGB(0, 0, 255));
-        case 'b': return PixelFromColor(RGB(0, 0, 128));
-        case 'M': return PixelFromColor(RGB(255, 0, 255));
-        case 'm': return PixelFromColor(RGB(128, 0, 128));
+        case 'W': return Opaque(RGB(255, 255, 255));
+        case 'K': return Opaque(RGB(0, 0, 0));
+        case 'L': return Opaque(RGB(192, 192, 192));
+        case 'D': return Opaque(RGB(128, 128, 128));
+        case 'R': return Opaque(RGB(255, 0, 0));
+        case 'r': return Opaque(RGB(128, 0, 0));
+        case 'Y': return Opaque(RGB(255, 255, 0));
+        case 'y': return Opaque(RGB(128, 128, 0));
+        case 'G': return Opaque(RGB(0, 255, 0));
+        case 'g': return Opaque(RGB(0, 128, 0));
+        case 'C': return Opaque(RGB(0, 255, 255));
+        case 'c': return Opaque(RGB(0, 128, 128));
+        case 'B': return Opaque(RGB(0, 0, 255));
+        case 'b': return Opaque(RGB(0, 0, 128));
+        case 'M': return Opaque(RGB(255, 0, 255));
+        case 'm': return Opaque(RGB(128, 0, 128));
         default: throw "the icon uses a letter outside its colour key";
     }
 }

@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/app_state.h"
 #include "platform/profile.h"
 #include "settings/settings_file.h"
+#include "state/app_state.h"
 
 namespace {
 

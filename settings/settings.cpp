@@ -5,10 +5,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/app_state.h"
 #include "platform/gdi.h"
 #include "platform/profile.h"
 #include "settings/settings_file.h"
+#include "state/app_state.h"
 
 namespace {
 

@@ -2,6 +2,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/display.h"
 #include "platform/display/display_driver.h"
 #include "platform/display/headless.h"
 #include "platform/display/wayland/wayland.h"
@@ -10,41 +11,53 @@
 
 namespace platform {
 
-bool SelectDisplayDriver(const char* name) {
-    if (std::strcmp(name, "headless") == 0) {
-        headless::Install(headless::kDefaultScreenWidth, headless::kDefaultScreenHeight, true);
-        return true;
-    }
+namespace {
+
+bool InstallHeadless() {
+    headless::Install(headless::kDefaultScreenWidth, headless::kDefaultScreenHeight, true);
+    return true;
+}
+
+struct DriverRow {
+    DisplayDriverInfo info;
+    bool (*install)();  // false: the driver could not start
+};
+
+// One row a driver, the default first.
+constexpr DriverRow kDrivers[] = {
+#ifdef DEVEZAR_WIN32_DRIVER
+    {{"win32", "the Windows desktop"}, win32::Install},
+#endif
 #ifdef DEVEZAR_X11_DRIVER
-    // A start without its display is a failed start; the driver has said
-    // on standard error which display it could not open.
-    if (std::strcmp(name, "x11") == 0) {
-        if (!x11::Install()) std::exit(1);
-        return true;
-    }
+    {{"x11", "an X display"}, x11::Install},
 #endif
 #ifdef DEVEZAR_WAYLAND_DRIVER
-    if (std::strcmp(name, "wayland") == 0) {
-        if (!wayland::Install()) std::exit(1);
+    {{"wayland", "Wayland; the default under layer-shell"}, wayland::Install},
+#endif
+    {{"headless", "in memory, for tests"}, InstallHeadless},
+};
+constexpr int kDriverCount = sizeof kDrivers / sizeof kDrivers[0];
+
+}  // namespace
+
+// A start without its display is a failed start; the driver has said on
+// standard error which display it could not open.
+bool SelectDisplayDriver(const char* name) {
+    for (const DriverRow& row : kDrivers) {
+        if (std::strcmp(name, row.info.name) != 0) continue;
+        if (!row.install()) std::exit(1);
         return true;
     }
-#endif
-#ifdef DEVEZAR_WIN32_DRIVER
-    if (std::strcmp(name, "win32") == 0) {
-        if (!win32::Install()) std::exit(1);
-        return true;
-    }
-#endif
     return false;
 }
 
-#if defined(DEVEZAR_WIN32_DRIVER)
-const char* DefaultDisplayDriver() { return "win32"; }
-#elif defined(DEVEZAR_X11_DRIVER)
-const char* DefaultDisplayDriver() { return "x11"; }
-#else
-const char* DefaultDisplayDriver() { return "headless"; }
-#endif
+const char* DefaultDisplayDriver() { return kDrivers[0].info.name; }
+
+int DisplayDriverCount() { return kDriverCount; }
+
+const DisplayDriverInfo& DisplayDriverAt(int index) { return kDrivers[index].info; }
+
+double ScreenDpi() { return Display().ScreenDpi(); }
 
 // Wayland where the compositor can keep the clock above every window
 // (layer-shell); elsewhere the build's default, which under a Wayland

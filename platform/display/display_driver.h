@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "platform/display.h"
 #include "platform/gdi/surface.h"
 #include "platform/types.h"
 
@@ -100,13 +101,5 @@ public:
 // box) to the system layer.
 DisplayDriver& Display();
 void InstallDisplay(DisplayDriver* driver);
-
-// Start-up's choice of display by name ("headless"); false for a name that
-// names no driver of this build.
-bool SelectDisplayDriver(const char* name);
-const char* DefaultDisplayDriver();
-// The driver a start without --display-driver takes: "wayland" under a
-// compositor that offers layer-shell, else DefaultDisplayDriver().
-const char* PreferredDisplayDriver();
 
 }  // namespace platform

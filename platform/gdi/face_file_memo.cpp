@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,6 +18,12 @@ namespace platform {
 namespace {
 
 constexpr const char* kHeader = "devezar faces 1";
+// A memo holds a few lines a face and a size; anything larger is not ours.
+constexpr long long kMaxMemoBytes = 1 << 20;
+// The figures a memo may hold: an em of up to 4096 pixels (in 1/64 pixel),
+// ink reaching at most a few ems beyond the baseline.
+constexpr int kMaxEm64 = 4096 * 64;
+int InkBound(int em64) { return 4 * (em64 / 64) + 8; }
 
 struct Watched {
     std::string path;
@@ -88,6 +95,38 @@ std::string MemoFolder() {
     return std::string(home) + "/.cache/devezar";
 }
 
+// The cache folder is used only when it is the user's and no one else can
+// write in it, and every link on the way to it is the user's (or the
+// system's): otherwise another user could read our memo, or plant one, or
+// swap the folder for a link between our look and our write.
+bool LinksOnTheWayAreOurs(const std::string& path) {
+    for (size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
+        std::string prefix = path.substr(0, slash);
+        struct stat link {};
+        if (lstat(prefix.c_str(), &link) != 0) return false;
+        if (S_ISLNK(link.st_mode) && link.st_uid != geteuid() && link.st_uid != 0) return false;
+        if (slash == std::string::npos) return true;
+    }
+}
+
+// The folder that holds it may be shared (/tmp) only when it is sticky, so
+// that no one else can rename our folder away.
+bool IsOwnFolder(const std::string& folder) {
+    if (folder.empty() || folder[0] != '/' || !LinksOnTheWayAreOurs(folder)) return false;
+    char* resolved = realpath(folder.c_str(), nullptr);
+    if (resolved == nullptr) return false;
+    std::string real = resolved;
+    std::free(resolved);
+    struct stat status {};
+    if (stat(real.c_str(), &status) != 0 || !S_ISDIR(status.st_mode) || status.st_uid != geteuid() ||
+        (status.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+        return false;
+    std::string parent = real.substr(0, std::max<size_t>(real.rfind('/'), 1));
+    struct stat holder {};
+    if (stat(parent.c_str(), &holder) != 0 || (holder.st_uid != geteuid() && holder.st_uid != 0)) return false;
+    return (holder.st_mode & (S_IWGRP | S_IWOTH)) == 0 || (holder.st_mode & S_ISVTX) != 0;
+}
+
 Watched Stamp(const std::string& path) {
     Watched watched;
     watched.path = path;
@@ -122,6 +161,7 @@ bool ParseWatched(const std::string& line, Watched* watched) {
     long long seconds = 0;
     long nanoseconds = 0;
     if (std::sscanf(line.c_str(), "watch %lld %ld %1023[^\n]", &seconds, &nanoseconds, path) != 3) return false;
+    if (seconds < -1 || nanoseconds < 0 || nanoseconds > 999999999) return false;
     watched->path = path;
     watched->seconds = seconds;
     watched->nanoseconds = nanoseconds;
@@ -131,7 +171,7 @@ bool ParseWatched(const std::string& line, Watched* watched) {
 bool ParseFace(const std::string& line, Remembered* face) {
     int index = 0;
     int consumed = 0;
-    if (std::sscanf(line.c_str(), "face %d %n", &index, &consumed) != 1 || consumed == 0) return false;
+    if (std::sscanf(line.c_str(), "face %d %n", &index, &consumed) != 1 || consumed == 0 || index < 0) return false;
     size_t tab = line.find('\t', consumed);
     if (tab == std::string::npos || tab == static_cast<size_t>(consumed)) return false;
     std::string path = line.substr(tab + 1);
@@ -151,6 +191,11 @@ bool ParseInk(const std::string& line, Ink* ink) {
         return false;
     std::string path = line.substr(consumed);
     if (path.empty() || path.size() >= sizeof ink->file.path) return false;
+    // Figures the measure could not have given are a damaged memo: trusted,
+    // they would overflow the cell's sums or size it for no face at all.
+    if (ink->file.index < 0 || (bold != 0 && bold != 1) || ink->em64 < 64 || ink->em64 > kMaxEm64) return false;
+    int bound = InkBound(ink->em64);
+    if (ink->above < 0 || ink->above > bound || ink->below < 0 || ink->below > bound) return false;
     ink->bold = bold != 0;
     std::snprintf(ink->file.path, sizeof ink->file.path, "%s", path.c_str());
     return true;
@@ -180,13 +225,39 @@ bool ParseMemo(std::FILE* file, Memo* memo) {
     return !memo->watched.empty() && std::feof(file);
 }
 
+// A face file the memo names that is there but is no plain file (a FIFO, a
+// device, a huge or sparse file) makes the memo void; one that is gone is
+// asked of fontconfig again when it is opened.
+bool NamesOnlyPlainFiles(const Memo& memo) {
+    for (const Remembered& face : memo.faces)
+        if (CheckFaceFile(face.file.path) == FaceFileKind::Refused) return false;
+    for (const Ink& ink : memo.inks)
+        if (CheckFaceFile(ink.file.path) == FaceFileKind::Refused) return false;
+    return true;
+}
+
+// The memo file itself: a regular file of a memo's size, never a link, and
+// opened without waiting (a FIFO put in its place is not opened at all).
+std::FILE* OpenMemo(const std::string& path) {
+    struct stat named {};
+    if (lstat(path.c_str(), &named) != 0 || !S_ISREG(named.st_mode) || named.st_size > kMaxMemoBytes) return nullptr;
+    int descriptor = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (descriptor < 0) return nullptr;
+    struct stat opened {};
+    std::FILE* file = nullptr;
+    if (fstat(descriptor, &opened) == 0 && S_ISREG(opened.st_mode) && opened.st_size <= kMaxMemoBytes)
+        file = fdopen(descriptor, "r");
+    if (file == nullptr) close(descriptor);
+    return file;
+}
+
 void ReadMemo(Memo* memo) {
     memo->read = true;
     std::string folder = MemoFolder();
-    if (folder.empty()) return;
-    std::FILE* file = std::fopen((folder + "/faces").c_str(), "r");
+    if (folder.empty() || !IsOwnFolder(folder)) return;
+    std::FILE* file = OpenMemo(folder + "/faces");
     if (file == nullptr) return;
-    bool parsed = ParseMemo(file, memo);
+    bool parsed = ParseMemo(file, memo) && NamesOnlyPlainFiles(*memo);
     std::fclose(file);
     if (parsed)
         for (const Watched& watched : memo->watched)
@@ -251,6 +322,7 @@ void WriteMemo(const Memo& memo) {
     size_t slash = folder.rfind('/');
     if (slash != std::string::npos && slash > 0) mkdir(folder.substr(0, slash).c_str(), 0700);
     mkdir(folder.c_str(), 0700);
+    if (!IsOwnFolder(folder)) return;
     std::string path = folder + "/faces";
     std::string temporary = path + "." + std::to_string(getpid());
     // A name nobody else made: never through a link, never another's file

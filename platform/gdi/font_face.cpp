@@ -2,6 +2,8 @@
 
 #include FT_SYNTHESIS_H
 
+#include <sys/stat.h>
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -18,7 +20,8 @@ constexpr const char* kFallbackBold = "/usr/share/fonts/truetype/dejavu/DejaVuSa
 FT_Face OpenFace(const char* path, int index, bool colorBitmapsToo) {
     FT_Library library = FontLibrary();
     FT_Face face = nullptr;
-    if (library == nullptr || FT_New_Face(library, path, index, &face) != 0) return nullptr;
+    if (library == nullptr || CheckFaceFile(path) != FaceFileKind::Plain) return nullptr;
+    if (FT_New_Face(library, path, index, &face) != 0) return nullptr;
     bool colorStrikes = FT_HAS_COLOR(face) && face->num_fixed_sizes > 0;
     if (!FT_IS_SCALABLE(face) && !(colorBitmapsToo && colorStrikes)) {
         FT_Done_Face(face);
@@ -78,6 +81,20 @@ double DesignLine(FT_Face face) {
 }
 
 }  // namespace
+
+// A file is sparse when far less of it is on the disk than it claims; a
+// compressing file system keeps a font at more than an eighth of its size.
+FaceFileKind CheckFaceFile(const char* path) {
+    struct stat status {};
+    if (stat(path, &status) != 0) return FaceFileKind::Missing;
+    if (!S_ISREG(status.st_mode) || status.st_size > kMaxFaceFileBytes) return FaceFileKind::Refused;
+#ifndef _WIN32
+    constexpr long long kSparseFrom = 1LL << 20;
+    long long stored = static_cast<long long>(status.st_blocks) * 512;
+    if (status.st_size > kSparseFrom && stored < status.st_size / 8) return FaceFileKind::Refused;
+#endif
+    return FaceFileKind::Plain;
+}
 
 FT_Library FontLibrary() {
     static FT_Library library = nullptr;

@@ -19,6 +19,14 @@ namespace platform {
 constexpr int kMaxFontFaces = 8;  // the matched face and the fallbacks a font opens
 constexpr size_t kFacePathSize = 512;
 
+// What a face file may be before FreeType opens it: a regular file (a link
+// to one is followed) of at most kMaxFaceFileBytes that is not sparse. A
+// FIFO or a device would make the open wait or read without end, a huge or
+// sparse file would be read into memory for nothing.
+constexpr long long kMaxFaceFileBytes = 512LL << 20;
+enum class FaceFileKind { Plain, Missing, Refused };
+FaceFileKind CheckFaceFile(const char* path);
+
 struct FaceEntry {
     FT_Face face = nullptr;
     bool syntheticBold = false;

@@ -24,26 +24,46 @@ int CopyText(std::string_view text, char* buffer, int size) {
     return static_cast<int>(length);
 }
 
-// Names one after another, each with its NUL, the list ended by one more NUL.
-// A name that does not fit is cut and ends the list. Returns the bytes
-// written before the final NUL.
+// Names one after another, each with its NUL, the list ended by one more NUL;
+// returns the bytes before that last NUL. A list that does not fit is cut
+// (its last name on a character boundary) and ends with two NULs at the
+// buffer's end, and the answer is then the size less 2, as a caller that
+// tests for the cut expects.
 int CopyList(const std::vector<std::string_view>& names, char* buffer, int size) {
     if (buffer == nullptr || size <= 0) return 0;
-    size_t limit = static_cast<size_t>(size) - 1;  // the last byte is for the final NUL
+    size_t whole = static_cast<size_t>(size);
+    size_t needed = 1;
+    for (std::string_view name : names) needed += AsCText(name).size() + 1;
+    if (needed > whole) {
+        std::memset(buffer, 0, whole);
+        size_t room = whole > 2 ? whole - 2 : 0;
+        size_t position = 0;
+        for (std::string_view name : names) {
+            if (position >= room) break;
+            name = AsCText(name);
+            size_t length = Utf8CutBytes(name.data(), name.size(), room - position);
+            std::memcpy(buffer + position, name.data(), length);
+            position += length + 1;
+        }
+        return static_cast<int>(room);
+    }
     size_t position = 0;
     for (std::string_view name : names) {
-        if (position >= limit) break;
         name = AsCText(name);
-        size_t length = Utf8CutBytes(name.data(), name.size(), limit - position - 1);
-        if (length == 0) break;
-        std::memcpy(buffer + position, name.data(), length);
-        buffer[position + length] = '\0';
-        position += length + 1;
-        if (length < name.size()) break;
+        std::memcpy(buffer + position, name.data(), name.size());
+        position += name.size();
+        buffer[position++] = '\0';
     }
     buffer[position] = '\0';
-    if (position + 1 < static_cast<size_t>(size)) buffer[position + 1] = '\0';
+    if (position + 1 < whole) buffer[position + 1] = '\0';
     return static_cast<int>(position);
+}
+
+// A default loses its trailing blanks, as a value in the file does.
+std::string_view TrimmedDefault(const char* defaultText) {
+    std::string_view text = defaultText != nullptr ? defaultText : "";
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+    return text;
 }
 
 // Leading decimal digits with an optional minus sign, kept to 16 bits as the
@@ -67,7 +87,7 @@ UINT ParseProfileInteger(std::string_view text) {
 int GetPrivateProfileString(const char* section, const char* key, const char* defaultText, char* buffer, int size,
                             const char* fileName) {
     platform::CachedProfile* profile = platform::FindProfile(fileName);
-    const char* fallback = defaultText != nullptr ? defaultText : "";
+    std::string_view fallback = platform::TrimmedDefault(defaultText);
     if (profile == nullptr) {
         if (section == nullptr || key == nullptr) return platform::CopyList({}, buffer, size);
         return platform::CopyText(fallback, buffer, size);
@@ -76,7 +96,7 @@ int GetPrivateProfileString(const char* section, const char* key, const char* de
     if (section == nullptr) return platform::CopyList(text.SectionNames(), buffer, size);
     if (key == nullptr) return platform::CopyList(text.KeyNames(section), buffer, size);
     std::optional<std::string_view> value = text.Value(section, key);
-    return platform::CopyText(value ? *value : std::string_view(fallback), buffer, size);
+    return platform::CopyText(value ? *value : fallback, buffer, size);
 }
 
 UINT GetPrivateProfileInt(const char* section, const char* key, int defaultValue, const char* fileName) {
@@ -92,9 +112,12 @@ BOOL WritePrivateProfileString(const char* section, const char* key, const char*
     platform::CachedProfile* profile = platform::FindProfile(fileName);
     if (profile == nullptr) return FALSE;
     if (section == nullptr) {
-        // All three null is the classic way to ask for the cache to be flushed.
+        // All three null is the classic way to ask for the cache to be
+        // flushed: what is pending is written, and what another process
+        // wrote to the file since it was last looked at is read now.
         if (key != nullptr || value != nullptr) return FALSE;
         platform::SyncProfiles();
+        profile->Refresh();
         return TRUE;
     }
     if (key == nullptr) {

@@ -9,21 +9,57 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
-#include <optional>
+#include <limits>
 
-#include "platform/profile/profile_testing.h"
+#include "platform/profile/profile_disk_system.h"
 
 namespace platform {
+
+namespace disk {
+
+DiskResult LastFailure(const char* action) { return DiskResult{errno != 0 ? errno : EIO, action}; }
+
+uint64_t CurrentProcess() { return static_cast<uint64_t>(getpid()); }
+
+bool ProcessIsGone(uint64_t process) {
+    if (process > static_cast<uint64_t>(std::numeric_limits<pid_t>::max())) return false;
+    return kill(static_cast<pid_t>(process), 0) != 0 && errno == ESRCH;
+}
+
+NativeFile CreateNew(const std::string& path, bool* exists) {
+    int descriptor = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    *exists = descriptor < 0 && errno == EEXIST;
+    return descriptor;
+}
+
+bool WriteSome(NativeFile file, const char* bytes, size_t size, size_t* written) {
+    ssize_t count;
+    while ((count = write(static_cast<int>(file), bytes, size)) < 0 && errno == EINTR) {}
+    if (count < 0) return false;
+    *written = static_cast<size_t>(count);
+    return true;
+}
+
+void ListFolder(const std::string& folder, std::string_view prefix, const std::function<void(const char*)>& visit) {
+    DIR* directory = opendir(folder.c_str());
+    if (directory == nullptr) return;
+    while (const dirent* entry = readdir(directory))
+        if (std::string_view(entry->d_name).starts_with(prefix)) visit(entry->d_name);
+    closedir(directory);
+}
+
+void RemoveFile(const std::string& path) { unlink(path.c_str()); }
+
+}  // namespace disk
+
 namespace {
 
-struct WriteFault {
-    size_t bytes;
-    int error;
-};
-std::optional<WriteFault> writeFault;
+using disk::kFolderAction;
+using disk::kReadAction;
+using disk::kWriteAction;
+using disk::LastFailure;
 
 // Closes a descriptor on every way out of a function.
 class Descriptor {
@@ -58,73 +94,13 @@ FileIdentity IdentityOf(const struct stat& status) {
     return identity;
 }
 
-DiskResult Failure(const char* action) { return DiskResult{errno != 0 ? errno : EIO, action}; }
+DiskResult Failure(const char* action) { return LastFailure(action); }
 
-constexpr const char* kReadAction = "cannot read it";
-constexpr const char* kWriteAction = "cannot write the new file";
-constexpr const char* kFolderAction = "cannot create its folder";
-
-DiskResult WriteAll(int descriptor, std::string_view bytes) {
-    size_t done = 0;
-    while (done < bytes.size()) {
-        size_t chunk = bytes.size() - done;
-        if (writeFault) {
-            if (done >= writeFault->bytes) return DiskResult{writeFault->error, kWriteAction};
-            chunk = std::min(chunk, writeFault->bytes - done);
-        }
-        ssize_t count = write(descriptor, bytes.data() + done, chunk);
-        if (count < 0 && errno == EINTR) continue;
-        if (count <= 0) return Failure(kWriteAction);
-        done += static_cast<size_t>(count);
-    }
-    return {};
-}
-
-// Temporary files are ".NAME.PID.N.tmp" beside the file NAME they replace.
-std::string TemporaryPrefix(std::string_view name) { return "." + std::string(name) + "."; }
-
-// A name of our own for the temporary file, so that two processes (or a
-// stale file from one that died) never share it.
-int CreateTemporary(const std::string& folder, std::string_view name, std::string& path) {
-    static unsigned counter = 0;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        path = folder + "/" + TemporaryPrefix(name) + std::to_string(getpid()) + "." + std::to_string(++counter) +
-               ".tmp";
-        int descriptor = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (descriptor >= 0 || errno != EEXIST) return descriptor;
-    }
-    return -1;
-}
-
-// The process id in a temporary file's name, or 0 when the name is not one
-// of ours for `name`.
-pid_t TemporaryOwner(std::string_view entry, std::string_view name) {
-    std::string prefix = TemporaryPrefix(name);
-    if (!entry.starts_with(prefix) || !entry.ends_with(".tmp")) return 0;
-    entry = entry.substr(prefix.size(), entry.size() - prefix.size() - 4);
-    size_t dot = entry.find('.');
-    if (dot == 0 || dot == std::string_view::npos || dot > 9) return 0;
-    std::string_view pid = entry.substr(0, dot);
-    std::string_view counter = entry.substr(dot + 1);
-    auto digits = [](std::string_view text) {
-        return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
-    };
-    if (!digits(pid) || !digits(counter)) return 0;
-    return static_cast<pid_t>(std::strtol(std::string(pid).c_str(), nullptr, 10));
-}
-
-// A save cut short by a kill leaves its temporary file behind. Those whose
-// process is gone are removed; a live process's file may be a save under way.
-void RemoveStaleTemporaries(const std::string& folder, std::string_view name) {
-    DIR* directory = opendir(folder.c_str());
-    if (directory == nullptr) return;
-    while (const dirent* entry = readdir(directory)) {
-        pid_t owner = TemporaryOwner(entry->d_name, name);
-        if (owner <= 0 || owner == getpid()) continue;
-        if (kill(owner, 0) == 0 || errno != ESRCH) continue;
-        unlinkat(dirfd(directory), entry->d_name, 0);
-    }
-    closedir(directory);
+// A folder keeps the error a directory gives; anything else that is not a
+// plain file is refused by name.
+DiskResult NotRegular(const struct stat& status) {
+    if (S_ISDIR(status.st_mode)) return DiskResult{EISDIR, kReadAction};
+    return DiskResult{EINVAL, kReadAction, disk::kNotRegularReason};
 }
 
 void FlushFolder(const std::string& folder) {
@@ -132,11 +108,23 @@ void FlushFolder(const std::string& folder) {
     if (directory.Valid()) fsync(directory.Get());
 }
 
-DiskResult WriteTemporary(int descriptor, const std::string& target, std::string_view bytes, FileIdentity& written) {
+// The new file keeps the old one's owner, group and permissions, so that a
+// save run as another user (root) leaves the file to the user it was; one
+// that cannot give it them is not put in the old file's place.
+DiskResult KeepOwnerAndMode(int descriptor, const std::string& target) {
     struct stat old {};
-    // The new file keeps the permissions the user gave the old one.
-    if (stat(target.c_str(), &old) == 0) fchmod(descriptor, old.st_mode & 07777);
-    if (DiskResult result = WriteAll(descriptor, bytes); !result) return result;
+    if (stat(target.c_str(), &old) != 0) return {};
+    struct stat made {};
+    if (fstat(descriptor, &made) != 0) return Failure(kWriteAction);
+    if ((made.st_uid != old.st_uid || made.st_gid != old.st_gid) && fchown(descriptor, old.st_uid, old.st_gid) != 0)
+        return DiskResult{errno, "", "the new file cannot keep the owner and group of the old one"};
+    fchmod(descriptor, old.st_mode & 07777);
+    return {};
+}
+
+DiskResult WriteTemporary(int descriptor, const std::string& target, std::string_view bytes, FileIdentity& written) {
+    if (DiskResult kept = KeepOwnerAndMode(descriptor, target); !kept) return kept;
+    if (DiskResult result = disk::WriteAll(descriptor, bytes); !result) return result;
     if (fsync(descriptor) != 0) return Failure("cannot flush the new file to the disk");
     struct stat status {};
     if (fstat(descriptor, &status) != 0) return Failure(kWriteAction);
@@ -145,10 +133,6 @@ DiskResult WriteTemporary(int descriptor, const std::string& target, std::string
 }
 
 }  // namespace
-
-void SetProfileWriteFault(size_t bytes, int error) { writeFault = WriteFault{bytes, error}; }
-
-void ClearProfileWriteFault() { writeFault.reset(); }
 
 FileIdentity StatFile(const std::string& path) {
     struct stat status {};
@@ -159,11 +143,17 @@ FileIdentity StatFile(const std::string& path) {
 DiskResult ReadWholeFile(const std::string& path, std::string& bytes, FileIdentity& identity) {
     bytes.clear();
     identity = {};
-    Descriptor file(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    // What the path is, before it is opened: opening a FIFO for reading
+    // waits for a writer. The open itself never waits either, and what it
+    // opened is looked at again, in case the path changed in between.
+    struct stat named {};
+    if (stat(path.c_str(), &named) != 0) return errno == ENOENT ? DiskResult{} : Failure(kReadAction);
+    if (!S_ISREG(named.st_mode)) return NotRegular(named);
+    Descriptor file(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (!file.Valid()) return errno == ENOENT ? DiskResult{} : Failure(kReadAction);
     struct stat status {};
     if (fstat(file.Get(), &status) != 0) return Failure(kReadAction);
-    if (!S_ISREG(status.st_mode)) return DiskResult{EISDIR, kReadAction};
+    if (!S_ISREG(status.st_mode)) return NotRegular(status);
     char chunk[65536];
     while (true) {
         ssize_t count = read(file.Get(), chunk, sizeof chunk);
@@ -259,9 +249,9 @@ DiskResult ReplaceFile(const std::string& target, std::string_view bytes, FileId
     }
     std::string folder = FolderOf(target);
     std::string name = target.substr(target.rfind('/') + 1);
-    RemoveStaleTemporaries(folder, name);
+    disk::RemoveStaleTemporaries(folder, name);
     std::string temporary;
-    Descriptor file(CreateTemporary(folder, name, temporary));
+    Descriptor file(static_cast<int>(disk::CreateTemporary(folder, name, temporary)));
     if (!file.Valid()) return Failure("cannot create a temporary file beside it");
     DiskResult result = WriteTemporary(file.Get(), target, bytes, written);
     if (result && close(file.Release()) != 0) result = Failure(kWriteAction);

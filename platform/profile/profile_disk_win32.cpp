@@ -8,19 +8,12 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cwchar>
-#include <optional>
 
 #include "platform/profile/profile_disk.h"
-#include "platform/profile/profile_testing.h"
+#include "platform/profile/profile_disk_system.h"
 
 namespace platform {
 namespace {
-
-struct WriteFault {
-    size_t bytes;
-    int error;
-};
-std::optional<WriteFault> writeFault;
 
 // Closes a handle on every way out of a function.
 class Handle {
@@ -70,9 +63,9 @@ int ErrnoOf(DWORD error) {
 
 DiskResult Failure(const char* action) { return DiskResult{ErrnoOf(GetLastError()), action}; }
 
-constexpr const char* kReadAction = "cannot read it";
-constexpr const char* kWriteAction = "cannot write the new file";
-constexpr const char* kFolderAction = "cannot create its folder";
+using disk::kFolderAction;
+using disk::kReadAction;
+using disk::kWriteAction;
 
 // The volume and file index tell one file from another as device and inode
 // do; the size and the last write time tell a rewrite in place.
@@ -96,65 +89,6 @@ HANDLE OpenForReading(const std::string& path) {
                        nullptr);
 }
 
-DiskResult WriteAll(HANDLE file, std::string_view bytes) {
-    size_t done = 0;
-    while (done < bytes.size()) {
-        size_t chunk = std::min<size_t>(bytes.size() - done, 1 << 20);
-        if (writeFault) {
-            if (done >= writeFault->bytes) return DiskResult{writeFault->error, kWriteAction};
-            chunk = std::min(chunk, writeFault->bytes - done);
-        }
-        DWORD count = 0;
-        if (!WriteFile(file, bytes.data() + done, static_cast<DWORD>(chunk), &count, nullptr) || count == 0)
-            return Failure(kWriteAction);
-        done += count;
-    }
-    return {};
-}
-
-// Temporary files are ".NAME.PID.N.tmp" beside the file NAME they replace.
-std::string TemporaryPrefix(std::string_view name) { return "." + std::string(name) + "."; }
-
-HANDLE CreateTemporary(const std::string& folder, std::string_view name, std::string& path) {
-    static unsigned counter = 0;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        path = folder + "/" + TemporaryPrefix(name) + std::to_string(GetCurrentProcessId()) + "." +
-               std::to_string(++counter) + ".tmp";
-        HANDLE file = CreateFileW(Wide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
-                                  nullptr);
-        if (file != INVALID_HANDLE_VALUE || GetLastError() != ERROR_FILE_EXISTS) return file;
-    }
-    return INVALID_HANDLE_VALUE;
-}
-
-// The process id in a temporary file's name, or 0 when the name is not one
-// of ours for `name`.
-DWORD TemporaryOwner(std::string_view entry, std::string_view name) {
-    std::string prefix = TemporaryPrefix(name);
-    if (!entry.starts_with(prefix) || !entry.ends_with(".tmp")) return 0;
-    entry = entry.substr(prefix.size(), entry.size() - prefix.size() - 4);
-    size_t dot = entry.find('.');
-    if (dot == 0 || dot == std::string_view::npos || dot > 9) return 0;
-    std::string_view pid = entry.substr(0, dot);
-    std::string_view counter = entry.substr(dot + 1);
-    auto digits = [](std::string_view text) {
-        return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
-    };
-    if (!digits(pid) || !digits(counter)) return 0;
-    return static_cast<DWORD>(std::strtoul(std::string(pid).c_str(), nullptr, 10));
-}
-
-// A process that can no longer be opened is gone; one we may not open (of
-// another user) is taken as alive.
-bool ProcessIsGone(DWORD id) {
-    HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, id);
-    if (process == nullptr) return GetLastError() == ERROR_INVALID_PARAMETER;
-    DWORD code = 0;
-    bool gone = GetExitCodeProcess(process, &code) && code != STILL_ACTIVE;
-    CloseHandle(process);
-    return gone;
-}
-
 std::string Narrow(const wchar_t* wide) {
     int length = WideCharToMultiByte(CP_UTF8, 0, wide, -1, nullptr, 0, nullptr, nullptr);
     if (length <= 1) return {};
@@ -163,23 +97,8 @@ std::string Narrow(const wchar_t* wide) {
     return text;
 }
 
-// A save cut short by a kill leaves its temporary file behind. Those whose
-// process is gone are removed; a live process's file may be a save under way.
-void RemoveStaleTemporaries(const std::string& folder, std::string_view name) {
-    WIN32_FIND_DATAW entry{};
-    HANDLE search = FindFirstFileW(Wide(folder + "/" + TemporaryPrefix(name) + "*.tmp").c_str(), &entry);
-    if (search == INVALID_HANDLE_VALUE) return;
-    do {
-        std::string entryName = Narrow(entry.cFileName);
-        DWORD owner = TemporaryOwner(entryName, name);
-        if (owner == 0 || owner == GetCurrentProcessId() || !ProcessIsGone(owner)) continue;
-        DeleteFileW(Wide(folder + "/" + entryName).c_str());
-    } while (FindNextFileW(search, &entry));
-    FindClose(search);
-}
-
 DiskResult WriteTemporary(HANDLE file, std::string_view bytes, FileIdentity& written) {
-    if (DiskResult result = WriteAll(file, bytes); !result) return result;
+    if (DiskResult result = disk::WriteAll(reinterpret_cast<disk::NativeFile>(file), bytes); !result) return result;
     if (!FlushFileBuffers(file)) return Failure("cannot flush the new file to the disk");
     BY_HANDLE_FILE_INFORMATION info{};
     if (!GetFileInformationByHandle(file, &info)) return Failure(kWriteAction);
@@ -191,9 +110,52 @@ bool IsSeparator(char character) { return character == '/' || character == '\\';
 
 }  // namespace
 
-void SetProfileWriteFault(size_t bytes, int error) { writeFault = WriteFault{bytes, error}; }
+namespace disk {
 
-void ClearProfileWriteFault() { writeFault.reset(); }
+DiskResult LastFailure(const char* action) { return Failure(action); }
+
+uint64_t CurrentProcess() { return GetCurrentProcessId(); }
+
+// A process that can no longer be opened is gone; one we may not open (of
+// another user) is taken as alive.
+bool ProcessIsGone(uint64_t id) {
+    if (id > 0xFFFFFFFFu) return false;
+    HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(id));
+    if (process == nullptr) return GetLastError() == ERROR_INVALID_PARAMETER;
+    DWORD code = 0;
+    bool gone = GetExitCodeProcess(process, &code) && code != STILL_ACTIVE;
+    CloseHandle(process);
+    return gone;
+}
+
+NativeFile CreateNew(const std::string& path, bool* exists) {
+    HANDLE file = CreateFileW(Wide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+                              nullptr);
+    *exists = file == INVALID_HANDLE_VALUE && GetLastError() == ERROR_FILE_EXISTS;
+    return reinterpret_cast<NativeFile>(file);
+}
+
+bool WriteSome(NativeFile file, const char* bytes, size_t size, size_t* written) {
+    DWORD count = 0;
+    if (!WriteFile(reinterpret_cast<HANDLE>(file), bytes, static_cast<DWORD>(size), &count, nullptr)) return false;
+    *written = count;
+    return true;
+}
+
+void ListFolder(const std::string& folder, std::string_view prefix, const std::function<void(const char*)>& visit) {
+    WIN32_FIND_DATAW entry{};
+    HANDLE search = FindFirstFileW(Wide(folder + "/" + std::string(prefix) + "*").c_str(), &entry);
+    if (search == INVALID_HANDLE_VALUE) return;
+    do {
+        std::string name = Narrow(entry.cFileName);
+        if (name.starts_with(prefix)) visit(name.c_str());
+    } while (FindNextFileW(search, &entry));
+    FindClose(search);
+}
+
+void RemoveFile(const std::string& path) { DeleteFileW(Wide(path).c_str()); }
+
+}  // namespace disk
 
 // The sync asks this of every cached file while the clock runs: the wide
 // path is made on the stack, and only a path too long for it on the heap.
@@ -222,6 +184,8 @@ DiskResult ReadWholeFile(const std::string& path, std::string& bytes, FileIdenti
     if (attributes & FILE_ATTRIBUTE_DIRECTORY) return DiskResult{EISDIR, kReadAction};
     Handle file(OpenForReading(path));
     if (!file.Valid()) return Failure(kReadAction);
+    // A device ("NUL", "CON") or a pipe is never read: it could wait for ever.
+    if (GetFileType(file.Get()) != FILE_TYPE_DISK) return DiskResult{EINVAL, kReadAction, disk::kNotRegularReason};
     BY_HANDLE_FILE_INFORMATION info{};
     if (!GetFileInformationByHandle(file.Get(), &info)) return Failure(kReadAction);
     char chunk[65536];
@@ -313,9 +277,9 @@ DiskResult ReplaceFile(const std::string& target, std::string_view bytes, FileId
         return DiskResult{EACCES, "cannot write it"};
     std::string folder = FolderOf(target);
     std::string name = target.substr(target.find_last_of("/\\") + 1);
-    RemoveStaleTemporaries(folder, name);
+    disk::RemoveStaleTemporaries(folder, name);
     std::string temporary;
-    Handle file(CreateTemporary(folder, name, temporary));
+    Handle file(reinterpret_cast<HANDLE>(disk::CreateTemporary(folder, name, temporary)));
     if (!file.Valid()) return Failure("cannot create a temporary file beside it");
     DiskResult result = WriteTemporary(file.Get(), bytes, written);
     if (result && !CloseHandle(file.Release())) result = Failure(kWriteAction);

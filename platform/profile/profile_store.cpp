@@ -60,8 +60,13 @@ CachedProfile::CachedProfile(std::string folderPath, std::string fileName)
     : folder(std::move(folderPath)), name(std::move(fileName)), path(folder + "/" + name) {
     std::string bytes;
     // An unreadable file reads as empty here; a write refuses to replace it
-    // until it can be read.
-    ReadWholeFile(path, bytes, diskIdentity);
+    // until it can be read. Something that is not a file at all (a FIFO, a
+    // device) is said at once, as a run that only reads would not say it.
+    DiskResult read = ReadWholeFile(path, bytes, diskIdentity);
+    if (!read && read.reason != nullptr) {
+        reportedFailure = Describe("cannot read ", read);
+        std::fprintf(stderr, "%s: %s\n", machine::ProgramName(), reportedFailure.c_str());
+    }
     text = ProfileText::Parse(bytes);
     lastLook = NowMilliseconds();
 }
@@ -203,15 +208,19 @@ DiskResult CachedProfile::WritePending(const std::string& target) {
     return {};
 }
 
-// Every sync retries, but the same failure is told only once.
+std::string CachedProfile::Describe(const char* doing, const DiskResult& failure) const {
+    std::string message = doing + path + ": ";
+    if (failure.reason != nullptr) return message + failure.reason;
+    return message + failure.action + ": " + std::strerror(failure.error);
+}
+
+// Every sync retries, but the same failure is told only once; a save refused
+// for what the first read already said is not told again.
 void CachedProfile::ReportOnce(const DiskResult& failure) {
-    std::string message = "cannot save " + path + ": ";
-    if (failure.reason != nullptr) {
-        message += failure.reason;
-    } else {
-        message += std::string(failure.action) + ": " + std::strerror(failure.error);
-    }
-    if (message == reportedFailure) return;
+    std::string message = Describe("cannot save ", failure);
+    if (message == reportedFailure ||
+        (failure.reason != nullptr && reportedFailure == Describe("cannot read ", failure)))
+        return;
     reportedFailure = message;
     std::fprintf(stderr, "%s: %s\n", machine::ProgramName(), message.c_str());
 }

@@ -69,6 +69,7 @@ private:
     bool Postpone();
     void WaitForLock(std::optional<FolderLock>& lock, const std::string& lockedFolder);
     DiskResult WritePending(const std::string& target);
+    std::string Describe(const char* doing, const DiskResult& failure) const;
     void ReportOnce(const DiskResult& failure);
 
     std::string folder;

@@ -34,6 +34,20 @@ std::string LowerName(std::string_view name) {
     return lower;
 }
 
+// The two names as the index of entries keys them, folded and joined by a
+// line feed; nothing when they do not fit `room`, whose longest names are
+// looked for by a scan.
+constexpr size_t kFoldedNameRoom = 256;
+
+std::optional<std::string_view> FoldedEntryName(std::string_view section, std::string_view key,
+                                                char (&room)[kFoldedNameRoom]) {
+    if (section.size() + 1 + key.size() > sizeof room) return std::nullopt;
+    char* end = std::transform(section.begin(), section.end(), room, LowerAscii);
+    *end++ = '\n';
+    end = std::transform(key.begin(), key.end(), end, LowerAscii);
+    return std::string_view(room, static_cast<size_t>(end - room));
+}
+
 size_t Offset(std::string_view whole, std::string_view part) { return static_cast<size_t>(part.data() - whole.data()); }
 
 // One pair of double quotes around a value keeps blanks at its ends that
@@ -64,10 +78,10 @@ std::string_view ProfileText::Line::EntryValue() const {
     return std::string_view(text).substr(valueBegin, valueLength);
 }
 
-ProfileText::Line ProfileText::ParseLine(std::string_view text, LineEnd end) {
+ProfileText::Line ProfileText::ParseLine(std::string_view text, std::string_view end) {
     Line line;
     line.text = std::string(text);
-    line.end = end;
+    line.end = std::string(end);
     std::string_view whole = line.text;
     std::string_view content = Trim(whole);
     if (content.empty() || content.front() == ';') return line;
@@ -92,43 +106,68 @@ ProfileText::Line ProfileText::ParseLine(std::string_view text, LineEnd end) {
     return line;
 }
 
+std::string_view ProfileText::SystemLineEnd() {
+#if defined(_WIN32)
+    return "\r\n";
+#else
+    return "\n";
+#endif
+}
+
+namespace {
+
+// The end of the line that begins the bytes: where its text stops and how
+// many bytes its line end takes. A run of CRs before an LF is one line end
+// (what a CR LF file gets from a tool that adds a CR to every LF); a CR
+// with no LF after its run ends the line alone.
+struct LineSplit {
+    size_t textLength = 0;
+    size_t endLength = 0;
+};
+
+LineSplit SplitLine(std::string_view bytes) {
+    size_t stop = bytes.find_first_of("\r\n");
+    if (stop == std::string_view::npos) return {bytes.size(), 0};
+    size_t afterRun = bytes.find_first_not_of('\r', stop);
+    if (afterRun != std::string_view::npos && bytes[afterRun] == '\n') return {stop, afterRun + 1 - stop};
+    return {stop, 1};
+}
+
+// What new lines end with in a file whose first line end is `end`.
+std::string_view NewLineEndLike(std::string_view end) {
+    if (end == "\r") return "\r";
+    return end.size() > 1 ? "\r\n" : "\n";
+}
+
+}  // namespace
+
 ProfileText ProfileText::Parse(std::string_view bytes) {
     ProfileText profile;
-    if (bytes.starts_with(kByteOrderMark)) {
-        profile.byteOrderMark = true;
+    // Each byte order mark an editor put at the start is kept, and skipped.
+    while (bytes.starts_with(kByteOrderMark)) {
+        ++profile.byteOrderMarks;
         bytes.remove_prefix(kByteOrderMark.size());
     }
     bool lineEndSeen = false;
     while (!bytes.empty()) {
-        size_t lineFeed = bytes.find('\n');
-        std::string_view text = bytes.substr(0, lineFeed);
-        LineEnd end = LineEnd::None;
-        if (lineFeed != std::string_view::npos) {
-            end = LineEnd::LineFeed;
-            if (text.ends_with('\r')) {
-                text.remove_suffix(1);
-                end = LineEnd::CarriageReturnLineFeed;
-            }
-            bytes.remove_prefix(lineFeed + 1);
-        } else {
-            bytes = {};
-        }
-        if (!lineEndSeen && end != LineEnd::None) {
-            profile.newLineEnd = end;
+        LineSplit split = SplitLine(bytes);
+        std::string_view end = bytes.substr(split.textLength, split.endLength);
+        if (!lineEndSeen && !end.empty()) {
+            profile.newLineEnd = NewLineEndLike(end);
             lineEndSeen = true;
         }
-        profile.lines.push_back(ParseLine(text, end));
+        profile.lines.push_back(ParseLine(bytes.substr(0, split.textLength), end));
+        bytes.remove_prefix(split.textLength + split.endLength);
     }
     return profile;
 }
 
 std::string ProfileText::Serialise() const {
     std::string bytes;
-    if (byteOrderMark) bytes += kByteOrderMark;
+    for (size_t mark = 0; mark < byteOrderMarks; ++mark) bytes += kByteOrderMark;
     for (const Line& line : lines) {
         bytes += line.text;
-        if (line.end == LineEnd::CarriageReturnLineFeed) bytes += "\r\n";
-        if (line.end == LineEnd::LineFeed) bytes += '\n';
+        bytes += line.end;
     }
     return bytes;
 }
@@ -149,9 +188,35 @@ size_t ProfileText::SectionEnd(size_t header) const {
     return line;
 }
 
+void ProfileText::MakeEntryLines() const {
+    if (entryLinesMade) return;
+    entryLines.clear();
+    std::string section;
+    bool inSection = false;
+    for (size_t index = 0; index < lines.size(); ++index) {
+        const Line& line = lines[index];
+        if (line.kind == LineKind::Section) {
+            section = LowerName(line.Name());
+            inSection = true;
+        } else if (inSection && line.kind == LineKind::Entry) {
+            entryLines.emplace(section + '\n' + LowerName(line.Name()), index);  // the first one stays
+        }
+    }
+    entryLinesMade = true;
+}
+
 std::optional<size_t> ProfileText::FindEntry(std::string_view section, std::string_view key) const {
     section = Trim(section);
     key = Trim(key);
+    char room[kFoldedNameRoom];
+    std::optional<std::string_view> name = FoldedEntryName(section, key, room);
+    if (!entryLinesMade || !name) return ScanForEntry(section, key);
+    auto entry = entryLines.find(*name);
+    if (entry == entryLines.end()) return std::nullopt;
+    return entry->second;
+}
+
+std::optional<size_t> ProfileText::ScanForEntry(std::string_view section, std::string_view key) const {
     bool inSection = false;
     for (size_t index = 0; index < lines.size(); ++index) {
         const Line& line = lines[index];
@@ -165,6 +230,7 @@ std::optional<size_t> ProfileText::FindEntry(std::string_view section, std::stri
 }
 
 std::optional<std::string_view> ProfileText::Value(std::string_view section, std::string_view key) const {
+    MakeEntryLines();
     std::optional<size_t> entry = FindEntry(section, key);
     if (!entry) return std::nullopt;
     return lines[*entry].EntryValue();
@@ -239,18 +305,10 @@ void ProfileText::AppendSection(std::string_view section, std::string_view key, 
 }
 
 void ProfileText::InsertLine(size_t position, Line line) {
-    // A last line without a line end gets one when something follows it. If
-    // it ends in a CR, that CR and the new LF read back as a CRLF line end.
-    if (position > 0 && lines[position - 1].end == LineEnd::None) {
-        Line& last = lines[position - 1];
-        if (last.text.ends_with('\r')) {
-            last = ParseLine(std::string_view(last.text).substr(0, last.text.size() - 1),
-                             LineEnd::CarriageReturnLineFeed);
-        } else {
-            last.end = newLineEnd;
-        }
-    }
+    // A last line without a line end gets one when something follows it.
+    if (position > 0 && lines[position - 1].end.empty()) lines[position - 1].end = newLineEnd;
     lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(position), std::move(line));
+    entryLinesMade = false;
 }
 
 void ProfileText::RemoveKey(std::string_view section, std::string_view key) {
@@ -268,6 +326,7 @@ void ProfileText::RemoveKey(std::string_view section, std::string_view key) {
         }
     }
     lines.resize(kept);
+    entryLinesMade = false;
 }
 
 void ProfileText::RemoveSection(std::string_view section) {
@@ -284,6 +343,7 @@ void ProfileText::RemoveSection(std::string_view section) {
     }
     bool removedLast = kept < lines.size() && inSection;
     lines.resize(kept);
+    entryLinesMade = false;
     if (removedLast) DropTrailingBlankLines();
 }
 

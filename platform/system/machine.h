@@ -15,7 +15,8 @@ namespace platform::machine {
 int64_t RealMilliseconds();
 
 // Sleeps until the real-time clock reads the deadline, in one wait that a
-// step of the clock moves with it. False as soon as a stop is asked for.
+// step of the clock moves with it. False as soon as a stop is asked for;
+// true at the deadline, or sooner when a wake signal came.
 bool SleepUntil(int64_t deadlineMilliseconds);
 
 // The local time of a second since the epoch, in the process's time zone,

@@ -14,7 +14,8 @@
 
 namespace platform {
 bool StopRequested();
-}
+bool WakeSignalWaiting();
+}  // namespace platform
 
 namespace platform::machine {
 namespace {
@@ -85,9 +86,11 @@ bool SleepUntil(int64_t deadlineMilliseconds) {
     deadline.tv_sec = static_cast<time_t>(deadlineMilliseconds / 1000);
     deadline.tv_nsec = static_cast<long>(deadlineMilliseconds % 1000) * 1000000;
     // Absolute on the real-time clock: a wait that a signal other than a stop
-    // interrupted goes on to the same deadline.
-    while (clock_nanosleep(CLOCK_REALTIME, TIMER_ABSTIME, &deadline, nullptr) == EINTR)
+    // or a wake interrupted goes on to the same deadline.
+    while (clock_nanosleep(CLOCK_REALTIME, TIMER_ABSTIME, &deadline, nullptr) == EINTR) {
         if (StopRequested()) return false;
+        if (WakeSignalWaiting()) return true;
+    }
     return !StopRequested();
 }
 

@@ -11,6 +11,7 @@ constexpr DWORD kVersion310 = 0x0A03;  // minor 10 in the high byte, major 3 in 
 DWORD reportedVersion = 0;
 
 int64_t fixedFreeMemory = kRealFigure;
+MemoryQuery memoryQuery = nullptr;
 DiskQuery diskQuery = nullptr;
 
 ResourceReporter freeUserReporter = nullptr;
@@ -21,6 +22,8 @@ ResourceReporter freeGdiReporter = nullptr;
 void SetReportedVersionForTesting(DWORD version) { reportedVersion = version; }
 
 void SetFreeMemoryForTesting(int64_t bytes) { fixedFreeMemory = bytes; }
+
+void SetFreeMemoryQueryForTesting(MemoryQuery query) { memoryQuery = query; }
 
 void SetDiskQueryForTesting(DiskQuery query) { diskQuery = query; }
 
@@ -35,6 +38,7 @@ DWORD GetVersion() { return platform::reportedVersion != 0 ? platform::reportedV
 
 int64_t GetFreeSpace(UINT /*flag*/) {
     if (platform::fixedFreeMemory != platform::kRealFigure) return platform::fixedFreeMemory;
+    if (platform::memoryQuery != nullptr) return platform::memoryQuery();
     return platform::machine::FreeMemoryBytes();
 }
 

@@ -41,6 +41,7 @@ bool IsVirtualTime() { return virtualTime; }
 
 bool WaitUntil(int64_t deadlineMilliseconds) {
     if (StopRequested()) return false;
+    if (WakeSignalWaiting()) return true;
     if (virtualTime) {
         if (deadlineMilliseconds > virtualMilliseconds) virtualMilliseconds = deadlineMilliseconds;
         return true;

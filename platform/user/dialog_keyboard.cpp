@@ -114,10 +114,13 @@ bool HandleKeyDown(HWND dialog, HWND focus, const MSG* message) {
     if (code & DLGC_WANTALLKEYS) return false;
     bool shift = (GetKeyState(VK_SHIFT) & 0x8000) != 0;
     switch (message->wParam) {
-        case VK_TAB:
+        case VK_TAB: {
             if (code & DLGC_WANTTAB) return false;
-            SetDialogFocus(dialog, GetNextDlgTabItem(dialog, focus, shift), true);
+            // Shift+Tab from the dialog itself goes round to the last tab stop.
+            HWND from = shift && !IsChild(dialog, focus) ? GetNextDlgTabItem(dialog, HWND{}, FALSE) : focus;
+            SetDialogFocus(dialog, IsWindow(from) ? GetNextDlgTabItem(dialog, from, shift) : HWND{}, true);
             return true;
+        }
         case VK_LEFT:
         case VK_UP:
         case VK_RIGHT:
@@ -131,6 +134,17 @@ bool HandleKeyDown(HWND dialog, HWND focus, const MSG* message) {
         case VK_ESCAPE: Command(dialog, IDCANCEL); return true;
         default: return false;
     }
+}
+
+// With the focus nowhere, keys come as system keys to the active dialog: a
+// Tab without Alt still moves to the first tab stop (Shift+Tab to the last).
+bool TabFromNowhere(HWND dialog, const MSG* message) {
+    constexpr LPARAM kAltDown = 1 << 29;
+    if (message->wParam != VK_TAB || (message->lParam & kAltDown) || IsWindow(GetFocus())) return false;
+    bool shift = (GetKeyState(VK_SHIFT) & 0x8000) != 0;
+    HWND first = GetNextDlgTabItem(dialog, HWND{}, FALSE);
+    SetDialogFocus(dialog, shift && IsWindow(first) ? GetNextDlgTabItem(dialog, first, TRUE) : first, true);
+    return true;
 }
 
 }  // namespace
@@ -183,21 +197,34 @@ void UpdateDefaultButton(HWND dialog) {
 
 using namespace platform;
 
+// From no control (none, or the dialog itself) the next tab stop is the
+// first one and the one before is none; from a control the walk wraps.
 HWND GetNextDlgTabItem(HWND dialog, HWND control, BOOL previous) {
     control = ControlHolding(dialog, control);
-    HWND start = IsChild(dialog, control) ? control : GetWindow(dialog, GW_CHILD);
-    if (!IsWindow(start)) return HWND{};
-    for (HWND next = Next(dialog, start, previous != FALSE); IsWindow(next);
+    if (!IsChild(dialog, control)) {
+        if (previous) return HWND{};
+        for (HWND child = GetWindow(dialog, GW_CHILD); IsWindow(child); child = GetWindow(child, GW_HWNDNEXT))
+            if ((StyleOf(child) & WS_TABSTOP) && CanFocus(child)) return child;
+        return HWND{};
+    }
+    for (HWND next = Next(dialog, control, previous != FALSE); IsWindow(next);
          next = Next(dialog, next, previous != FALSE)) {
         if ((StyleOf(next) & WS_TABSTOP) && CanFocus(next)) return next;
-        if (next == start) break;
+        if (next == control) break;
     }
-    return start;
+    return control;
 }
 
+// From no control (none, or the dialog itself): the first visible, enabled
+// control of the dialog.
 HWND GetNextDlgGroupItem(HWND dialog, HWND control, BOOL previous) {
     control = ControlHolding(dialog, control);
-    if (!IsChild(dialog, control)) return HWND{};
+    if (!IsChild(dialog, control)) {
+        if (!IsWindow(dialog)) return HWND{};
+        for (HWND child = GetWindow(dialog, GW_CHILD); IsWindow(child); child = GetWindow(child, GW_HWNDNEXT))
+            if (CanFocus(child)) return child;
+        return HWND{};
+    }
     // The group runs from a control with WS_GROUP up to the next one.
     HWND first = control;
     while (!(StyleOf(first) & WS_GROUP) && IsWindow(GetWindow(first, GW_HWNDPREV)))
@@ -224,6 +251,7 @@ BOOL IsDialogMessage(HWND dialog, MSG* message) {
     if (focus == dialog && IsChild(dialog, GetFocus())) focus = GetFocus();
     switch (message->message) {
         case WM_KEYDOWN: return HandleKeyDown(dialog, focus, message) ? TRUE : FALSE;
+        case WM_SYSKEYDOWN: return TabFromNowhere(dialog, message) ? TRUE : FALSE;
         case WM_SYSCHAR: return HandleMnemonic(dialog, focus, message->wParam) ? TRUE : FALSE;
         case WM_CHAR:
             if (KeysWanted(focus, message) & (DLGC_WANTCHARS | DLGC_WANTALLKEYS)) return FALSE;

@@ -326,7 +326,9 @@ int platform::DialogBoxIndirectParam(HINSTANCE instance, const DialogTemplate* d
         RunModalLoop(dialog, state);
     }
     FinishDialog(dialog, state);
-    return state.ended ? state.result : -1;
+    // -1 says the dialog could not be made; one destroyed by its own
+    // procedure, or by the end of the program, without EndDialog gives 0.
+    return state.ended ? state.result : 0;
 }
 
 int DialogBoxParam(HINSTANCE instance, int id, HWND owner, DLGPROC procedure, LPARAM value) {

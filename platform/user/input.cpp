@@ -366,13 +366,28 @@ HWND SetActiveWindow(HWND window) {
 
 HWND GetActiveWindow() { return Lookup(Input().active) != nullptr ? Input().active : HWND{}; }
 
+// A window that loses the capture hears of it at once, so that a press or a
+// drag it follows ends there and then, not at the next mouse message, which
+// it no longer gets.
+namespace {
+void TellCaptureLost(HWND previous, HWND next) {
+    if (previous != next && Lookup(previous) != nullptr)
+        SendMessage(previous, WM_CAPTURECHANGED, 0, MAKELPARAM(HandleValue(next), 0));
+}
+}  // namespace
+
 HWND SetCapture(HWND window) {
     HWND previous = Input().capture;
     Input().capture = Lookup(window) != nullptr ? window : HWND{};
+    TellCaptureLost(previous, Input().capture);
     return previous;
 }
 
-void ReleaseCapture() { Input().capture = HWND{}; }
+void ReleaseCapture() {
+    HWND previous = Input().capture;
+    Input().capture = HWND{};
+    TellCaptureLost(previous, HWND{});
+}
 
 HWND GetCapture() { return Lookup(Input().capture) != nullptr ? Input().capture : HWND{}; }
 

@@ -40,6 +40,17 @@ void KeepTimersEnd() {
 
 DWORD Now32() { return static_cast<DWORD>(NowMilliseconds()); }
 
+// A period of whole seconds falls due on the wall clock's whole seconds:
+// a clock then changes its text as the second begins, however far into a
+// second it was started, every such timer of every program wakes at the
+// same moment, and since each due time is taken from the wall clock anew,
+// nothing drifts. Any other period counts from now.
+int64_t NextDue(int64_t now, UINT period) {
+    if (period % 1000 != 0) return now + period;
+    int64_t second = now >= 0 ? now / 1000 : (now - 999) / 1000;
+    return (second + period / 1000) * 1000;
+}
+
 bool TakePosted(MSG* message, bool remove) {
     if (postedCount == 0) return false;
     *message = posted[postedHead];
@@ -105,7 +116,7 @@ bool TakeTimer(MSG* message, bool remove) {
     *message = MSG{timer->window, WM_TIMER, static_cast<WPARAM>(timer->id), 0, static_cast<DWORD>(now), POINT{}};
     // The next tick counts from now: a late timer is not made up for, so
     // there is never more than one WM_TIMER of a timer waiting.
-    if (remove) timer->due = now + timer->period;
+    if (remove) timer->due = NextDue(now, timer->period);
     return true;
 }
 
@@ -244,7 +255,7 @@ UINT SetTimer(HWND handle, UINT id, UINT milliseconds, void* callback) {
         Warn("SetTimer: every timer is in use");
         return 0;
     }
-    *free = Timer{true, handle, id, milliseconds, NowMilliseconds() + milliseconds};
+    *free = Timer{true, handle, id, milliseconds, NextDue(NowMilliseconds(), milliseconds)};
     timersEnd = std::max(timersEnd, static_cast<int>(free - timers) + 1);
     return id != 0 ? id : 1;
 }

@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "app/app_state.h"
 #include "app/clock_window.h"
 #include "app/winmain.h"
 #include "platform/display/headless.h"
@@ -20,6 +19,7 @@
 #include "platform/profile.h"
 #include "platform/system/log.h"
 #include "resources/resources.h"
+#include "state/app_state.h"
 #include "tests/support/clock_scene.h"
 #include "tests/support/held_lock.h"
 #include "tests/support/temp_folder.h"
@@ -103,6 +103,43 @@ TEST_F(ClockTest, MidnightResizesTheWindowAndBeepsOnceForTheDay) {
     EXPECT_EQ(platform::BeepCount() - beepsBefore, 1);
     EXPECT_LT(app.textWidth, widthBefore);
     EXPECT_EQ(app.lastDay, 1);
+}
+
+// However far into a second the clock starts, its text changes as each
+// second of the wall clock begins and shows that second, and the program
+// wakes once a second for it.
+TEST_F(ClockTest, TextChangesAsEachSecondBegins) {
+    struct Moment {
+        int64_t at;
+        std::string text;
+    };
+    static std::vector<Moment> moments;
+    for (int startFraction : {0, 1, 250, 750, 999}) {
+        SCOPED_TRACE(startFraction);
+        ResetAppState();
+        platform::DiscardProfiles();
+        folder.Write("devezar.ini", "[KEZ-Time]\nFormat7=1\n[Format7]\n1=$h2:$n2:$s2\n");
+        SetTime(9, 5, 7);
+        int64_t wholeSecond = platform::NowMilliseconds();
+        platform::AdvanceVirtualTime(startFraction);
+        static int64_t end;
+        end = wholeSecond + 5000;
+        moments.clear();
+        RunClock([] {
+            int64_t now = platform::NowMilliseconds();
+            if (moments.empty() || moments.back().at != now) moments.push_back({now, app.displayText});
+            return now < end;
+        });
+        ASSERT_GE(moments.size(), 5u);
+        for (size_t i = 1; i < moments.size(); ++i) {
+            int64_t intoSecond = moments[i].at % 1000;
+            EXPECT_LT(intoSecond, 20) << "woke at " << moments[i].at << " showing" << moments[i].text;
+            char expected[32];
+            int second = 7 + static_cast<int>((moments[i].at - wholeSecond) / 1000);
+            std::snprintf(expected, sizeof expected, " 09:05:%02d ", second);
+            EXPECT_EQ(moments[i].text, expected) << "at " << moments[i].at;
+        }
+    }
 }
 
 TEST_F(ClockTest, AlarmRingsThenTheBoxOpensAndNestedTicksBeepUntilTheMinuteEnds) {

@@ -6,6 +6,9 @@ creating or writing them.
 Usage: command_line.py PROGRAM
 """
 import os
+import select
+import signal
+import socket
 import subprocess
 import sys
 import tempfile
@@ -69,6 +72,32 @@ def wrong_words(program, home):
     check("-- alone ends the options", ended.returncode == 0 and ended.stdout == "$\n", ended)
 
 
+def full_device(program, home):
+    """Output that cannot be written is a failure, said in one line."""
+    if not os.path.exists("/dev/full"):
+        return
+    for arguments in (["--help"], ["--version"], ["--expand", "$h2:$n2"]):
+        environment = dict(os.environ, HOME=home, XDG_CONFIG_HOME=os.path.join(home, "config"))
+        with open("/dev/full", "w") as full:
+            result = subprocess.run([program, *arguments], env=environment, stdout=full, stderr=subprocess.PIPE,
+                                    text=True, timeout=20)
+        lines = result.stderr.splitlines()
+        check(f"{arguments} into a full device exit code", result.returncode == 1, result.returncode)
+        check(f"{arguments} into a full device says so once", len(lines) == 1 and "cannot write" in lines[0],
+              result.stderr)
+
+
+def help_text(program, home):
+    """--help names the display drivers this build has, and the line's cut."""
+    shown = run(program, "--help", home=home)
+    check("--help exit code", shown.returncode == 0, shown.returncode)
+    drivers = [line.split()[0] for line in shown.stdout.splitlines() if line.startswith(" " * 24)]
+    check("--help lists the headless driver last", drivers[-1:] == ["headless"], drivers)
+    if sys.platform != "win32":
+        check("--help lists no Windows driver here", "win32" not in shown.stdout, shown.stdout)
+    check("--help says where a line is cut", "99 bytes" in shown.stdout, shown.stdout)
+
+
 def expand_only_reads(program, home):
     settings = os.path.join(home, "settings")
     first = run(program, "--config-dir", os.path.join(settings, "new"), "--expand", home=home)
@@ -91,11 +120,71 @@ def expand_only_reads(program, home):
     check("nothing in the default folder", not os.path.exists(os.path.join(home, "config")))
 
 
+def make_special(kind, path):
+    if kind == "fifo":
+        os.mkfifo(path)
+    elif kind == "socket":
+        listening = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        listening.bind(path)
+        return listening
+    else:
+        os.symlink(kind, path)
+    return None
+
+
+def stderr_line_then_stop(process):
+    """The first line of standard error, waited for at most a few seconds
+    (a hang, not a speed, is what this catches); then SIGTERM must end the
+    process."""
+    ready, _, _ = select.select([process.stderr], [], [], 10)
+    line = process.stderr.readline() if ready else ""
+    process.send_signal(signal.SIGTERM)
+    try:
+        process.wait(timeout=10)
+        ended = True
+    except subprocess.TimeoutExpired:
+        process.kill()
+        process.wait()
+        ended = False
+    return line, ended
+
+
+def special_settings_files(program, home):
+    """A FIFO, a device or a socket as the settings file: every mode says
+    so in one line instead of waiting on it, and a status line still ends
+    at SIGTERM."""
+    for kind in ["fifo", "/dev/null", "/dev/zero", "socket"]:
+        folder = tempfile.mkdtemp(dir=home)
+        ini = os.path.join(folder, "devezar.ini")
+        kept = make_special(kind, ini)
+        wanted = f"devezar: cannot read {ini}: it is not a regular file"
+        try:
+            expanded = run(program, "--config-dir", folder, "--expand", home=home)
+            check(f"--expand on {kind} prints the line", expanded.returncode == 0 and " - " in expanded.stdout,
+                  expanded)
+            check(f"--expand on {kind} says why in one line", expanded.stderr == wanted + "\n", expanded.stderr)
+        except subprocess.TimeoutExpired:
+            check(f"--expand on {kind} ends", False, "it waited on the file")
+        for arguments in [["--follow"], ["--display-driver", "headless"]]:
+            environment = dict(os.environ, HOME=home, XDG_CONFIG_HOME=os.path.join(home, "config"))
+            process = subprocess.Popen([program, "--config-dir", folder, *arguments], env=environment,
+                                       stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+            line, ended = stderr_line_then_stop(process)
+            check(f"{arguments} on {kind} says why", line == wanted + "\n", line)
+            check(f"{arguments} on {kind} ends at SIGTERM", ended)
+        check(f"{kind} is left as it was", os.path.lexists(ini) and not os.path.isfile(ini))
+        if kept is not None:
+            kept.close()
+
+
 def main():
     program = sys.argv[1]
     with tempfile.TemporaryDirectory(prefix="devezar-cli-") as home:
         wrong_words(program, home)
+        full_device(program, home)
+        help_text(program, home)
         expand_only_reads(program, home)
+        special_settings_files(program, home)
     for failure in failures:
         print("FAILED", failure)
     return 1 if failures else 0

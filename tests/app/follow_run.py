@@ -97,6 +97,43 @@ class Follow(unittest.TestCase):
             self.assertEqual(process.wait(5), 0, stop)
             self.assertLess(time.time() - started, 0.5, "the stop waited for the next second")
 
+    def test_sigusr1_prints_a_line_at_once(self):
+        process = self.start("$h2:$n2:$s2")
+        process.stdout.readline()
+        for _ in range(3):
+            process.stdout.readline()  # just after a second began
+            time.sleep(0.4)
+            sent = time.time()
+            process.send_signal(signal.SIGUSR1)
+            line = process.stdout.readline().decode()
+            arrived = time.time()
+            self.assertLess(arrived - sent, 0.2, "the line waited for the next second")
+            self.assertEqual(line, time.strftime("%H:%M:%S\n", time.gmtime(arrived)))
+        self.assertIsNone(process.poll())
+        process.terminate()
+        self.assertEqual(process.wait(5), 0)
+
+    def test_sighup_reads_the_settings_again_and_goes_on(self):
+        os.makedirs(self.config)
+        settings = os.path.join(self.config, "devezar.ini")
+        with open(settings, "w") as file:
+            file.write("[KEZ-Time]\nFormat7=1\n[Format7]\n1=first $s2\n")
+        before = os.stat(settings)
+        process = self.start()
+        self.assertTrue(process.stdout.readline().startswith(b"first "))
+        # Changed in place, of the same size and time: nothing that a look at
+        # the file tells, so only the signal brings it in.
+        with open(settings, "r+") as file:
+            file.write("[KEZ-Time]\nFormat7=1\n[Format7]\n1=later $s2\n")
+        os.utime(settings, ns=(before.st_atime_ns, before.st_mtime_ns))
+        self.assertTrue(process.stdout.readline().startswith(b"first "))
+        process.send_signal(signal.SIGHUP)
+        self.assertTrue(process.stdout.readline().startswith(b"later "))
+        self.assertTrue(process.stdout.readline().startswith(b"later "))
+        self.assertIsNone(process.poll())
+        process.terminate()
+        self.assertEqual(process.wait(5), 0)
+
     def test_a_settings_change_shows_in_the_next_line(self):
         os.makedirs(self.config)
         settings = os.path.join(self.config, "devezar.ini")

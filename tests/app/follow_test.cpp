@@ -8,13 +8,13 @@
 #include <filesystem>
 #include <string>
 
-#include "app/app_state.h"
 #include "app/follow.h"
 #include "format/expand_format.h"
 #include "platform/profile.h"
 #include "platform/system.h"
 #include "settings/settings.h"
 #include "settings/settings_file.h"
+#include "state/app_state.h"
 #include "tests/support/temp_folder.h"
 
 namespace {

@@ -10,12 +10,12 @@
 #include <utility>
 #include <vector>
 
-#include "app/app_state.h"
 #include "calendar/calendar.h"
 #include "platform/display/headless.h"
 #include "platform/profile.h"
 #include "resources/kezdlg.h"
 #include "resources/resources.h"
+#include "state/app_state.h"
 #include "tests/support/temp_folder.h"
 
 namespace testing_support {

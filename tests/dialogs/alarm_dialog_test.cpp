@@ -95,6 +95,22 @@ TEST_F(AlarmDialogTest, TypedTimeIsStoredUnsavedAndShownAtTheNextOpeningAndCance
     EXPECT_EQ(File().find("Alarm Hour=7"), std::string::npos);  // the setup dialog's OK saves
 }
 
+// The dialog leaves the focus on itself as it opens: the first Tab goes to
+// the first tab stop, OK, not to the second, Cancel; Enter then presses OK.
+TEST_F(AlarmDialogTest, TheFirstTabGoesToTheFirstTabStop) {
+    static int focusId;
+    RunStages({
+        [this] { Open(kAlarmDialog, AlarmDlgProc); },
+        [] { headless::TapKey(VK_TAB); },
+        [] {
+            focusId = GetDlgCtrlID(GetFocus());
+            headless::TapKey(VK_RETURN);
+        },
+    });
+    EXPECT_EQ(focusId, IDOK);
+    EXPECT_EQ(opened.lastResult, IDOK);
+}
+
 // The frame around both fields lies over the minute field; the click goes
 // through it to the field.
 TEST_F(AlarmDialogTest, AClickOnTheMinuteFieldGivesItTheFocus) {

@@ -13,12 +13,12 @@
 #include <utility>
 #include <vector>
 
-#include "app/app_state.h"
 #include "app/winmain.h"
 #include "platform/dialogs.h"
 #include "platform/display/headless.h"
 #include "platform/profile.h"
 #include "resources/resources.h"
+#include "state/app_state.h"
 #include "tests/support/clock_scene.h"
 #include "tests/support/temp_folder.h"
 

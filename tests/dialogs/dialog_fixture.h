@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "app/app_state.h"
 #include "app/winmain.h"
 #include "platform/dialogs.h"
 #include "platform/display/headless.h"
@@ -19,6 +18,7 @@
 #include "resources/kezdlg.h"
 #include "resources/resources.h"
 #include "settings/settings.h"
+#include "state/app_state.h"
 #include "tests/support/temp_folder.h"
 
 namespace testing_support {
@@ -82,8 +82,11 @@ protected:
     static void Repeat() { --next; }
 
     std::string File() const { return folder.Read("devezar.ini"); }
+    // Whole lines, whatever their line end (CR LF in a file written on Windows).
     bool FileHas(const std::string& line) const {
-        return ("\n" + File()).find("\n" + line + "\n") != std::string::npos;
+        std::string file = File();
+        std::erase(file, '\r');
+        return ("\n" + file).find("\n" + line + "\n") != std::string::npos;
     }
 
     static HWND Front(const char* title) { return headless::FindWindowByTitle(title); }

@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "app/app_state.h"
 #include "dialogs/dialogs.h"
 #include "platform/dialogs.h"
 #include "platform/display/headless.h"
@@ -17,6 +16,7 @@
 #include "resources/resources.h"
 #include "settings/names.h"
 #include "settings/settings.h"
+#include "state/app_state.h"
 #include "tests/support/temp_folder.h"
 
 namespace {

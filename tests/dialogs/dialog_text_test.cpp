@@ -1,5 +1,5 @@
-// Every label, button and check box of the setup dialogs shows its whole
-// text: each dialog opens on the headless display, run by its own procedure
+// Every label, button, check box and list row of the setup dialogs shows
+// its whole text: each dialog opens on the headless display, run by its own procedure
 // with the texts it sets itself, and every control's text is measured in the
 // control's own font against the room the control gives it.
 #include <gtest/gtest.h>
@@ -8,17 +8,18 @@
 #include <string>
 #include <vector>
 
-#include "app/app_state.h"
 #include "dialogs/dialogs.h"
 #include "format/expand_format.h"
 #include "platform/dialogs.h"
 #include "platform/display/headless.h"
 #include "platform/gdi.h"
+#include "platform/metrics.h"
 #include "platform/profile.h"
 #include "resources/kezdlg.h"
 #include "resources/resources.h"
 #include "settings/names.h"
 #include "settings/settings.h"
+#include "state/app_state.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -76,20 +77,45 @@ int Room(HWND control, const char* className) {
     return client.right - (checkBox ? kCheckBoxTextLeft : 0);
 }
 
+void NoteCut(const std::string& shown, int width, int room) {
+    if (width > room)
+        cutTexts.push_back(std::to_string(current->id) + " at " + std::to_string(platform::ScaleFactor()) + " \"" +
+                           shown + "\": " + std::to_string(width) + " pixels in " + std::to_string(room));
+}
+
+// A list box's rows as it draws them: after the row's indent, tabs
+// expanded, beside the scroll bar where the rows do not all fit.
+void MeasureListRows(HWND list) {
+    HDC dc = GetDC(list);
+    SelectObject(dc, HFONT{static_cast<uint16_t>(SendMessage(list, WM_GETFONT, 0, 0))});
+    TEXTMETRIC metrics{};
+    GetTextMetrics(dc, &metrics);
+    RECT client{};
+    GetClientRect(list, &client);
+    int count = static_cast<int>(SendMessage(list, LB_GETCOUNT, 0, 0));
+    bool scrolls = count * metrics.height > client.bottom;
+    int room = client.right - (scrolls ? platform::ScrollBarWidth() : 0) - platform::ListRowIndent();
+    for (int index = 0; index < count; ++index) {
+        char row[128] = "";
+        SendMessage(list, LB_GETTEXT, static_cast<WPARAM>(index), MakeFarPointer(row));
+        RECT needed{0, 0, 0, 0};
+        DrawText(dc, row, -1, &needed, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX | DT_EXPANDTABS);
+        NoteCut(row, needed.right - needed.left, room);
+    }
+    ReleaseDC(list, dc);
+}
+
 void MeasureControls(HWND dialog) {
     for (HWND control = GetWindow(dialog, GW_CHILD); control != HWND{}; control = GetWindow(control, GW_HWNDNEXT)) {
         char className[32];
         char text[128];
         GetClassName(control, className, sizeof className);
+        if (std::strcmp(className, kListBoxClass) == 0) MeasureListRows(control);
         if (std::strcmp(className, kStaticClass) != 0 && std::strcmp(className, kButtonClass) != 0) continue;
         GetWindowText(control, text, sizeof text);
         std::string shown = Shown(text);
         if (shown.empty()) continue;
-        int width = TextWidth(control, shown);
-        int room = Room(control, className);
-        if (width > room)
-            cutTexts.push_back(std::to_string(current->id) + " \"" + shown + "\": " + std::to_string(width) +
-                               " pixels in " + std::to_string(room));
+        NoteCut(shown, TextWidth(control, shown), Room(control, className));
     }
 }
 
@@ -117,11 +143,15 @@ TEST(DialogTextTest, EveryLabelButtonAndCheckBoxShowsItsWholeText) {
     char text[kFormatSize];
     ExpandFormat(app.currentFormat, text);
     cutTexts.clear();
-    for (const Opening& opening : kOpenings) {
-        current = &opening;
-        EXPECT_EQ(DialogBoxParam(app.hInstance, opening.id, HWND{}, Measuring, opening.value), IDCANCEL)
-            << "dialog " << opening.id;
+    for (double scale : {1.0, 1.5, 2.0}) {
+        platform::SetScaleFactor(scale);
+        for (const Opening& opening : kOpenings) {
+            current = &opening;
+            EXPECT_EQ(DialogBoxParam(app.hInstance, opening.id, HWND{}, Measuring, opening.value), IDCANCEL)
+                << "dialog " << opening.id << " at " << scale;
+        }
     }
+    platform::SetScaleFactor(1);
     std::string report;
     for (const std::string& cut : cutTexts) report += cut + "\n";
     EXPECT_TRUE(cutTexts.empty()) << report;

@@ -1,6 +1,10 @@
 // The formats editor and the variable picker as the user meets them, opened
 // from the setup dialog: the button states after each action, Del and the
 // selected format's number, OK rewriting the list, Cancel leaving the file.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <string>
 
 #include "tests/dialogs/dialog_fixture.h"
@@ -156,6 +160,57 @@ TEST_F(FormatsDialogTest, ASaveWhileTheEditorIsOpenKeepsTheOtherFormats) {
         EXPECT_EQ(keys[static_cast<size_t>(i)], std::to_string(i + 1) + "=" + DefaultFormats[i]);
 }
 
+// Two clocks on one file, both with the editor open on the nine formats.
+// The other clock (a copy of this one from the moment both editors show the
+// list) deletes the second format and adds one; then this clock deletes the
+// first and adds one. Each clock's OK rests on what the other wrote.
+TEST_F(FormatsDialogTest, TwoEditorsOnOneFileKeepEachOthersChanges) {
+    static std::vector<std::function<void()>> otherClock = {
+        [] { ClickRow(Formats(), kFormatsList, 1); },
+        [] { ClickItem(Formats(), kFormatsDeleteButton); },
+        [] {
+            ClickItem(Formats(), kFormatsEditField);
+            headless::TypeText("theirs $h");
+            headless::TapKey(VK_RETURN);
+        },
+        [] { ClickItem(Formats(), IDOK); },
+        [] {
+            platform::FlushProfiles();
+            _exit(0);
+        },
+    };
+    static int otherEnded = -1;
+    RunClock(Then(OpenEditor(), {
+                                    [] {
+                                        std::fflush(nullptr);
+                                        pid_t other = fork();
+                                        if (other == 0) {
+                                            pending = otherClock;
+                                            next = 0;
+                                            return;
+                                        }
+                                        waitpid(other, &otherEnded, 0);
+                                        ClickRow(Formats(), kFormatsList, 0);
+                                    },
+                                    [] { ClickItem(Formats(), kFormatsDeleteButton); },
+                                    [] {
+                                        ClickItem(Formats(), kFormatsEditField);
+                                        headless::TypeText("mine $n");
+                                        headless::TapKey(VK_RETURN);
+                                    },
+                                    [] { ClickItem(Formats(), IDOK); },
+                                    [] { ClickItem(SetupBox(), IDCANCEL); },
+                                }));
+    ASSERT_EQ(otherEnded, 0);
+    std::vector<std::string> expected(DefaultFormats + 2, DefaultFormats + kDefaultFormatCount);
+    expected.push_back("theirs $h");
+    expected.push_back("mine $n");
+    std::vector<std::string> keys = Keys();
+    ASSERT_EQ(keys.size(), expected.size()) << File();
+    for (size_t i = 0; i < keys.size(); ++i) EXPECT_EQ(keys[i], std::to_string(i + 1) + "=" + expected[i]);
+    EXPECT_EQ(app.formatNumber, 1);  // the third default, selected, now first
+}
+
 // formatNumber 5 with three formats names no row: formats added at 4 and 5
 // are not taken for the selected one, and OK leaves "not in the list".
 TEST_F(FormatsDialogTest, ASelectedNumberBeyondTheListStaysOutsideIt) {
@@ -239,6 +294,30 @@ TEST_F(FormatsDialogTest, OkAddsThePendingTextFirst) {
             EXPECT_EQ(keys[9], "10=$h:$n");
         }
     }
+}
+
+// A format text deleted from the field by mistake comes back with Ctrl+Z.
+TEST_F(FormatsDialogTest, ATextDeletedByMistakeComesBackWithUndo) {
+    static std::string deleted, undone;
+    RunClock(Then(OpenEditor(), {
+                                    [] { ClickRow(Formats(), kFormatsList, 1); },
+                                    [] {
+                                        ClickItem(Formats(), kFormatsEditField);
+                                        headless::TapKey('A', {.control = true});
+                                        headless::TapKey(VK_DELETE);
+                                    },
+                                    [] {
+                                        deleted = ItemText(Formats(), kFormatsEditField);
+                                        headless::TapKey('Z', {.control = true});
+                                    },
+                                    [] {
+                                        undone = ItemText(Formats(), kFormatsEditField);
+                                        ClickItem(Formats(), IDCANCEL);
+                                    },
+                                    [] { ClickItem(SetupBox(), IDCANCEL); },
+                                }));
+    EXPECT_EQ(deleted, "");
+    EXPECT_EQ(undone, DefaultFormats[1]);
 }
 
 TEST_F(FormatsDialogTest, DeletingEveryRowRemovesTheSectionAndTheSetupListIsEmpty) {

@@ -16,6 +16,8 @@ struct LocalTime {
 constexpr LocalTime kMonday1996 = {1996, 4, 22, 9, 5, 7};
 constexpr LocalTime kSaturday2000 = {2000, 1, 1, 0, 7, 0};
 constexpr LocalTime kSeptember = {1996, 9, 2, 9, 5, 7};
+constexpr LocalTime kFebruary2027 = {2027, 2, 1, 12, 0, 0};
+constexpr LocalTime kYear2005 = {2005, 6, 1, 12, 0, 0};
 
 struct ExpansionCase {
     const char* format;
@@ -31,7 +33,7 @@ const ExpansionCase kExpansions[] = {
     {"$h2:$n2", kMonday1996, "09:05"},
     {"$$5 $mb", kMonday1996, "$ 4b"},
     {"", kMonday1996, ""},
-    {"$d2/$m2/$a2", kSaturday2000, "01/01/100"},
+    {"$d2/$m2/$a2", kSaturday2000, "01/01/00"},
     {"$", kMonday1996, "$"},
     {"$x", kMonday1996, "$x"},
     {"$$$", kMonday1996, "$$"},
@@ -39,8 +41,11 @@ const ExpansionCase kExpansions[] = {
     {"$h0:$n2", kSaturday2000, ":07"},
     {"$h:$n", kSaturday2000, "0:7"},
     {"$s0|$s9|$s", kMonday1996, "7|000000007|7"},
+    // "$a2" is the year's last two digits, "$a" the year less 1900.
     {"$a|$a2|$a4|$a9", kMonday1996, "96|96|1996|1996"},
-    {"$a|$a2", kSaturday2000, "100|100"},
+    {"$a|$a2|$a4", kSaturday2000, "100|00|2000"},
+    {"$a|$a2|$a4", kFebruary2027, "127|27|2027"},
+    {"$a|$a2", kYear2005, "105|05"},
     {"$a25", kMonday1996, "965"},
     {"[$M0]$M3 $D9", kSeptember, "[]Sep Monday"},
     {"$M12", kMonday1996, "A2"},
@@ -302,6 +307,51 @@ TEST_F(ExpandFormatMemoTest, FollowsAFigureThatComesAndGoes) {
         EXPECT_EQ(Expand(format), " 59|Apr|21996 ");
     }
     diskCPresent = true;
+}
+
+int memoryReads = 0;
+int diskReads = 0;
+
+// Each read of the free memory gives a kilobyte more than the one before.
+int64_t CountedMemory() { return (900 + memoryReads++) * 1024; }
+
+BOOL CountedDisks(uint16_t drive, DiskFreeSpace* space) {
+    ++diskReads;
+    return testing_support::FakeDisks(drive, space);
+}
+
+// A line is one moment: each source is read once an expansion however many
+// tokens show it, and not at all for a token past the line's last byte.
+TEST_F(ExpandFormatMemoTest, ReadsEachSourceOnceAnExpansion) {
+    platform::SetFreeMemoryForTesting(platform::kRealFigure);
+    platform::SetFreeMemoryQueryForTesting(CountedMemory);
+    platform::SetDiskQueryForTesting(CountedDisks);
+    struct ReadCase {
+        std::string format;
+        int memory;
+        int disks;
+    };
+    const ReadCase cases[] = {
+        {"$Kb Kb $MM MB $MB $By $kb", 1, 0},
+        {"$DK:C $DM:c $DB:C $DB:@ $DB:@5", 0, 2},
+        {"$DB:Q $DB:Q|$DB:[", 0, 1},  // a missing drive is asked once; no drive, never
+        {std::string(98, 'a') + "$Kb $DB:C", 0, 0},
+        {std::string(97, 'a') + "$DB:C $Kb", 0, 1},  // cut to its first digit
+    };
+    for (const ReadCase& c : cases) {
+        // The memo's run, the same run again, and the scan: each reads anew.
+        for (int expansion = 0; expansion < 3; ++expansion) {
+            memoryReads = 0;
+            diskReads = 0;
+            if (expansion < 2) Expand(c.format.c_str());
+            else Scanned(c.format.c_str());
+            EXPECT_EQ(memoryReads, c.memory) << c.format;
+            EXPECT_EQ(diskReads, c.disks) << c.format;
+        }
+    }
+    memoryReads = 0;
+    EXPECT_EQ(Expand("$Kb|$MB|$Kb"), " 900|921600|900 ");
+    EXPECT_EQ(Expand("$Kb|$MB|$Kb"), " 901|922624|901 ");
 }
 
 // Between expansions of the same format the names, the version and the

@@ -6,11 +6,11 @@
 
 #include <cstdlib>
 
-#include "app/app_state.h"
 #include "app/follow.h"
 #include "format/expand_format.h"
 #include "platform/profile.h"
 #include "platform/system.h"
+#include "state/app_state.h"
 #include "tests/support/counting_allocator.h"
 #include "tests/support/temp_folder.h"
 

@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/app_state.h"
 #include "format/expand_format.h"
 #include "platform/system.h"
+#include "state/app_state.h"
 
 namespace {
 

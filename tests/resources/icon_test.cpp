@@ -7,12 +7,12 @@
 #include <algorithm>
 #include <array>
 
-#include "app/app_state.h"
 #include "platform/gdi/device_context.h"
 #include "platform/gdi/surface.h"
 #include "platform/windows.h"
 #include "resources/icon.h"
 #include "resources/resources.h"
+#include "state/app_state.h"
 
 namespace {
 

@@ -6,11 +6,11 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/app_state.h"
 #include "app/winmain.h"
 #include "platform/display/headless.h"
 #include "platform/profile.h"
 #include "resources/resources.h"
+#include "state/app_state.h"
 
 namespace {
 

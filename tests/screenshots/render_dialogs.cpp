@@ -12,7 +12,6 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/app_state.h"
 #include "calendar/calendar.h"
 #include "dialogs/dialogs.h"
 #include "format/expand_format.h"
@@ -23,6 +22,7 @@
 #include "resources/resources.h"
 #include "settings/names.h"
 #include "settings/settings.h"
+#include "state/app_state.h"
 
 namespace {
 

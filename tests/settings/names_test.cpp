@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "app/app_state.h"
 #include "platform/profile.h"
 #include "settings/names.h"
+#include "state/app_state.h"
 #include "tests/support/temp_folder.h"
 
 namespace {

@@ -6,10 +6,10 @@
 
 #include <string>
 
-#include "app/app_state.h"
 #include "platform/gdi.h"
 #include "platform/profile.h"
 #include "settings/settings_file.h"
+#include "state/app_state.h"
 #include "tests/support/temp_folder.h"
 
 class SettingsFixture : public testing::Test {
@@ -29,10 +29,13 @@ protected:
         folder.Write(kSettingsFile, ini);
         platform::DiscardProfiles();
     }
-    // What reached the disk.
+    // What reached the disk, its line ends as LF: a file made on Windows
+    // has CR LF (the profile tests hold each system to its own).
     std::string FileText() {
         platform::SyncProfiles();
-        return folder.Read(kSettingsFile);
+        std::string text = folder.Read(kSettingsFile);
+        std::erase(text, '\r');
+        return text;
     }
     // The value as the profile service answers now; "<absent>" for no key.
     static std::string Value(const char* section, const char* key) {

@@ -4,11 +4,11 @@
 #include <ostream>
 #include <string>
 
-#include "app/app_state.h"
 #include "platform/gdi.h"
 #include "platform/gdi/device_context.h"
 #include "platform/gdi/surface.h"
 #include "settings/settings.h"
+#include "state/app_state.h"
 #include "tests/settings/settings_fixture.h"
 
 namespace {

@@ -4,9 +4,9 @@
 #include <sstream>
 #include <string>
 
-#include "app/app_state.h"
 #include "settings/names.h"
 #include "settings/settings.h"
+#include "state/app_state.h"
 #include "tests/settings/settings_fixture.h"
 
 namespace {

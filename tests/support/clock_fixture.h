@@ -6,9 +6,9 @@
 
 #include <string>
 
-#include "app/app_state.h"
 #include "format/expand_format.h"
 #include "platform/system.h"
+#include "state/app_state.h"
 
 namespace testing_support {
 
@@ -43,6 +43,7 @@ protected:
     void TearDown() override {
         platform::SetMessageBoxHandler(nullptr);
         platform::SetFreeMemoryForTesting(platform::kRealFigure);
+        platform::SetFreeMemoryQueryForTesting(nullptr);
         platform::SetDiskQueryForTesting(nullptr);
         platform::SetResourceReporters(nullptr, nullptr);
         platform::SetReportedVersionForTesting(0);

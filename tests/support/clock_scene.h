@@ -3,11 +3,11 @@
 // the program's templates, and Monday 22 April 1996 at the time a test sets.
 #pragma once
 
-#include "app/app_state.h"
 #include "platform/display/headless.h"
 #include "platform/profile.h"
 #include "platform/system.h"
 #include "resources/resources.h"
+#include "state/app_state.h"
 #include "tests/support/temp_folder.h"
 
 namespace clock_scene {

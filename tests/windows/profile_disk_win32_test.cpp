@@ -138,7 +138,8 @@ TEST(ProfileDiskWin32, FolderOfKeepsDriveRoots) {
     for (const Case& c : cases) EXPECT_EQ(platform::FolderOf(c.path), c.folder) << c.path;
 }
 
-// The settings live in %APPDATA%\devezar, made on the first save.
+// The settings live in %APPDATA%\devezar, made on the first save, and a new
+// file is written with CR LF, as Windows' own text files are.
 TEST(ProfileDiskWin32, BareNamesLiveInTheApplicationDataFolder) {
     testing_support::TempFolder folder;
     const char* old = std::getenv("APPDATA");
@@ -150,7 +151,7 @@ TEST(ProfileDiskWin32, BareNamesLiveInTheApplicationDataFolder) {
 
     ASSERT_TRUE(WritePrivateProfileString("KEZ-Time", "Position", "10 20", "devezar.ini"));
     platform::SyncProfiles();
-    EXPECT_EQ(folder.Read("devezar/devezar.ini"), "[KEZ-Time]\nPosition=10 20\n");
+    EXPECT_EQ(folder.Read("devezar/devezar.ini"), "[KEZ-Time]\r\nPosition=10 20\r\n");
 
     _putenv_s("APPDATA", "");
     EXPECT_EQ(platform::DefaultProfileFolder(), "");

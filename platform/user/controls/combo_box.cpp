@@ -113,6 +113,9 @@ void LoseFocus(HWND combo, ComboState& state) {
 // parent hears only of its coming from and going to other windows.
 void OnEditNotice(HWND combo, ComboState& state, WORD code) {
     switch (code) {
+        case EN_UPDATE:
+            if (!state.quiet) NotifyParent(combo, CBN_EDITUPDATE);
+            return;
         case EN_CHANGE:
             if (state.quiet) return;
             SelectTypedItem(state);
@@ -237,6 +240,7 @@ LRESULT ComboBoxProc(HWND combo, UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_SETFOCUS: OnSetFocus(*state); return 0;
         case WM_ENABLE: OnEnable(*state, wParam); return 0;
         case WM_KEYDOWN: OnKey(*state, wParam, lParam); return 0;
+        case WM_CHAR: return SendMessage(state->edit, WM_CHAR, wParam, lParam);  // typing is the edit field's
         case WM_GETDLGCODE: return DLGC_WANTCHARS | DLGC_WANTARROWS;
         default: return ComboMessage(combo, *state, message, wParam, lParam);
     }

@@ -1,9 +1,12 @@
 // The single-line edit field: one line of UTF-8 text with a caret and a
 // selection, typed into, worked with the mouse and the desktop's clipboard,
 // and driven by its parent through the EM_ messages. The text is kept here,
-// by window slot, not in the window's title, so only the field's own limit
-// bounds it. Positions are byte offsets that always fall on a character
-// boundary; the caret and the selection move by whole characters.
+// by window slot, not in the window's title: the field's limit bounds what
+// the user types and pastes, and the 16-bit positions of the EM_ messages
+// bound what WM_SETTEXT puts in. Positions are byte offsets that always fall
+// on a character boundary; the caret and the selection move by whole
+// characters. One step of undo keeps the text as it was before the last
+// change by the user (a run of typing or of deleting counts as one).
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -19,9 +22,23 @@ namespace platform {
 namespace {
 
 constexpr size_t kDefaultLimit = 30000;
+constexpr size_t kMaxTextBytes = 0xFFFE;  // every position fits the 16 bits of EM_GETSEL, 0xFFFF being "none"
 constexpr int kClipboardBytes = 65536;
 constexpr int kBorderMargin = 1;       // pixels between a bordered field's frame and its text
 constexpr size_t kMeasureChunk = 200;  // bytes measured at once: extents are 16-bit
+
+// What the user's last change was, so that a run of the same kind of
+// change is undone as one.
+enum class ChangeRun : uint8_t { None, Typing, Deleting };
+
+// The text and selection the last change replaced; undoing swaps them with
+// the present ones, so that undoing again redoes.
+struct UndoStep {
+    bool kept = false;
+    std::string text;
+    size_t anchor = 0;
+    size_t caret = 0;
+};
 
 struct EditState {
     HWND owner{};
@@ -33,6 +50,8 @@ struct EditState {
     bool modified = false;
     bool focused = false;
     bool dragging = false;
+    UndoStep undo;
+    ChangeRun run = ChangeRun::None;
 };
 
 ControlStates<EditState> states;
@@ -177,6 +196,7 @@ void KeepCaretVisible(HWND edit, EditState& state) {
 // Changing the selection and the text -----------------------------------
 
 void SetSelection(HWND edit, EditState& state, size_t anchor, size_t caret) {
+    state.run = ChangeRun::None;  // typing somewhere else is a change of its own
     if (state.anchor == anchor && state.caret == caret) return;
     state.anchor = anchor;
     state.caret = caret;
@@ -228,16 +248,48 @@ Replacement ReplaceSelection(HWND edit, EditState& state, std::string_view inser
     return result;
 }
 
-// Tells the parent last, as it may destroy the field in its answer.
+// Tells the parent last, as it may destroy the field in its answer: first
+// EN_UPDATE, before the change shows (the parent may still rewrite the
+// text), then EN_CHANGE.
 void Report(HWND edit, const Replacement& result) {
-    if (result.changed) NotifyParent(edit, EN_CHANGE);
+    if (result.changed) {
+        NotifyParent(edit, EN_UPDATE);
+        if (IsWindow(edit)) NotifyParent(edit, EN_CHANGE);
+    }
     if (result.cut && IsWindow(edit)) NotifyParent(edit, EN_MAXTEXT);
 }
 
-void UserReplace(HWND edit, EditState& state, std::string_view insert) {
+void ForgetUndo(EditState& state) {
+    state.undo = UndoStep{};
+    state.run = ChangeRun::None;
+}
+
+// A change by the user (typing, deleting, cut, paste, EM_REPLACESEL). A
+// change that continues a run of its kind keeps the undo step the run began.
+void UserReplace(HWND edit, EditState& state, std::string_view insert, ChangeRun kind = ChangeRun::None) {
+    bool continues = kind != ChangeRun::None && state.run == kind && state.undo.kept;
+    UndoStep before;
+    if (!continues) before = UndoStep{true, state.text, state.anchor, state.caret};
     Replacement result = ReplaceSelection(edit, state, insert);
-    if (result.changed) state.modified = true;
+    if (result.changed) {
+        state.modified = true;
+        if (!continues) state.undo = std::move(before);
+        state.run = kind;
+    }
     Report(edit, result);
+}
+
+bool Undo(HWND edit, EditState& state) {
+    if (!state.undo.kept) return false;
+    std::swap(state.text, state.undo.text);
+    std::swap(state.anchor, state.undo.anchor);
+    std::swap(state.caret, state.undo.caret);
+    state.run = ChangeRun::None;
+    state.modified = true;
+    InvalidateRect(edit, nullptr, FALSE);
+    KeepCaretVisible(edit, state);
+    Report(edit, Replacement{true, false});
+    return true;
 }
 
 // Deletes the selection, or else the character on the given side of the caret.
@@ -246,6 +298,8 @@ void DeleteCharacter(HWND edit, EditState& state, bool forward) {
         size_t other = forward ? NextBoundary(state.text, state.caret) : PreviousBoundary(state.text, state.caret);
         if (other == state.caret) return;
         state.anchor = other;
+        UserReplace(edit, state, {}, ChangeRun::Deleting);
+        return;
     }
     UserReplace(edit, state, {});
 }
@@ -325,6 +379,7 @@ constexpr WPARAM kControlC = 0x03;
 constexpr WPARAM kBackspace = 0x08;
 constexpr WPARAM kControlV = 0x16;
 constexpr WPARAM kControlX = 0x18;
+constexpr WPARAM kControlZ = 0x1A;
 constexpr WPARAM kDeleteCharacter = 0x7F;
 
 void OnChar(HWND edit, EditState& state, WPARAM code) {
@@ -334,11 +389,19 @@ void OnChar(HWND edit, EditState& state, WPARAM code) {
         case kControlC: Copy(state); return;
         case kControlV: Paste(edit, state); return;
         case kControlX: Cut(edit, state); return;
+        case kControlZ: Undo(edit, state); return;
         default: break;
     }
     std::string character;
     if (code < 0x20 || code == kDeleteCharacter || !EncodeCharacter(code, &character)) return;
-    UserReplace(edit, state, character);
+    UserReplace(edit, state, character, ChangeRun::Typing);
+}
+
+// Alt+Backspace undoes, as Ctrl+Z does; every other Alt key is the window's.
+LRESULT OnSystemCharacter(HWND edit, EditState& state, UINT message, WPARAM code, LPARAM lParam) {
+    if (code != kBackspace) return DefWindowProc(edit, message, code, lParam);
+    Undo(edit, state);
+    return 0;
 }
 
 // The mouse ---------------------------------------------------------------
@@ -477,17 +540,19 @@ void PaintEdit(HWND edit) {
 LRESULT OnCreate(HWND edit, EditState& state) {
     char title[kMaxWindowText] = {};
     DefWindowProc(edit, WM_GETTEXT, sizeof title, MakeFarPointer(title));
-    state.text.assign(title, Utf8CutBytes(title, std::strlen(title), state.limit));
+    state.text.assign(title, Utf8CutBytes(title, std::strlen(title), kMaxTextBytes));
     return 0;
 }
 
+// The program's own text goes in whole, whatever the limit on typing.
 LRESULT OnSetText(HWND edit, EditState& state, LPARAM lParam) {
     const char* text = FarPointerTo<const char>(lParam);
     if (text == nullptr) text = "";
-    state.text.assign(text, Utf8CutBytes(text, std::strlen(text), state.limit));
+    state.text.assign(text, Utf8CutBytes(text, std::strlen(text), kMaxTextBytes));
     state.anchor = state.caret = 0;
     state.scroll = 0;
     state.modified = false;
+    ForgetUndo(state);
     InvalidateRect(edit, nullptr, FALSE);
     // Setting the text counts as a change even when it is the same text.
     Report(edit, Replacement{true, false});
@@ -545,6 +610,9 @@ LRESULT EditControlMessage(HWND edit, EditState& state, UINT message, WPARAM wPa
         case EM_LIMITTEXT: state.limit = wParam != 0 ? wParam : kDefaultLimit; return 0;
         case EM_GETMODIFY: return state.modified ? TRUE : FALSE;
         case EM_SETMODIFY: state.modified = wParam != 0; return 0;
+        case EM_CANUNDO: return state.undo.kept ? TRUE : FALSE;
+        case EM_UNDO: return Undo(edit, state) ? TRUE : FALSE;
+        case EM_EMPTYUNDOBUFFER: ForgetUndo(state); return 0;
         default: return DefWindowProc(edit, message, wParam, lParam);
     }
 }
@@ -573,6 +641,8 @@ LRESULT EditProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_GETDLGCODE: return DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
         case WM_KEYDOWN: OnKeyDown(edit, *state, wParam, lParam); return 0;
         case WM_CHAR: OnChar(edit, *state, wParam); return 0;
+        case WM_SYSCHAR: return OnSystemCharacter(edit, *state, message, wParam, lParam);
+        case WM_CAPTURECHANGED: state->dragging = false; return 0;
         case WM_LBUTTONDOWN: OnButtonDown(edit, lParam); return 0;
         case WM_LBUTTONDBLCLK: OnDoubleClick(edit, lParam); return 0;
         case WM_MOUSEMOVE: OnMouseMove(edit, *state, lParam); return 0;

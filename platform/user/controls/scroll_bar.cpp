@@ -230,7 +230,8 @@ void BeginPress(HWND bar, const Press& press) {
         state->dragOffset = (geometry.vertical ? press.point.y : press.point.x) - state->trackThumb;
         return;
     }
-    if (!Scroll(bar, CodeOf(press.part), 0)) return;
+    // The parent may have taken the capture away while it was told.
+    if (!Scroll(bar, CodeOf(press.part), 0) || CurrentPress(bar).source != PressSource::Mouse) return;
     SetTimer(bar, kRepeatTimer, kFirstRepeatMilliseconds, nullptr);
 }
 
@@ -262,6 +263,16 @@ void OnMouse(HWND bar, UINT message, LPARAM lParam) {
         case PressStep::Ended: EndPress(bar, part); break;
         default: break;
     }
+}
+
+// The capture taken away (the parent released it while told of a scroll,
+// or another window took it): the press ends at once, as a release away
+// from the bar would end it.
+void OnCaptureLost(HWND bar) {
+    Press press = CurrentPress(bar);
+    if (press.source != PressSource::Mouse) return;
+    CancelPress(bar);
+    EndPress(bar, press.part);
 }
 
 // A held arrow or page area repeats while the pointer stays on it; a page
@@ -314,6 +325,7 @@ LRESULT ScrollBarProc(HWND bar, UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_LBUTTONDBLCLK:
         case WM_MOUSEMOVE:
         case WM_LBUTTONUP: OnMouse(bar, message, lParam); return 0;
+        case WM_CAPTURECHANGED: OnCaptureLost(bar); return 0;
         case WM_TIMER:
             if (wParam == kRepeatTimer) OnRepeat(bar);
             return 0;

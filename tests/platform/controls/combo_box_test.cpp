@@ -241,4 +241,16 @@ TEST_F(ComboBoxTest, TheFocusGoesToTheEditWithItsTextSelectedAndTheFontToBoth) {
     EXPECT_EQ(headless::ScreenPixel(111, listTop + 2 * rowHeight + 2) & 0xFFFFFF, 0x000080u);
 }
 
+// WM_CHAR sent to the combo box is typed into its edit field, with the
+// same notices and the same pick of the first item that begins with it.
+TEST_F(ComboBoxTest, CharactersSentToTheComboBoxAreTypedIntoItsEdit) {
+    Add(combo, {"apple", "banana", "blueberry"});
+    for (char character : std::string("bl")) SendMessage(combo, WM_CHAR, static_cast<WPARAM>(character), 0);
+    EXPECT_EQ(TextOf(edit), "bl");
+    EXPECT_EQ(SendMessage(combo, CB_GETCURSEL, 0, 0), 2);
+    EXPECT_EQ(Count(WM_COMMAND, CBN_EDITUPDATE), 2);
+    EXPECT_EQ(Count(WM_COMMAND, CBN_EDITCHANGE), 2);
+    ExpectOnlyComboNotices();
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 // that destroys the field while it is being told of a change.
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/display/display_driver.h"
 #include "tests/platform/controls/control_fixture.h"
@@ -205,7 +206,7 @@ TEST_F(EditTest, CutCopyAndPasteGoThroughTheDisplaysClipboard) {
     EXPECT_GE(Count(WM_COMMAND, EN_CHANGE), 4);
 }
 
-TEST_F(EditTest, TheLimitCutsTypingPastingAndSetTextOnCharacterBoundaries) {
+TEST_F(EditTest, TheLimitCutsTypingAndPastingOnCharacterBoundaries) {
     HWND edit = MakeFocused("");
     SendMessage(edit, EM_LIMITTEXT, 5, 0);
     headless::TypeText("abcdefg");
@@ -214,11 +215,8 @@ TEST_F(EditTest, TheLimitCutsTypingPastingAndSetTextOnCharacterBoundaries) {
     EXPECT_EQ(Count(WM_COMMAND, EN_CHANGE), 5);
     EXPECT_EQ(Count(WM_COMMAND, EN_MAXTEXT), 2);
 
-    // "abcd" and a two-byte character make six bytes: the character goes whole.
-    SetWindowText(edit,
-                  "abcd\xC3\xA9"
-                  "f");
-    EXPECT_EQ(TextOf(edit), "abcd");
+    // One byte is left and a two-byte character does not fit: it goes whole.
+    SetWindowText(edit, "abcd");
     platform::Display().SetClipboardText("\xC3\xA9\xC3\xA9");
     headless::TapKey(VK_END);
     headless::TapKey('V', kControl);
@@ -227,7 +225,8 @@ TEST_F(EditTest, TheLimitCutsTypingPastingAndSetTextOnCharacterBoundaries) {
 
     SendMessage(edit, EM_LIMITTEXT, 0, 0);  // back to the default of 30000 bytes
     std::string longText(30010, 'x');
-    SetWindowText(edit, longText.c_str());
+    SetWindowText(edit, "");
+    SendMessage(edit, EM_REPLACESEL, 0, MakeFarPointer(longText.c_str()));
     EXPECT_EQ(GetWindowTextLength(edit), 30000);
 
     // A getter's buffer keeps whole characters too.
@@ -235,6 +234,233 @@ TEST_F(EditTest, TheLimitCutsTypingPastingAndSetTextOnCharacterBoundaries) {
     char small[3] = {'?', '?', '?'};
     EXPECT_EQ(GetWindowText(edit, small, sizeof small), 1);
     EXPECT_STREQ(small, "a");
+}
+
+// The limit is the user's: the program's own text goes in whole, up to the
+// 16 bits that the positions of the EM_ messages have.
+TEST_F(EditTest, SetTextIgnoresTheTypingLimit) {
+    HWND edit = MakeFocused("");
+    SendMessage(edit, EM_LIMITTEXT, 5, 0);
+    SetDlgItemText(host, 100, "twenty-two characters.");
+    EXPECT_EQ(GetWindowTextLength(edit), 22);
+    SetWindowText(edit,
+                  "abcd\xC3\xA9"
+                  "f");
+    EXPECT_EQ(TextOf(edit),
+              "abcd\xC3\xA9"
+              "f");
+    std::string huge(70000, 'x');
+    SetWindowText(edit, huge.c_str());
+    EXPECT_EQ(GetWindowTextLength(edit), 0xFFFE);
+    headless::TapKey(VK_END);
+    headless::TypeText("y");  // still over the limit: nothing more is typed
+    Run();
+    EXPECT_EQ(GetWindowTextLength(edit), 0xFFFE);
+}
+
+struct UpdateCase {
+    const char* name;
+    std::function<void(HWND edit)> change;
+};
+
+// Every change tells EN_UPDATE and then EN_CHANGE, and nothing else.
+TEST_F(EditTest, EachChangeSendsUpdateThenChange) {
+    const UpdateCase cases[] = {
+        {"typing",
+         [](HWND) {
+             headless::TypeText("a");
+             Run();
+         }},
+        {"paste",
+         [](HWND) {
+             platform::Display().SetClipboardText("pasted");
+             headless::TapKey('V', kControl);
+             Run();
+         }},
+        {"backspace",
+         [](HWND) {
+             headless::TapKey(VK_BACK);
+             Run();
+         }},
+        {"EM_REPLACESEL", [](HWND edit) { SendMessage(edit, EM_REPLACESEL, 0, MakeFarPointer("$n")); }},
+        {"WM_SETTEXT", [](HWND edit) { SetWindowText(edit, "new"); }},
+        {"undo", [](HWND edit) { SendMessage(edit, EM_UNDO, 0, 0); }},
+    };
+    for (const UpdateCase& test : cases) {
+        HWND edit = MakeFocused("text");
+        headless::TapKey(VK_END);
+        headless::TypeText("!");  // something to undo
+        Run();
+        notices.clear();
+        test.change(edit);
+        std::vector<WORD> codes;
+        for (const auto& notice : notices) codes.push_back(notice.code());
+        EXPECT_EQ(codes, (std::vector<WORD>{EN_UPDATE, EN_CHANGE})) << test.name;
+        DestroyWindow(edit);
+    }
+}
+
+// A parent that turns "foo" into "bar" while it is told of the update.
+LRESULT RewritingParentProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_COMMAND && HIWORD(static_cast<DWORD>(lParam)) == EN_UPDATE) {
+        HWND edit{LOWORD(static_cast<DWORD>(lParam))};
+        if (TextOf(edit) == "foo") SetWindowText(edit, "bar");
+    }
+    return DefWindowProc(window, message, wParam, lParam);
+}
+
+// What the field shows: its rows on the screen.
+std::vector<uint32_t> FieldPixels() {
+    std::vector<uint32_t> pixels;
+    for (int y = 10; y < 30; ++y)
+        for (int x = 10; x < 210; ++x) pixels.push_back(PixelAt(x, y));
+    return pixels;
+}
+
+TEST_F(EditTest, AParentsRewriteInTheUpdateIsWhatShows) {
+    WNDCLASS parentClass{};
+    parentClass.procedure = RewritingParentProc;
+    parentClass.className = "RewritingParent";
+    parentClass.background = GetStockBrush(WHITE_BRUSH);
+    RegisterClass(&parentClass);
+    HWND parent = CreateWindow("RewritingParent", "", WS_CHILD | WS_VISIBLE, 0, 0, 300, 100, host, 5, HINSTANCE{}, 0);
+    HWND edit = CreateWindow(kEditClass, "", WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL, 10, 10, 200, 20,
+                             parent, 7, HINSTANCE{}, 0);
+    SetFocus(edit);
+    headless::TypeText("foo");
+    Run();
+    EXPECT_EQ(TextOf(edit), "bar");
+    std::vector<uint32_t> shown = FieldPixels();
+    SetWindowText(edit, "foo");  // the parent rewrites this one too
+    Run();
+    EXPECT_EQ(FieldPixels(), shown);
+    SetWindowText(edit, "bat");
+    Run();
+    EXPECT_NE(FieldPixels(), shown);  // a different text would show differently
+    DestroyWindow(parent);
+    UnregisterClass("RewritingParent", HINSTANCE{});
+}
+
+struct UndoCase {
+    const char* name;
+    const char* start;
+    std::function<void(HWND edit)> change;
+    const char* changed;
+    const char* undone;
+};
+
+constexpr Modifiers kAlt{false, false, true};
+
+// One step of undo: Ctrl+Z, Alt+Backspace and EM_UNDO bring back the text
+// (and its selection) from before the last change; undoing again redoes.
+TEST_F(EditTest, UndoTakesBackTheLastChangeAndUndoingAgainRedoes) {
+    const UndoCase cases[] = {
+        {"a run of typing", "ab", [](HWND) { headless::TypeText("cde"); }, "abcde", "ab"},
+        {"typing over a selection", "hello",
+         [](HWND) {
+             headless::TapKey('A', kControl);
+             headless::TypeText("bye");
+         },
+         "bye", "hello"},
+        {"deleting everything", "$h2:$n2",
+         [](HWND) {
+             headless::TapKey('A', kControl);
+             headless::TapKey(VK_DELETE);
+         },
+         "", "$h2:$n2"},
+        {"a run of backspaces", "hello",
+         [](HWND) {
+             for (int i = 0; i < 3; ++i) headless::TapKey(VK_BACK);
+         },
+         "he", "hello"},
+        {"a cut", "hello world",
+         [](HWND) {
+             headless::TapKey(VK_HOME);
+             for (int i = 0; i < 6; ++i) headless::TapKey(VK_RIGHT, kShift);
+             headless::TapKey('X', kControl);
+         },
+         "world", "hello world"},
+        {"a paste", "ab",
+         [](HWND) {
+             platform::Display().SetClipboardText("XY");
+             headless::TapKey(VK_HOME);
+             headless::TapKey('V', kControl);
+         },
+         "XYab", "ab"},
+        {"only the typing after the caret moved", "ab",
+         [](HWND) {
+             headless::TypeText("1");
+             headless::TapKey(VK_HOME);
+             headless::TypeText("2");
+         },
+         "2ab1", "ab1"},
+        {"a replacement", "$h:$s",
+         [](HWND edit) {
+             SetSelection(edit, 3, 3);
+             SendMessage(edit, EM_REPLACESEL, 0, MakeFarPointer("$n"));
+         },
+         "$h:$n$s", "$h:$s"},
+    };
+    struct Undoer {
+        const char* name;
+        std::function<void(HWND edit)> undo;
+    };
+    const Undoer undoers[] = {
+        {"Ctrl+Z", [](HWND) { headless::TapKey('Z', kControl); }},
+        {"Alt+Backspace", [](HWND) { headless::TapKey(VK_BACK, kAlt); }},
+        {"EM_UNDO", [](HWND edit) { EXPECT_TRUE(SendMessage(edit, EM_UNDO, 0, 0)); }},
+    };
+    for (const Undoer& undoer : undoers) {
+        for (const UndoCase& test : cases) {
+            SCOPED_TRACE(std::string(undoer.name) + ": " + test.name);
+            HWND edit = MakeFocused(test.start);
+            headless::TapKey(VK_END);
+            Run();
+            EXPECT_FALSE(SendMessage(edit, EM_CANUNDO, 0, 0));
+            test.change(edit);
+            Run();
+            EXPECT_EQ(TextOf(edit), test.changed);
+            EXPECT_TRUE(SendMessage(edit, EM_CANUNDO, 0, 0));
+            undoer.undo(edit);
+            Run();
+            EXPECT_EQ(TextOf(edit), test.undone);
+            undoer.undo(edit);
+            Run();
+            EXPECT_EQ(TextOf(edit), test.changed);
+            DestroyWindow(edit);
+        }
+    }
+}
+
+TEST_F(EditTest, UndoBringsBackTheDeletedSelectionSelected) {
+    HWND edit = MakeFocused("keep $M3 keep");
+    SetSelection(edit, 5, 8);
+    headless::TapKey(VK_DELETE);
+    headless::TapKey('Z', kControl);
+    Run();
+    EXPECT_EQ(TextOf(edit), "keep $M3 keep");
+    EXPECT_EQ(Selection(edit), static_cast<DWORD>(MAKELONG(5, 8)));
+}
+
+// The program's own text, and EM_EMPTYUNDOBUFFER, leave nothing to undo.
+TEST_F(EditTest, SetTextAndEmptyingTheBufferLeaveNothingToUndo) {
+    const UpdateCase cases[] = {
+        {"WM_SETTEXT", [](HWND edit) { SetWindowText(edit, "program's"); }},
+        {"EM_EMPTYUNDOBUFFER", [](HWND edit) { SendMessage(edit, EM_EMPTYUNDOBUFFER, 0, 0); }},
+    };
+    for (const UpdateCase& test : cases) {
+        HWND edit = MakeFocused("text");
+        headless::TypeText("typed");
+        Run();
+        test.change(edit);
+        std::string before = TextOf(edit);
+        EXPECT_FALSE(SendMessage(edit, EM_CANUNDO, 0, 0)) << test.name;
+        EXPECT_FALSE(SendMessage(edit, EM_UNDO, 0, 0)) << test.name;
+        headless::TapKey('Z', kControl);
+        Run();
+        EXPECT_EQ(TextOf(edit), before) << test.name;
+        DestroyWindow(edit);
+    }
 }
 
 TEST_F(EditTest, ReplaceSelectionInsertsAtTheCaretOrOverTheSelection) {

@@ -140,6 +140,56 @@ TEST_F(ScrollBarTest, DisablingEndsAHeldPress) {
     EXPECT_EQ(notices.size(), 2u);
 }
 
+// A parent that takes the capture from its bar while it is told of a line
+// step (as a parent that opens something modal does), recording the codes.
+std::vector<WPARAM> releasingCodes;
+LRESULT ReleasingParentProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_HSCROLL) {
+        releasingCodes.push_back(wParam);
+        if (wParam == SB_LINEUP) ReleaseCapture();
+    }
+    return DefWindowProc(window, message, wParam, lParam);
+}
+
+// A bar that loses the capture while an arrow is held stops at once: no more
+// line steps until the next press, wherever the button is released.
+TEST_F(ScrollBarTest, LosingTheCaptureEndsTheTrackingAtOnce) {
+    struct Case {
+        const char* name;
+        bool parentReleases;  // else another window takes the capture after the first step
+    };
+    const Case cases[] = {{"the parent releases it in WM_HSCROLL", true}, {"another window takes it", false}};
+    WNDCLASS parentClass{};
+    parentClass.procedure = ReleasingParentProc;
+    parentClass.className = "ReleasingParent";
+    RegisterClass(&parentClass);
+    for (const Case& c : cases) {
+        releasingCodes.clear();
+        HWND parent = c.parentReleases ? CreateWindow("ReleasingParent", "", WS_CHILD | WS_VISIBLE, 0, 0, 300, 100,
+                                                      host, 5, HINSTANCE{}, 0)
+                                       : host;
+        HWND bar = CreateWindow(kScrollBarClass, "", WS_CHILD | WS_VISIBLE | SBS_HORZ, 10, 10, kLength, 20, parent, 506,
+                                HINSTANCE{}, 0);
+        SetScrollRange(bar, SB_CTL, 0, 15, FALSE);
+        SetScrollPos(bar, SB_CTL, 8, FALSE);
+        headless::MoveMouse(kLeft + 5, kMiddle);
+        headless::PressButton(kLeft + 5, kMiddle);
+        Run();
+        if (!c.parentReleases) SetCapture(host);
+        EXPECT_NE(GetCapture(), bar) << c.name;
+        headless::Wait(1000);
+        headless::ReleaseButton(kLeft + 200, kMiddle + 100);
+        Run();
+        std::vector<WPARAM> codes = c.parentReleases ? releasingCodes : Codes();
+        EXPECT_EQ(codes, (std::vector<WPARAM>{SB_LINEUP, SB_ENDSCROLL})) << c.name;
+        ReleaseCapture();
+        DestroyWindow(bar);
+        if (parent != host) DestroyWindow(parent);
+        notices.clear();
+    }
+    UnregisterClass("ReleasingParent", HINSTANCE{});
+}
+
 // A parent that moves the thumb as asked, as a colour chooser does.
 TEST_F(ScrollBarTest, HeldPageAreaStopsWhenTheThumbReachesThePointer) {
     HWND bar = MakeBar(0, 15, 0);

@@ -225,6 +225,78 @@ TEST_F(DialogManagerTest, InitAnsweringFalseLeavesTheFocusToTheProcedure) {
     }
 }
 
+// From no control (none, or the dialog itself) the next tab stop is the
+// first, not the second; the one before is none; from a control the walk
+// wraps. The group walk from no control gives the first control that can be
+// used. The Time dialog's tab stops are the hour and the minute fields.
+TEST_F(DialogManagerTest, TheWalksFromNoControlStartAtTheFirst) {
+    struct Case {
+        const char* name;
+        std::function<HWND(HWND dialog)> walk;
+        int expectedId;  // 0: none
+    };
+    static const std::vector<Case> cases = {
+        {"tab from none", [](HWND d) { return GetNextDlgTabItem(d, HWND{}, FALSE); }, kHour},
+        {"tab from the dialog", [](HWND d) { return GetNextDlgTabItem(d, d, FALSE); }, kHour},
+        {"back tab from none", [](HWND d) { return GetNextDlgTabItem(d, HWND{}, TRUE); }, 0},
+        {"back tab from the first wraps", [](HWND d) { return GetNextDlgTabItem(d, GetDlgItem(d, kHour), TRUE); },
+         kMinute},
+        {"tab from the last wraps", [](HWND d) { return GetNextDlgTabItem(d, GetDlgItem(d, kMinute), FALSE); }, kHour},
+        {"group from none", [](HWND d) { return GetNextDlgGroupItem(d, HWND{}, FALSE); }, IDOK},
+        {"group back from the dialog", [](HWND d) { return GetNextDlgGroupItem(d, d, TRUE); }, IDOK},
+    };
+    static std::vector<int> got;
+    got.clear();
+    RunSteps({
+        [] {
+            for (const Case& c : cases) {
+                HWND found = c.walk(log.dialog);
+                got.push_back(IsWindow(found) ? GetDlgCtrlID(found) : 0);
+            }
+            headless::TapKey(VK_ESCAPE);
+        },
+    });
+    EXPECT_EQ(DialogBox(HINSTANCE{}, kTimeDialog, owner, TimeProc), IDCANCEL);
+    ASSERT_EQ(got.size(), cases.size());
+    for (size_t i = 0; i < cases.size(); ++i) EXPECT_EQ(got[i], cases[i].expectedId) << cases[i].name;
+}
+
+// The Time dialog answers FALSE to WM_INITDIALOG: the focus is on no
+// control. Tab goes to the first tab stop from the dialog itself and from
+// nowhere; Shift+Tab from the dialog to the last.
+TEST_F(DialogManagerTest, TabWithTheFocusOnNoControlGoesToTheFirstTabStop) {
+    struct Case {
+        const char* name;
+        bool onDialog;  // the focus on the dialog itself, else nowhere
+        bool shift;
+        int expectedId;
+    };
+    const Case cases[] = {
+        {"tab on the dialog", true, false, kHour},
+        {"tab from nowhere", false, false, kHour},
+        {"shift tab on the dialog", true, true, kMinute},
+    };
+    for (const Case& c : cases) {
+        static Case current;
+        static int focusId;
+        current = c;
+        focusId = -1;
+        RunSteps({
+            [] {
+                SetFocus(current.onDialog ? log.dialog : HWND{});
+                headless::TapKey(VK_TAB, headless::Modifiers{current.shift, false, false});
+            },
+            [] {
+                focusId = IsChild(log.dialog, GetFocus()) ? FocusId() : 0;
+                SetFocus(log.dialog);
+                headless::TapKey(VK_ESCAPE);
+            },
+        });
+        EXPECT_EQ(DialogBox(HINSTANCE{}, kTimeDialog, owner, TimeProc), IDCANCEL) << c.name;
+        EXPECT_EQ(focusId, c.expectedId) << c.name;
+    }
+}
+
 TEST_F(DialogManagerTest, AClickGoesThroughTheFrameToTheFieldBeneath) {
     static int idAtMinute;
     static char hour[8];

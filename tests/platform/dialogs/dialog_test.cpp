@@ -280,9 +280,30 @@ TEST_F(DialogTest, DestroyingTheOwnerEndsTheDialogCleanly) {
         headless::Click(exit.x, exit.y);
         headless::SetIdleStep(nullptr);
     });
-    EXPECT_EQ(DialogBox(HINSTANCE{}, kFormDialog, owner, FormProc), -1);
+    EXPECT_EQ(DialogBox(HINSTANCE{}, kFormDialog, owner, FormProc), 0);  // made, then destroyed: not -1
     EXPECT_FALSE(IsWindow(owner));
     EXPECT_EQ(headless::WindowCount(), 0);
+}
+
+// A procedure that destroys its dialog when asked to close, as a plain
+// window would, instead of calling EndDialog.
+BOOL SelfDestroyingProc(HWND dialog, UINT message, WPARAM, LPARAM) {
+    if (message == WM_INITDIALOG) return TRUE;
+    if (message == WM_CLOSE) {
+        DestroyWindow(dialog);
+        return TRUE;
+    }
+    return FALSE;
+}
+
+TEST_F(DialogTest, ADialogItsProcedureDestroysReturnsZeroNotTheFailureValue) {
+    headless::SetIdleStep([] {
+        headless::RequestClose(FrontDialog());
+        headless::SetIdleStep(nullptr);
+    });
+    EXPECT_EQ(DialogBox(HINSTANCE{}, kFormDialog, owner, SelfDestroyingProc), 0);
+    EXPECT_TRUE(IsWindowEnabled(owner));
+    EXPECT_EQ(headless::WindowCount(), 1);
 }
 
 TEST_F(DialogTest, ColourRequestPaintsAStatic) {

@@ -5,9 +5,12 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -113,12 +116,136 @@ TEST_F(FaceFileMemo, DamagedFilesAreIgnored) {
         good.substr(0, good.find("face ")),                      // watched paths, no faces
         good + "face 0 serif\t" + std::string(600, 'p') + "\n",  // a path longer than the buffer
         good + "ink 0 0 640\t/x.ttf\n",                          // an ink line short of figures
+        // figures no measure gives: past an int's sums, beyond the em, below
+        // zero, at no size, or a face index or time that cannot be
+        good + "ink 0 0 640 2147483647 2147483647\t" + kMono + "\n",
+        good + "ink 0 0 640 5000 3\t" + kMono + "\n",
+        good + "ink 0 0 640 12 -2147483647\t" + kMono + "\n",
+        good + "ink 0 0 0 12 3\t" + kMono + "\n",
+        good + "ink 0 0 2147483647 12 3\t" + kMono + "\n",
+        good + "ink 0 7 640 12 3\t" + kMono + "\n",
+        good + "ink -1 0 640 12 3\t" + kMono + "\n",
+        good + "face -1 serif\t" + kMono + "\n",
+        good + "watch 5 2000000000 /etc\n",
     };
     for (const std::string& text : cases) {
         std::ofstream(MemoPath(), std::ios::trunc) << text;
         FaceFile file;
         EXPECT_FALSE(Recall("sans", &file)) << text;
         EXPECT_FALSE(Recall("serif", &file)) << text;
+    }
+}
+
+// A memo that is not a plain file of a memo's size, or that names a face
+// file that is no plain file, is dropped unread and written anew. An alarm
+// ends the test should an open wait after all.
+TEST_F(FaceFileMemo, SpecialFilesAreNeitherReadNorTrusted) {
+    const fs::path special = folder_ / "special";
+    fs::create_directories(special);
+    ASSERT_EQ(mkfifo((special / "fifo").c_str(), 0600), 0);
+    std::ofstream(special / "huge");
+    fs::resize_file(special / "huge", 2 * platform::kMaxFaceFileBytes);  // sparse, too
+    std::ofstream(special / "sparse");
+    fs::resize_file(special / "sparse", 64 << 20);
+    platform::RememberFaceFile(config_, "sans", File(kMono));
+    std::string good;
+    {
+        std::ifstream in(MemoPath());
+        good.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+    };
+    auto naming = [&](const fs::path& face) {
+        return [&, face] {
+            std::ofstream(MemoPath(), std::ios::trunc) << good << "face 0 serif\t" << face.string() << "\n";
+        };
+    };
+    auto replaced = [&](const fs::path& target) {
+        return [&, target] {
+            fs::remove(MemoPath());
+            fs::create_symlink(target, MemoPath());
+        };
+    };
+    const Case cases[] = {
+        {"the memo a FIFO",
+         [&] {
+             fs::remove(MemoPath());
+             ASSERT_EQ(mkfifo(MemoPath().c_str(), 0600), 0);
+         }},
+        {"the memo a link to a FIFO", replaced(special / "fifo")},
+        {"the memo a link to a good memo",
+         [&] {
+             std::ofstream(special / "memo") << good;
+             replaced(special / "memo")();
+         }},
+        {"the memo over a megabyte",
+         [&] { std::ofstream(MemoPath(), std::ios::trunc) << good << std::string(2 << 20, '\n'); }},
+        {"a face a FIFO", naming(special / "fifo")},
+        {"a face a device", naming("/dev/zero")},
+        {"a face huge", naming(special / "huge")},
+        {"a face sparse", naming(special / "sparse")},
+    };
+    alarm(20);
+    for (const Case& c : cases) {
+        c.make();
+        FaceFile file;
+        EXPECT_FALSE(Recall("sans", &file)) << c.name;
+        // The next choice writes a good memo in its place.
+        platform::RememberFaceFile(config_, "sans", File(kMono));
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(MemoPath()))) << c.name;
+        EXPECT_TRUE(Recall("sans", &file)) << c.name;
+    }
+    alarm(0);
+    // Nor is a face file of that kind opened when fontconfig's answer is one.
+    EXPECT_EQ(platform::CheckFaceFile((special / "fifo").c_str()), platform::FaceFileKind::Refused);
+    EXPECT_EQ(platform::CheckFaceFile(kMono), platform::FaceFileKind::Plain);
+}
+
+// The cache folder, or a link to it, that is not the user's alone is not
+// used: nothing is read from it and no memo is written into it.
+TEST_F(FaceFileMemo, ACacheFolderThatIsNotTheUsersIsNotUsed) {
+    if (geteuid() != 0) GTEST_SKIP() << "folders of another user need root";
+    constexpr uid_t kOther = 65534;
+    const fs::path cache = folder_ / "cache";
+    const fs::path elsewhere = folder_ / "elsewhere";
+    struct Case {
+        const char* name;
+        uid_t folderOwner;
+        fs::perms mode;
+        uid_t linkOwner;
+        bool used;
+    };
+    platform::RememberFaceFile(config_, "sans", File(kMono));
+    std::string good;
+    {
+        std::ifstream in(MemoPath());
+        good.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    ASSERT_FALSE(good.empty());
+    const Case cases[] = {
+        {"a link of the user's to a folder of the user's", 0, fs::perms::owner_all, 0, true},
+        {"a link to another user's folder", kOther, fs::perms::all, 0, false},
+        {"a link to a world-writable folder", 0, fs::perms::all, 0, false},
+        {"another user's link to a folder of the user's", 0, fs::perms::owner_all, kOther, false},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(cache);
+        fs::remove_all(elsewhere);
+        fs::create_directories(elsewhere);
+        fs::create_directories(cache);
+        fs::permissions(elsewhere, c.mode);
+        ASSERT_EQ(chown(elsewhere.c_str(), c.folderOwner, c.folderOwner), 0);
+        fs::create_directory_symlink(elsewhere, cache / "devezar");
+        ASSERT_EQ(lchown((cache / "devezar").c_str(), c.linkOwner, c.linkOwner), 0);
+        platform::ForgetFaceFileMemo();
+        platform::RememberFaceFile(config_, "sans", File(kMono));
+        EXPECT_EQ(fs::exists(elsewhere / "faces"), c.used) << c.name;
+        // Nor is a memo that someone put there read.
+        std::ofstream(elsewhere / "faces", std::ios::trunc) << good;
+        FaceFile file;
+        EXPECT_EQ(Recall("sans", &file), c.used) << c.name;
     }
 }
 

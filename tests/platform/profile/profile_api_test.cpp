@@ -43,7 +43,7 @@ TEST_F(ProfileApiTest, EmptyValueIsKeptAndReadsAsEmptyAndZero) {
     EXPECT_EQ(GetPrivateProfileInt("Holidays", "3", 7, "test.ini"), 7u);
     EXPECT_EQ(Read("Holidays", nullptr), "2\0"s);
     platform::SyncProfiles();
-    EXPECT_EQ(folder.Read("test.ini"), "[Holidays]\n2=\n");
+    EXPECT_EQ(folder.Read("test.ini"), Native("[Holidays]\n2=\n"));
 }
 
 TEST_F(ProfileApiTest, RemovingASectionAndRewritingItReplacesTheList) {
@@ -57,7 +57,7 @@ TEST_F(ProfileApiTest, RemovingASectionAndRewritingItReplacesTheList) {
               "1\0"
               "2\0"s);
     platform::SyncProfiles();
-    EXPECT_EQ(folder.Read("test.ini"), "[KEZ-Time]\nBeep=1\n\n[Format7]\n1=b\n2=c\n");
+    EXPECT_EQ(folder.Read("test.ini"), Native("[KEZ-Time]\nBeep=1\n\n[Format7]\n1=b\n2=c\n"));
 }
 
 TEST_F(ProfileApiTest, NullValueRemovesTheKey) {
@@ -131,7 +131,7 @@ TEST_F(ProfileApiTest, StringReadsCutToTheBufferOnCharacterBoundaries) {
     EXPECT_STREQ(untouched, "xyz");
 }
 
-TEST_F(ProfileApiTest, ListsAreNulSeparatedEndedByASecondNulAndCut) {
+TEST_F(ProfileApiTest, ListsAreNulSeparatedEndedByASecondNul) {
     folder.Write("test.ini", "[Alpha]\nfirst=1\nsecond=2\n[Beta]\n[alpha]\nthird=3\n");
     char buffer[64];
     std::fill(std::begin(buffer), std::end(buffer), '#');
@@ -139,12 +139,77 @@ TEST_F(ProfileApiTest, ListsAreNulSeparatedEndedByASecondNulAndCut) {
     EXPECT_EQ(std::string(buffer, 12), "Alpha\0Beta\0\0"s);
     EXPECT_EQ(GetPrivateProfileString("ALPHA", nullptr, "", buffer, 64, "test.ini"), 19);
     EXPECT_EQ(std::string(buffer, 20), "first\0second\0third\0\0"s);
-
-    std::fill(std::begin(buffer), std::end(buffer), '#');
-    EXPECT_EQ(GetPrivateProfileString("Alpha", nullptr, "", buffer, 10, "test.ini"), 9);
-    EXPECT_EQ(std::string(buffer, 11), "first\0se\0\0#"s);
     EXPECT_EQ(GetPrivateProfileString("Beta", nullptr, "", buffer, 10, "test.ini"), 0);
     EXPECT_EQ(std::string(buffer, 2), "\0\0"s);
+}
+
+// A list cut by the buffer answers the size less 2 and fills the buffer up
+// to two NULs at its end, so that the caller sees the cut; one that fits
+// exactly is no cut.
+TEST_F(ProfileApiTest, ListsCutByTheBufferAnswerItsSizeLessTwo) {
+    folder.Write("test.ini", "[A]\nfirst=1\nsecond=2\n\xC3\xA9t\xC3\xA9=3\n");
+    struct Case {
+        int size;
+        int answer;
+        std::string buffer;
+    };
+    const Case cases[] = {
+        {20, 19, "first\0second\0\xC3\xA9t\xC3\xA9\0\0"s},  // fits exactly
+        {19, 17, "first\0second\0\xC3\xA9t\0\0\0"s},        // the last name cut before a character
+        {10, 8, "first\0se\0\0"s},
+        {7, 5, "first\0\0"s},  // the second name has no room at all
+        {6, 4, "firs\0\0"s},
+        {2, 0, "\0\0"s},
+    };
+    for (const Case& test : cases) {
+        std::string buffer(static_cast<size_t>(test.size) + 1, '#');
+        EXPECT_EQ(GetPrivateProfileString("A", nullptr, "", buffer.data(), test.size, "test.ini"), test.answer)
+            << test.size;
+        EXPECT_EQ(buffer, test.buffer + "#") << test.size;
+    }
+}
+
+// The default loses its trailing blanks, as a value does, and keeps its
+// leading ones.
+TEST_F(ProfileApiTest, TheDefaultLosesItsTrailingBlanks) {
+    EXPECT_EQ(Read("A", "absent", "default  "), "default");
+    EXPECT_EQ(Read("A", "absent", "  lead\t \t"), "  lead");
+    EXPECT_EQ(Read("A", "absent", "   "), "");
+    EXPECT_EQ(GetPrivateProfileString("A", "absent", "default  ", nullptr, 0, "test.ini"), 0);
+}
+
+// Files from other systems: each line end reads the same, and a write
+// keeps all the rest of the file, with its own line ends, and finds its
+// keys again after a fresh read.
+TEST_F(ProfileApiTest, FilesOfAnyLineEndAreReadAndKeptThroughAWrite) {
+    struct Case {
+        const char* name;
+        std::string file;
+        std::string written;
+    };
+    const Case cases[] = {
+        {"CR", "; old editor\r[KEZ-Time]\rBeep=1\r[Format7]\r1=$h2\r2=$n2\r",
+         "; old editor\r[KEZ-Time]\rBeep=1\rTop=0\r[Format7]\r1=$h2\r2=$n2\r"},
+        {"CR LF", "; old editor\r\n[KEZ-Time]\r\nBeep=1\r\n[Format7]\r\n1=$h2\r\n2=$n2\r\n",
+         "; old editor\r\n[KEZ-Time]\r\nBeep=1\r\nTop=0\r\n[Format7]\r\n1=$h2\r\n2=$n2\r\n"},
+        {"CR CR LF", "; old editor\r\r\n[KEZ-Time]\r\r\nBeep=1\r\r\n[Format7]\r\r\n1=$h2\r\r\n2=$n2\r\r\n",
+         "; old editor\r\r\n[KEZ-Time]\r\r\nBeep=1\r\r\nTop=0\r\n[Format7]\r\r\n1=$h2\r\r\n2=$n2\r\r\n"},
+        {"two byte order marks, LF", "\xEF\xBB\xBF\xEF\xBB\xBF[KEZ-Time]\nBeep=1\n[Format7]\n1=$h2\n2=$n2",
+         "\xEF\xBB\xBF\xEF\xBB\xBF[KEZ-Time]\nBeep=1\nTop=0\n[Format7]\n1=$h2\n2=$n2"},
+    };
+    for (const Case& test : cases) {
+        folder.Write("test.ini", test.file);
+        platform::DiscardProfiles();
+        EXPECT_EQ(GetPrivateProfileInt("KEZ-Time", "Beep", 9, "test.ini"), 1u) << test.name;
+        EXPECT_EQ(Read("Format7", "2"), "$n2") << test.name;
+        EXPECT_EQ(Read(nullptr, nullptr), "KEZ-Time\0Format7\0"s) << test.name;
+        EXPECT_TRUE(WritePrivateProfileString("KEZ-Time", "Top", "0", "test.ini"));
+        platform::SyncProfiles();
+        EXPECT_EQ(folder.Read("test.ini"), test.written) << test.name;
+        platform::DiscardProfiles();
+        EXPECT_EQ(Read("Format7", "1"), "$h2") << test.name;
+        EXPECT_EQ(GetPrivateProfileInt("KEZ-Time", "Top", 9, "test.ini"), 0u) << test.name;
+    }
 }
 
 TEST_F(ProfileApiTest, OnlyBareFileNamesAreServed) {

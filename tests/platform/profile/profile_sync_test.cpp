@@ -2,7 +2,9 @@
 // leaves, how two processes share a file, and where the folder is.
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,7 +14,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -68,6 +72,18 @@ void ExpectOneMessageNaming(const std::string& output, const std::string& path, 
     EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 1) << output;
     EXPECT_NE(output.find(path), std::string::npos) << output;
     EXPECT_NE(output.find(reason), std::string::npos) << output;
+}
+
+// A listening socket of the file system at `path`, left open: the test's
+// end removes the file, and the process's end the socket.
+void BindSocket(const std::string& path) {
+    int socketFile = socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(socketFile, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(path.size(), sizeof address.sun_path);
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    ASSERT_EQ(bind(socketFile, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
 }
 
 int WaitForChild(pid_t child) {
@@ -203,6 +219,86 @@ TEST_F(ProfileSyncTest, AnUnreadableFileIsReportedAsNotRead) {
     ExpectOneMessageNaming(capture.Stop(), folder.File("test.ini"), ": cannot read it: Is a directory");
     EXPECT_TRUE(fs::is_directory(folder.File("test.ini")));
     EXPECT_EQ(Read("A", "k"), "kept");
+}
+
+// Where the settings file should be, something that would make a read wait
+// for ever or read without end. Each is refused without being opened, said
+// in one line, and left as it was; the values stay in memory. An alarm ends
+// the test should an open wait after all.
+TEST_F(ProfileSyncTest, ASpecialFileIsNeitherReadNorReplaced) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::string&)> make;
+        fs::file_type type;
+    };
+    auto link = [](const char* device) { return [=](const std::string& path) { fs::create_symlink(device, path); }; };
+    const Case cases[] = {
+        {"fifo", [](const std::string& path) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); }, fs::file_type::fifo},
+        {"/dev/null", link("/dev/null"), fs::file_type::character},
+        {"/dev/zero", link("/dev/zero"), fs::file_type::character},
+        {"socket", [](const std::string& path) { BindSocket(path); }, fs::file_type::socket},
+    };
+    alarm(20);
+    for (const Case& c : cases) {
+        platform::DiscardProfiles();
+        fs::remove(folder.File("test.ini"));
+        c.make(folder.File("test.ini"));
+        StderrCapture capture;
+        EXPECT_EQ(Read("A", "k", "none"), "none") << c.name;
+        EXPECT_TRUE(WritePrivateProfileString("A", "k", "kept", "test.ini"));
+        platform::SyncProfiles();
+        platform::FlushProfiles();
+        std::string output = capture.Stop();
+        EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 1) << c.name << ": " << output;
+        EXPECT_NE(output.find("cannot read " + folder.File("test.ini") + ": it is not a regular file"),
+                  std::string::npos)
+            << c.name << ": " << output;
+        EXPECT_EQ(fs::status(folder.File("test.ini")).type(), c.type) << c.name;
+        EXPECT_EQ(Read("A", "k"), "kept") << c.name;
+    }
+    alarm(0);
+}
+
+// A save by another user (root saving a user's file) leaves the file its
+// owner's, with its group and mode; a save that cannot give the new file
+// them (an unprivileged process replacing root's file in a folder open to
+// all) leaves the old file in place and says why.
+TEST_F(ProfileSyncTest, ASaveKeepsTheFilesOwnerGroupAndMode) {
+    if (geteuid() != 0) GTEST_SKIP() << "files of another user need root";
+    constexpr uid_t kOther = 65534;
+    folder.Write("test.ini", "[A]\nk=theirs\n");
+    ASSERT_EQ(chown(folder.File("test.ini").c_str(), kOther, kOther), 0);
+    ASSERT_EQ(chmod(folder.File("test.ini").c_str(), 0600), 0);
+    WritePrivateProfileString("A", "k", "root's", "test.ini");
+    platform::SyncProfiles();
+    struct stat status {};
+    ASSERT_EQ(stat(folder.File("test.ini").c_str(), &status), 0);
+    EXPECT_EQ(status.st_uid, kOther);
+    EXPECT_EQ(status.st_gid, kOther);
+    EXPECT_EQ(status.st_mode & 07777, 0600u);
+    EXPECT_EQ(folder.Read("test.ini"), "[A]\nk=root's\n");
+
+    platform::DiscardProfiles();
+    folder.Write("root.ini", "[A]\nk=root's\n");
+    ASSERT_EQ(chmod(folder.File("root.ini").c_str(), 0666), 0);
+    ASSERT_EQ(chmod(folder.path().c_str(), 0777), 0);
+    std::fflush(nullptr);
+    pid_t child = fork();
+    if (child == 0) {
+        if (setgid(kOther) != 0 || setuid(kOther) != 0) _exit(3);
+        StderrCapture capture;
+        WritePrivateProfileString("A", "k", "nobody's", "root.ini");
+        platform::SyncProfiles();
+        std::string output = capture.Stop();
+        platform::DiscardProfiles();
+        bool said = output.find("cannot keep the owner and group") != std::string::npos;
+        _exit(said ? 0 : 4);
+    }
+    EXPECT_EQ(WaitForChild(child), 0);
+    ASSERT_EQ(stat(folder.File("root.ini").c_str(), &status), 0);
+    EXPECT_EQ(status.st_uid, 0u);
+    EXPECT_EQ(folder.Read("root.ini"), "[A]\nk=root's\n");
+    EXPECT_EQ(FolderEntries(folder.path()), (std::vector<std::string>{"root.ini", "test.ini"}));
 }
 
 // Works as root too: no permission can stop root, but a file where the

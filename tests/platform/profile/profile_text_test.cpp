@@ -17,6 +17,13 @@ using namespace std::string_literals;
 
 const std::string kLongLine(1 << 20, 'x');
 
+// New files are written as the system's text files are.
+#if defined(_WIN32)
+const std::string kNative = "\r\n";
+#else
+const std::string kNative = "\n";
+#endif
+
 struct LookupCase {
     const char* name;
     std::string file;
@@ -49,7 +56,10 @@ TEST(ProfileTextTest, LookUps) {
         {"duplicate sections: first key wins", "[A]\nk=1\n[a]\nk=2\n", "A", "k", "1"},
         {"duplicate sections read as one", "[A]\nj=0\n[B]\nk=3\n[a]\nk=2\n", "A", "k", "2"},
         {"binary garbage and NULs", "\xFF\xFE\0[A\0\n[A]\n\x80\x81\0\n\0=\0\nk=v\n"s, "A", "k", "v"},
-        {"lone CR stays in the line", "[A]\nk=v\rj=w\n", "A", "k", "v\rj=w"},
+        {"two byte order marks", "\xEF\xBB\xBF\xEF\xBB\xBF[A]\nk=v\n", "A", "k", "v"},
+        {"CR alone ends a line", "[A]\rk=v\rj=w\r", "A", "j", "w"},
+        {"a run of CRs before LF is one line end", "[A]\r\r\nk=v\r\r\r\nj=w\r\r\n", "A", "k", "v"},
+        {"line ends mixed", "[A]\rk=v\r\n[B]\nj=w", "B", "j", "w"},
         {"megabyte line", "[A]\n" + kLongLine + "\nk=v\n", "A", "k", "v"},
         {"megabyte value", "[A]\nk=" + kLongLine + "\n", "A", "k", kLongLine},
     };
@@ -68,6 +78,8 @@ TEST(ProfileTextTest, SerialisingAnUneditedFileGivesItsBytesBack) {
         "[A]\nk=v",
         "[A]\r\nk = v \r\n\r\n; note\r\n",
         "mixed\r\nends\nand\rlone CR\n\n\n",
+        "\xEF\xBB\xBF\xEF\xBB\xBF[A]\r\r\nk=v\r\r\r",
+        "[A]\rk=v\r\r;\r\r\n\r",
         "\0\xFF\n[\n]\n=\n==\n"s,
         kLongLine,
     };
@@ -93,21 +105,28 @@ TEST(ProfileTextTest, Edits) {
          "[A]\nz=3\n\n[B]\n"},
         {"new section after a blank line, last line given its end", "[A]\nx=1",
          [](ProfileText& text) { text.Set("B", "y", "2"); }, "[A]\nx=1\n\n[B]\ny=2\n"},
-        {"a CR at the very end becomes a CRLF once a line follows", "[A]\nk=v\r",
+        {"a file of CR line ends gets CR lines", "[A]\rk=v\r; end\r",
          [](ProfileText& text) {
              text.Set("A", "j", "1");
-             EXPECT_EQ(text.Value("A", "k"), "v");
+             text.Set("B", "y", "2");
          },
-         "[A]\nk=v\r\nj=1\n"},
+         "[A]\rk=v\rj=1\r; end\r\r[B]\ry=2\r"},
+        {"CRs before LF: new lines end in CR LF", "[A]\r\r\nk=v\r\r\n",
+         [](ProfileText& text) { text.Set("A", "j", "1"); }, "[A]\r\r\nk=v\r\r\nj=1\r\n"},
+        {"a last line without its end gets the file's", "[A]\rk=v", [](ProfileText& text) { text.Set("A", "j", "1"); },
+         "[A]\rk=v\rj=1\r"},
         {"new lines take the file's line end", "[A]\r\nx=1\r\n",
          [](ProfileText& text) {
              text.Set("A", "w", "0");
              text.Set("B", "y", "2");
          },
          "[A]\r\nx=1\r\nw=0\r\n\r\n[B]\r\ny=2\r\n"},
-        {"first section of an empty file", "", [](ProfileText& text) { text.Set(" A ", " x ", "1"); }, "[A]\nx=1\n"},
-        {"byte order mark kept", "\xEF\xBB\xBF", [](ProfileText& text) { text.Set("A", "x", "1"); },
-         "\xEF\xBB\xBF[A]\nx=1\n"},
+        {"first section of an empty file: the system's line end", "",
+         [](ProfileText& text) { text.Set(" A ", " x ", "1"); }, "[A]" + kNative + "x=1" + kNative},
+        {"a file without a line end: the system's", "; note", [](ProfileText& text) { text.Set("A", "x", "1"); },
+         "; note" + kNative + kNative + "[A]" + kNative + "x=1" + kNative},
+        {"byte order marks kept", "\xEF\xBB\xBF\xEF\xBB\xBF[A]\n", [](ProfileText& text) { text.Set("A", "x", "1"); },
+         "\xEF\xBB\xBF\xEF\xBB\xBF[A]\nx=1\n"},
         {"empty value kept", "[A]\nx=1\n", [](ProfileText& text) { text.Set("A", "x", ""); }, "[A]\nx=\n"},
         {"line breaks in a value become spaces", "[A]\n",
          [](ProfileText& text) { text.Set("A", "x", "1\r\n[B]\nk=v"); }, "[A]\nx=1  [B] k=v\n"},
@@ -152,6 +171,33 @@ TEST(ProfileTextTest, ValueAfterEditMatchesAFreshRead) {
     }
     EXPECT_EQ(text.Value("A", "x"), "  padded  ");
     EXPECT_EQ(text.Value("A", "y"), "two lines");
+}
+
+// Reads between edits that add, move and remove lines find what a fresh
+// parse of the same text finds, duplicates and any case included.
+TEST(ProfileTextTest, ReadsBetweenEditsMatchAFreshRead) {
+    ProfileText text = ProfileText::Parse("[A]\nx=1\n[b]\nx=2\ny=3\n[a]\nx=dup\nz=4\n");
+    const std::pair<const char*, const char*> names[] = {{"A", "x"}, {" a ", "Z"}, {"B", "x"},  {"b", "y"},
+                                                         {"C", "w"}, {"A", "new"}, {"b", "new"}};
+    const std::function<void()> edits[] = {
+        [] {},
+        [&] { text.Set("A", "new", "5"); },    // a line inside the first section moves the rest
+        [&] { text.Set("a", "X", "first"); },  // the first duplicate changes in place
+        [&] { text.RemoveKey("A", "x"); },     // every copy goes, the later one too
+        [&] { text.Set("C", "w", "6"); },      // a new section at the end
+        [&] { text.RemoveSection("b"); },
+        [&] { text.Set("b", "new", "7"); },
+        [&] { text.Set(std::string(300, 's'), "k", "long"); },  // names too long for the index
+    };
+    for (const auto& edit : edits) {
+        edit();
+        ProfileText reread = ProfileText::Parse(text.Serialise());
+        for (auto [section, key] : names)
+            EXPECT_EQ(text.Value(section, key), reread.Value(section, key)) << text.Serialise() << section << key;
+    }
+    EXPECT_EQ(text.Value(std::string(300, 's'), "K"), "long");
+    EXPECT_EQ(text.Value("a", "z"), "4");
+    EXPECT_EQ(text.Value("a", "x"), std::nullopt);
 }
 
 TEST(ProfileTextTest, NamesThatWouldBreakTheFileAreRefused) {

@@ -237,6 +237,35 @@ TEST_F(WindowTest, NestedLoopKeepsOtherTimersFiring) {
     EXPECT_LE(ticksInside, 17);
 }
 
+// Set 300 ms into a second: timers of whole seconds fall due as the wall
+// clock's seconds begin, another period counts from the moment it was set.
+TEST_F(WindowTest, WholeSecondTimersFallDueAsSecondsBegin) {
+    HWND window = Create("TestPlain", 100, 100);
+    int64_t wholeSecond = platform::NowMilliseconds();
+    platform::AdvanceVirtualTime(300);
+    struct Case {
+        UINT id;
+        UINT period;
+        std::vector<int64_t> due;  // from the whole second before the timers were set
+    };
+    const Case cases[] = {
+        {11, 1000, {1000, 2000, 3000, 4000}},
+        {12, 2000, {2000, 4000}},
+        {13, 1250, {1550, 2800, 4050}},
+    };
+    for (const Case& c : cases) SetTimer(window, c.id, c.period, nullptr);
+    std::vector<int64_t> seen[3];
+    headless::SetIdleStep(nullptr);
+    headless::Wait(4200);
+    MSG message;
+    while (platform::NowMilliseconds() < wholeSecond + 4200 && GetMessage(&message, HWND{}, 0, 0)) {
+        if (message.message == WM_TIMER && message.wParam >= 11 && message.wParam <= 13)
+            seen[message.wParam - 11].push_back(platform::NowMilliseconds() - wholeSecond);
+        DispatchMessage(&message);
+    }
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(seen[i], cases[i].due) << "period " << cases[i].period;
+}
+
 TEST_F(WindowTest, TopmostWindowsStayInFront) {
     HWND topmost = Create("TestClock", 100, 100, WS_EX_TOPMOST);
     HWND normal = Create("TestPlain", 100, 300);

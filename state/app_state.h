@@ -1,10 +1,13 @@
 // AppState: every setting and every piece of run-time state of a running
-// clock, in one record of static storage. Procedures read and write its fields
+// clock, in one record of static storage. It lives in a room of its own,
+// below every room that reads it: it includes nothing of the clock. Procedures read and write its fields
 // in place; nothing copies it or passes it around. Beside it stand the fixed
 // tables: the palette, the month lengths and the catalogue of variables.
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "platform/system.h"
 #include "platform/types.h"
@@ -53,6 +56,7 @@ struct AppState {
     HINSTANCE hInstance{};
     HWND hwndClock{};
     HBRUSH backBrush{};
+    HBRUSH classBrush{};  // the background the clock's window class was registered with
 
     // Working fields of the dialogs.
     int16_t colorsTextIndex = 0;
@@ -67,6 +71,9 @@ struct AppState {
     // The formats editor's number of the selected format: it follows the
     // format through deletions and reaches formatNumber only at OK.
     int16_t formatsNumber = -1;
+    // The format list as the editor opened with it, to tell its own changes
+    // from another clock's at OK.
+    std::vector<std::string> formatsSeen;
     // Set while the setup dialog fills its previews: an expansion may open
     // the alarm's box, under which the dialog's commands wait for the fill.
     bool setupFilling = false;
@@ -76,6 +83,11 @@ extern AppState app;
 
 // Puts every field back to its initial value (tests start each case afresh).
 void ResetAppState();
+
+// Hands the clock a new background brush (the colours dialog's OK). The old
+// one is deleted at once unless the window class still names it; that one
+// goes when WinMain ends, after the class.
+void ReplaceBackBrush(HBRUSH brush);
 
 // clang-format off
 constexpr COLORREF Palette16[16] = {
@@ -104,7 +116,7 @@ constexpr const char* VariableCatalog[kVariableCount] = {
     "$D      \tDay name",
     "$m      \tMonth",
     "$d      \tDay",
-    "$a      \tYear",
+    "$a      \tYear-1900 ($a2: 00-99)",
     "$h      \tHour",
     "$n      \tMinute",
     "$s      \tSecond",

@@ -1,5 +1,0 @@
-#include "app/app_state.h"
-
-AppState app;
-
-void ResetAppState() { app = AppState{}; }
