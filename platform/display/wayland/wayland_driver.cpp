@@ -11,13 +11,13 @@
 #include <wayland-client.h>
 #include <xkbcommon/xkbcommon.h>
 
-#include "relative-pointer-unstable-v1-client.h"
-#include "viewporter-client.h"
-#include "wlr-layer-shell-unstable-v1-client.h"
-#include "xdg-activation-v1-client.h"
-#include "xdg-decoration-unstable-v1-client.h"
-#include "xdg-output-unstable-v1-client.h"
-#include "xdg-shell-client.h"
+#include <relative-pointer-unstable-v1-client.h>
+#include <viewporter-client.h>
+#include <wlr-layer-shell-unstable-v1-client.h>
+#include <xdg-activation-v1-client.h>
+#include <xdg-decoration-unstable-v1-client.h>
+#include <xdg-output-unstable-v1-client.h>
+#include <xdg-shell-client.h>
 
 #include <poll.h>
 

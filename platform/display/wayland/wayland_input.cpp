@@ -9,7 +9,7 @@
 #include <wayland-client.h>
 #include <xkbcommon/xkbcommon.h>
 
-#include "relative-pointer-unstable-v1-client.h"
+#include <relative-pointer-unstable-v1-client.h>
 
 #include <sys/mman.h>
 #include <unistd.h>

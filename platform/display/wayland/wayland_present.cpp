@@ -8,9 +8,9 @@
 
 #include <wayland-client.h>
 
-#include "viewporter-client.h"
-#include "wlr-layer-shell-unstable-v1-client.h"
-#include "xdg-shell-client.h"
+#include <viewporter-client.h>
+#include <wlr-layer-shell-unstable-v1-client.h>
+#include <xdg-shell-client.h>
 
 #include <sys/mman.h>
 #include <unistd.h>

@@ -9,11 +9,11 @@
 
 #include <wayland-client.h>
 
-#include "viewporter-client.h"
-#include "wlr-layer-shell-unstable-v1-client.h"
-#include "xdg-activation-v1-client.h"
-#include "xdg-decoration-unstable-v1-client.h"
-#include "xdg-shell-client.h"
+#include <viewporter-client.h>
+#include <wlr-layer-shell-unstable-v1-client.h>
+#include <xdg-activation-v1-client.h>
+#include <xdg-decoration-unstable-v1-client.h>
+#include <xdg-shell-client.h>
 
 #include <cmath>
 #include <cstring>
