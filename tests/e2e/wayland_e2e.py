@@ -87,6 +87,12 @@ class Sway:
             file.write(f"output HEADLESS-1 resolution {OUTPUT[0]}x{OUTPUT[1]} position 0 0 scale {self.scale}\n"
                        f"xwayland {'enable' if self.xwayland else 'disable'}\n"
                        "focus_follows_mouse no\n")
+            if self.xwayland:
+                # sway gives its commands the display of its XWayland server,
+                # which lets in the clients of sway's user alone: a root run's
+                # clients are let in too.
+                allow = "xhost +si:localuser:root >/dev/null; " if user is not None else ""
+                file.write(f"exec sh -c '{allow}echo \"$DISPLAY\" > {self.runtime}/x-display'\n")
         os.chmod(config, 0o644)
         ipc = os.path.join(self.runtime, "sway.sock")
         environment = {
@@ -123,12 +129,11 @@ class Sway:
             self.x_display = wait_until(self.xwayland_display, 20, "sway's XWayland server")
 
     def xwayland_display(self):
-        for line in self.last_words(lines=200, whole=True):
-            if "Xserver is ready" in line or "xwayland is ready" in line.lower():
-                for word in line.replace(",", " ").split():
-                    if word.startswith(":") and word[1:].isdigit():
-                        return word
-        return None
+        try:
+            with open(os.path.join(self.runtime, "x-display")) as file:
+                return file.read().strip() or None
+        except OSError:
+            return None
 
     def last_words(self, lines=1, whole=False):
         try:
