@@ -408,20 +408,84 @@ def check_delete(sway, clock, pointer, at, height):
 
 
 def check_output_scale(program, artifacts, single_height):
-    """On an output of scale 2 the factor is 2: the clock is twice as tall
-    in the output's pixels, and its stored place stays in those pixels."""
-    sway = Sway(artifacts, scale=2)
-    clock = None
-    try:
-        sway.start()
-        clock = Clock(sway, program, artifacts)
-        width, height = wait_for_clock(sway, clock, POSITION, "scale2")
-        if abs(height - 2 * single_height) > 2:
-            raise Failure(f"at scale 2 the clock is {height} pixels tall, at scale 1 {single_height}")
-    finally:
-        if clock is not None:
-            clock.stop()
-        sway.close()
+    """On an output of scale 2, and of 1.5 (a fractional one, which
+    xdg-output's logical size tells), the factor is the output's: the clock
+    is that much taller in the output's pixels, and its stored place stays
+    in those pixels."""
+    for scale in (2, 1.5):
+        sway = Sway(artifacts, scale=scale)
+        clock = None
+        try:
+            sway.start()
+            clock = Clock(sway, program, artifacts)
+            # sway 1.7 resamples a surface on a fractional output: the
+            # box's edges are blended there, so its place may be off by a
+            # pixel.
+            box = wait_until(lambda: reddish_box(sway.screenshot(f"scale{scale}")), 10, f"the clock at scale {scale}")
+            if abs(box[0] - POSITION[0]) > 1 or abs(box[1] - POSITION[1]) > 1:
+                raise Failure(f"at scale {scale} the clock is at {box[:2]}, not at the stored {POSITION}")
+            height = box[3] - box[1]
+            if abs(height - scale * single_height) > 2:
+                raise Failure(f"at scale {scale} the clock is {height} pixels tall, at scale 1 {single_height}")
+        finally:
+            if clock is not None:
+                clock.stop()
+            sway.close()
+
+
+def reddish_box(rows):
+    """(left, top, right, bottom) of the pixels that are mostly red, or None."""
+    found = [(x, y) for y, row in enumerate(rows) for x, (r, g, b) in enumerate(row) if r > 180 and g < 90 and b < 90]
+    if len(found) < 100:
+        return None
+    xs = [x for x, _ in found]
+    ys = [y for _, y in found]
+    return min(xs), min(ys), max(xs) + 1, max(ys) + 1
+
+
+class TestWindow:
+    """x11_test_window on the Wayland display: a layer surface like the
+    clock's, which reports its keys, characters and clipboard reads."""
+
+    def __init__(self, sway, executable, position):
+        self.process = sway.spawn([executable, "--display-driver", "wayland", "--position", f"{position[0]},{position[1]}"],
+                                  stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+        self.lines = queue.Queue()
+        threading.Thread(target=self._read, daemon=True).start()
+
+    def _read(self):
+        for line in self.process.stdout:
+            self.lines.put(line.strip())
+
+    def expect(self, wanted, timeout=10):
+        deadline = time.monotonic() + timeout
+        said = []
+        while time.monotonic() < deadline:
+            try:
+                line = self.lines.get(timeout=max(0.01, deadline - time.monotonic()))
+            except queue.Empty:
+                break
+            if line == wanted:
+                return
+            said.append(line)
+        raise Failure(f"the test window did not say {wanted!r} (it said {said})")
+
+
+def check_keys_and_clipboard(sway, pointer, executable):
+    """Typed characters arrive as the layout types them (ü too), and a text
+    one window copies the other pastes through the compositor."""
+    owner = TestWindow(sway, executable, (100, 400))
+    reader = TestWindow(sway, executable, (500, 400))
+    wait_until(lambda: clock_box(sway.screenshot("test-windows"), (500, 400), (0, 0, 170)), 10, "the test windows")
+    pointer.click(110, 405)
+    sway.keys("a", "udiaeresis")
+    owner.expect("char 97")
+    owner.expect(f"char {ord('ü')}")
+    sway.keys("F4")
+    owner.expect(f"key {0x73}")
+    pointer.click(510, 405)
+    sway.keys("F5")
+    reader.expect("clipboard Zeit ü 09:05")
 
 
 def scenario(arguments):
@@ -453,9 +517,12 @@ def scenario(arguments):
              lambda: check_setup_dialog(sway, clock, pointer, found.get("at", POSITION), found.get("height", 20))),
             ("Delete ends the clock with 0",
              lambda: check_delete(sway, clock, pointer, found.get("at", POSITION), found.get("height", 20))),
-            ("output scale 2", lambda: check_output_scale(arguments.program, arguments.artifacts,
-                                                          found.get("height", 20))),
+            ("output scales 2 and 1.5", lambda: check_output_scale(arguments.program, arguments.artifacts,
+                                                                   found.get("height", 20))),
         ]
+        if arguments.window is not None:
+            checks.insert(-1, ("keys, characters and the clipboard",
+                               lambda: check_keys_and_clipboard(sway, pointer, arguments.window)))
         return run_checks(checks)
     finally:
         if clock is not None:
@@ -467,6 +534,7 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--program", required=True, help="the devezar binary")
     parser.add_argument("--client", required=True, help="wayland_test_client")
+    parser.add_argument("--window", help="x11_test_window, for the keys and the clipboard")
     parser.add_argument("--artifacts", default="wayland-e2e-artifacts")
     arguments = parser.parse_args()
     missing = [tool for tool in TOOLS if shutil.which(tool) is None]
