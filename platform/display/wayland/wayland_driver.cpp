@@ -143,7 +143,18 @@ bool WaylandDriver::Roundtrip() {
     std::exit(1);
 }
 
+// The globals we use, each bound at the newest version we speak.
 void WaylandDriver::OnGlobal(wl_registry* from, uint32_t name, const char* interface, uint32_t version) {
+    bool bound = BindCore(from, name, interface, version) || BindExtension(from, name, interface, version);
+    if (!bound && std::strcmp(interface, wl_output_interface.name) == 0) AddOutput(from, name, version);
+    // The data device needs the seat and its manager, in either order.
+    if (seat != nullptr && dataDeviceManager != nullptr && dataDevice == nullptr) {
+        dataDevice = wl_data_device_manager_get_data_device(dataDeviceManager, seat);
+        wl_data_device_add_listener(dataDevice, &kDataDeviceListener, this);
+    }
+}
+
+bool WaylandDriver::BindCore(wl_registry* from, uint32_t name, const char* interface, uint32_t version) {
     if (std::strcmp(interface, wl_compositor_interface.name) == 0) {
         compositorVersion = std::min(version, 4u);
         compositor = Bind<wl_compositor>(from, name, &wl_compositor_interface, version, 4);
@@ -156,16 +167,26 @@ void WaylandDriver::OnGlobal(wl_registry* from, uint32_t name, const char* inter
     } else if (std::strcmp(interface, xdg_wm_base_interface.name) == 0) {
         wmBase = Bind<xdg_wm_base>(from, name, &xdg_wm_base_interface, version, 2);
         xdg_wm_base_add_listener(wmBase, &kWmBaseListener, this);
+    } else if (std::strcmp(interface, wl_data_device_manager_interface.name) == 0) {
+        dataDeviceManager = Bind<wl_data_device_manager>(from, name, &wl_data_device_manager_interface, version, 3);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// What a compositor may offer or not: each makes something better where it
+// is there.
+bool WaylandDriver::BindExtension(wl_registry* from, uint32_t name, const char* interface, uint32_t version) {
+    if (std::strcmp(interface, zwlr_layer_shell_v1_interface.name) == 0) {
+        layerShellVersion = std::min(version, 4u);
+        layerShell = Bind<zwlr_layer_shell_v1>(from, name, &zwlr_layer_shell_v1_interface, version, 4);
     } else if (std::strcmp(interface, zxdg_decoration_manager_v1_interface.name) == 0) {
         decorationManager = Bind<zxdg_decoration_manager_v1>(from, name, &zxdg_decoration_manager_v1_interface, version,
                                                              1);
     } else if (std::strcmp(interface, zxdg_output_manager_v1_interface.name) == 0) {
         outputManager = Bind<zxdg_output_manager_v1>(from, name, &zxdg_output_manager_v1_interface, version, 2);
-        for (Output& output : outputs)
-            if (output.output != nullptr && output.xdgOutput == nullptr) {
-                output.xdgOutput = zxdg_output_manager_v1_get_xdg_output(outputManager, output.output);
-                zxdg_output_v1_add_listener(output.xdgOutput, &kXdgOutputListener, this);
-            }
+        for (Output& output : outputs) WatchLogicalSize(output);
     } else if (std::strcmp(interface, xdg_activation_v1_interface.name) == 0) {
         activation = Bind<xdg_activation_v1>(from, name, &xdg_activation_v1_interface, version, 1);
     } else if (std::strcmp(interface, zwp_relative_pointer_manager_v1_interface.name) == 0) {
@@ -173,34 +194,28 @@ void WaylandDriver::OnGlobal(wl_registry* from, uint32_t name, const char* inter
             from, name, &zwp_relative_pointer_manager_v1_interface, version, 1);
     } else if (std::strcmp(interface, wp_viewporter_interface.name) == 0) {
         viewporter = Bind<wp_viewporter>(from, name, &wp_viewporter_interface, version, 1);
-    } else if (std::strcmp(interface, zwlr_layer_shell_v1_interface.name) == 0) {
-        layerShellVersion = std::min(version, 4u);
-        layerShell = Bind<zwlr_layer_shell_v1>(from, name, &zwlr_layer_shell_v1_interface, version, 4);
-    } else if (std::strcmp(interface, wl_data_device_manager_interface.name) == 0) {
-        dataDeviceManager = Bind<wl_data_device_manager>(from, name, &wl_data_device_manager_interface, version, 3);
-        if (seat != nullptr && dataDevice == nullptr) {
-            dataDevice = wl_data_device_manager_get_data_device(dataDeviceManager, seat);
-            wl_data_device_add_listener(dataDevice, &kDataDeviceListener, this);
-        }
-    } else if (std::strcmp(interface, wl_output_interface.name) == 0) {
-        for (Output& output : outputs) {
-            if (output.output != nullptr) continue;
-            output = Output{};
-            output.name = name;
-            output.output = Bind<wl_output>(from, name, &wl_output_interface, version, 2);
-            wl_output_add_listener(output.output, &kOutputListener, this);
-            if (outputManager != nullptr) {
-                output.xdgOutput = zxdg_output_manager_v1_get_xdg_output(outputManager, output.output);
-                zxdg_output_v1_add_listener(output.xdgOutput, &kXdgOutputListener, this);
-            }
-            break;
-        }
+    } else {
+        return false;
     }
-    // The data device needs the seat, which may come after the manager.
-    if (seat != nullptr && dataDeviceManager != nullptr && dataDevice == nullptr) {
-        dataDevice = wl_data_device_manager_get_data_device(dataDeviceManager, seat);
-        wl_data_device_add_listener(dataDevice, &kDataDeviceListener, this);
+    return true;
+}
+
+void WaylandDriver::AddOutput(wl_registry* from, uint32_t name, uint32_t version) {
+    for (Output& output : outputs) {
+        if (output.output != nullptr) continue;
+        output = Output{};
+        output.name = name;
+        output.output = Bind<wl_output>(from, name, &wl_output_interface, version, 2);
+        wl_output_add_listener(output.output, &kOutputListener, this);
+        WatchLogicalSize(output);
+        return;
     }
+}
+
+void WaylandDriver::WatchLogicalSize(Output& output) {
+    if (outputManager == nullptr || output.output == nullptr || output.xdgOutput != nullptr) return;
+    output.xdgOutput = zxdg_output_manager_v1_get_xdg_output(outputManager, output.output);
+    zxdg_output_v1_add_listener(output.xdgOutput, &kXdgOutputListener, this);
 }
 
 // An output that goes away takes its layer surfaces with it; the

@@ -255,6 +255,10 @@ private:
 
     // wayland_driver.cpp: the connection and the wait.
     bool Roundtrip();
+    bool BindCore(wl_registry* from, uint32_t name, const char* interface, uint32_t version);
+    bool BindExtension(wl_registry* from, uint32_t name, const char* interface, uint32_t version);
+    void AddOutput(wl_registry* from, uint32_t name, uint32_t version);
+    void WatchLogicalSize(Output& output);
     void Queue(const InputEvent& event);
     bool TakePending(InputEvent* event);
     bool Flush();
