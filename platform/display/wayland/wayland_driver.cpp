@@ -355,8 +355,16 @@ bool WaylandDriver::ReadAndDispatch(int64_t deadline) {
     int64_t now = NowMilliseconds();
     int timeout = -1;
     if (deadline >= 0) timeout = deadline <= now ? 0 : static_cast<int>(std::min<int64_t>(deadline - now, INT_MAX));
+    // The loop looks again right after a wait that timed out; a look
+    // within the millisecond before answers for that, and what came since
+    // is read at the next wait.
+    if (timeout == 0 && quietAt >= 0 && now >= quietAt && now - quietAt <= 1) {
+        wl_display_cancel_read(display);
+        return false;
+    }
     int ready = poll(&socket, 1, timeout);
     if (ready <= 0) {
+        if (ready == 0) quietAt = NowMilliseconds();
         wl_display_cancel_read(display);
         return false;
     }

@@ -217,7 +217,8 @@ private:
     InputEvent pending[kPendingEvents];
     int pendingHead = 0;
     int pendingCount = 0;
-    bool broken = false;  // the connection is gone
+    bool broken = false;   // the connection is gone
+    int64_t quietAt = -1;  // when poll last found nothing to read
 
     // Input.
     xkb_context* xkbContext = nullptr;
