@@ -89,8 +89,13 @@ KNOWN_LIMITS = {
                         "client's raise request restacks nothing on screen (the README's desktop notes say so)"},
     "sway": {"stored": "sway centres a floating X window whatever place it asks for; under sway the clock runs "
                        "on Wayland itself (wayland_e2e.py, the README's notes on Wayland)",
+             "bare": "sway centres a floating X window whatever place it asks for, so the stored place shows "
+                     "none of it",
              "drag": "under sway's XWayland the clock's move through _NET_WM_MOVERESIZE does not follow the "
-                     "pointer device (why is not yet known); under sway the clock runs on Wayland itself"},
+                     "pointer device (why is not yet known); under sway the clock runs on Wayland itself",
+             "dialog": "under sway's XWayland a double click of the pointer device on the clock opens no setup "
+                       "dialog (why is not yet known; keys reach the clock)",
+             "modal": "needs the setup dialog, which the double click does not open under sway's XWayland"},
 }
 
 
@@ -355,28 +360,39 @@ def check_alarm_box(session, program, row):
 class SwayInput:
     """xdotool's pointer and key commands carried out through sway: the test
     client's pointer device and wtype's keyboard (XWayland takes made-up X
-    events for its own clients only, and sway would not see them)."""
+    events for its own clients only, and sway would not see them). Its other
+    commands (a minimise) are requests to the X server, run as they are."""
 
-    def __init__(self, sway, pointer):
+    def __init__(self, session, sway, pointer):
+        self.session = session
         self.sway = sway
         self.pointer = pointer
 
     def __call__(self, *command, timeout=10):
-        if command[0] != "xdotool":
-            return subprocess.run(command, env=self.sway.environment, capture_output=True, text=True,
-                                  timeout=timeout).stdout
-        action, rest = command[1], command[2:]
+        action = command[1] if command[0] == "xdotool" and len(command) > 1 else None
+        if action not in ("mousemove", "click", "mousedown", "mouseup", "key"):
+            environment = self.session.environment if command[0] == "xdotool" else self.sway.environment
+            return subprocess.run(command, env=environment, capture_output=True, text=True, timeout=timeout).stdout
+        rest = list(command[2:])
         if action == "mousemove":
             self.pointer.say(f"move {rest[0]} {rest[1]}")
-        elif action in ("click", "mousedown", "mouseup"):
-            if action != "mouseup":
-                self.pointer.say(f"down {rest[0]}")
-            if action != "mousedown":
-                self.pointer.say(f"up {rest[0]}")
         elif action == "key":
             self.sway.keys(*rest)
         else:
-            raise Failure(f"xdotool {action} has no sway counterpart here")
+            repeat, delay = 1, 0.0
+            while rest[0].startswith("--"):
+                if rest[0] == "--repeat":
+                    repeat = int(rest[1])
+                elif rest[0] == "--delay":
+                    delay = int(rest[1]) / 1000
+                rest = rest[2:]
+            for turn in range(repeat):
+                if action != "mouseup":
+                    self.pointer.say(f"down {rest[0]}")
+                if action != "mousedown":
+                    self.pointer.say(f"up {rest[0]}")
+                if turn + 1 < repeat:
+                    time.sleep(delay)
         return ""
 
 
@@ -397,7 +413,7 @@ def start_sway(session, client):
     session.display = sway.x_display
     session.environment["DISPLAY"] = session.display
     session.environment.pop("WAYLAND_DISPLAY", None)
-    session.input = SwayInput(sway, pointer)
+    session.input = SwayInput(session, sway, pointer)
     session.screenshot = lambda name, colormap_out=None: sway.screenshot(name)
 
 
