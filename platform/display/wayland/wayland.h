@@ -12,8 +12,7 @@ namespace platform::wayland {
 // error and returns false.
 bool Install();
 
-// Whether $WAYLAND_DISPLAY names a compositor that offers layer-shell. The
-// connection it opens is kept for Install.
+// Whether $WAYLAND_DISPLAY names a compositor that offers layer-shell.
 bool OffersLayerShell();
 
 }  // namespace platform::wayland

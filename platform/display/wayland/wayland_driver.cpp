@@ -102,7 +102,29 @@ bool Install() {
     return true;
 }
 
-bool OffersLayerShell() { return TheDriver().Open() && TheDriver().HasLayerShell(); }
+namespace {
+
+void NoteLayerShell(void* data, wl_registry*, uint32_t, const char* interface, uint32_t) {
+    if (std::strcmp(interface, zwlr_layer_shell_v1_interface.name) == 0) *static_cast<bool*>(data) = true;
+}
+void IgnoreRemoval(void*, wl_registry*, uint32_t) {}
+const wl_registry_listener kProbeListener = {NoteLayerShell, IgnoreRemoval};
+
+}  // namespace
+
+// A connection of its own, which says nothing when no compositor answers
+// (the X11 display is tried next) and binds nothing.
+bool OffersLayerShell() {
+    wl_display* probe = wl_display_connect(nullptr);
+    if (probe == nullptr) return false;
+    bool offered = false;
+    wl_registry* globals = wl_display_get_registry(probe);
+    wl_registry_add_listener(globals, &kProbeListener, &offered);
+    bool answered = wl_display_roundtrip(probe) >= 0;
+    wl_registry_destroy(globals);
+    wl_display_disconnect(probe);
+    return answered && offered;
+}
 
 bool WaylandDriver::Open() {
     if (display != nullptr) return !broken;

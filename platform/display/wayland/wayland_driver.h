@@ -140,7 +140,6 @@ struct NativeState {
 class WaylandDriver final : public DisplayDriver {
 public:
     bool Open();
-    bool HasLayerShell() const { return layerShell != nullptr; }
 
     int ScreenWidth() const override;
     int ScreenHeight() const override;
