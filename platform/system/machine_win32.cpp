@@ -34,10 +34,6 @@ void CatchStopSignals() {
 
 bool StopRequested() { return stopRequested != 0; }
 
-void CatchWakeSignals() {}
-WakeSignal TakeWakeSignal() { return WakeSignal::None; }
-bool WakeSignalWaiting() { return false; }
-
 namespace {
 
 bool HasHandle(DWORD which) {
