@@ -1,6 +1,5 @@
-// Windows has neither SIGUSR1 nor SIGHUP: no wake signal ever comes. A file
-// of its own, as the signal's type comes from our system.h, which cannot be
-// included beside <windows.h> in machine_win32.cpp.
+// Windows has no signal that asks a program for a fresh report or a
+// reload: nothing is caught and nothing ever waits.
 #include "platform/system.h"
 
 namespace platform {

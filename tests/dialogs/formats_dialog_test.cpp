@@ -1,7 +1,7 @@
 // The formats editor and the variable picker as the user meets them, opened
 // from the setup dialog: the button states after each action, Del and the
 // selected format's number, OK rewriting the list, Cancel leaving the file.
-#if !defined(_WIN32)
+#ifndef _WIN32
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
@@ -162,11 +162,12 @@ TEST_F(FormatsDialogTest, ASaveWhileTheEditorIsOpenKeepsTheOtherFormats) {
         EXPECT_EQ(keys[static_cast<size_t>(i)], std::to_string(i + 1) + "=" + DefaultFormats[i]);
 }
 
-#if !defined(_WIN32)  // the other clock is a fork of this one
 // Two clocks on one file, both with the editor open on the nine formats.
 // The other clock (a copy of this one from the moment both editors show the
 // list) deletes the second format and adds one; then this clock deletes the
-// first and adds one. Each clock's OK rests on what the other wrote.
+// first and adds one. Each clock's OK rests on what the other wrote. The
+// copy is a fork, which Windows has not.
+#ifndef _WIN32
 TEST_F(FormatsDialogTest, TwoEditorsOnOneFileKeepEachOthersChanges) {
     static std::vector<std::function<void()>> otherClock = {
         [] { ClickRow(Formats(), kFormatsList, 1); },
