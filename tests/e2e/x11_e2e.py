@@ -715,12 +715,27 @@ def check_delete_ends(session, program, window):
         raise Failure(f"exit code {code} after Delete")
 
 
+def unheld_display():
+    """A display number no server holds: no lock file, no socket file and no
+    socket of that name in /proc/net/unix (abstract ones included), looked for
+    far above the numbers servers and -displayfd pick."""
+    with open("/proc/net/unix") as file:
+        sockets = file.read()
+    for number in range(40000, 41000):
+        socket = f"/tmp/.X11-unix/X{number}"
+        if not os.path.exists(f"/tmp/.X{number}-lock") and not os.path.exists(socket) and \
+                not re.search(re.escape(socket) + r"\s*$", sockets, re.MULTILINE):
+            return f":{number}"
+    raise Failure("every display from :40000 to :40999 is held")
+
+
 def check_no_display(executables):
+    display = unheld_display()
     for executable in executables:
         name = os.path.basename(executable)
-        result = subprocess.run([executable, "--display-driver", "x11", "--display", ":89"], capture_output=True,
+        result = subprocess.run([executable, "--display-driver", "x11", "--display", display], capture_output=True,
                                 text=True, timeout=10)
-        wanted = f'{name}: cannot open display ":89"'
+        wanted = f'{name}: cannot open display "{display}"'
         if result.returncode != 1 or result.stderr.strip() != wanted:
             raise Failure(f"{name} without a display: exit {result.returncode}, stderr {result.stderr!r}")
 

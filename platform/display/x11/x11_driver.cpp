@@ -72,6 +72,14 @@ const char* const kAtomNames[] = {
     "_NET_SUPPORTING_WM_CHECK",
     "_NET_ACTIVE_WINDOW",
     "_NET_WM_STATE_DEMANDS_ATTENTION",
+    "_NET_WM_STATE_SKIP_TASKBAR",
+    "_NET_WM_STATE_SKIP_PAGER",
+    "_NET_WM_STATE_STICKY",
+    "_NET_WM_DESKTOP",
+    "_NET_WM_WINDOW_TYPE_UTILITY",
+    "_NET_WM_WINDOW_TYPE_DOCK",
+    "_NET_WM_WINDOW_TYPE_NOTIFICATION",
+    "_NET_WM_WINDOW_TYPE_TOOLBAR",
     "UTF8_STRING",
     "CLIPBOARD",
     "TARGETS",
@@ -391,7 +399,18 @@ bool X11Driver::Translate(XEvent& xevent, InputEvent* event) {
         case MapNotify:
             if (NativeState* state = FindX(xevent.xmap.window)) Mapped(*state);
             return false;
-        case UnmapNotify: RestoreIfIconic(xevent.xunmap); return false;
+        case UnmapNotify:
+            if (NativeState* state = FindX(xevent.xunmap.window)) {
+                state->viewable = false;
+                RestoreIfIconic(*state);
+            }
+            return false;
+        case PropertyNotify:
+            // Some window managers (jwm) mark a window iconic only after
+            // they have unmapped it.
+            if (NativeState* state = FindX(xevent.xproperty.window))
+                if (xevent.xproperty.atom == atoms.wmState && !state->viewable) RestoreIfIconic(*state);
+            return false;
         case ReparentNotify:
             if (NativeState* state = FindX(xevent.xreparent.window)) {
                 state->parent = xevent.xreparent.parent;
@@ -421,15 +440,13 @@ bool X11Driver::Translate(XEvent& xevent, InputEvent* event) {
 // managers do, whatever the hints ask) would leave it disabled out of
 // sight. One that the window manager made iconic is mapped again, which
 // asks for the normal state.
-void X11Driver::RestoreIfIconic(const XUnmapEvent& unmap) {
-    NativeState* state = FindX(unmap.window);
-    if (state != nullptr) state->viewable = false;
-    if (state == nullptr || !state->mapped) return;
+void X11Driver::RestoreIfIconic(NativeState& state) {
+    if (!state.mapped) return;
     Atom type = None;
     int format = 0;
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
-    bool iconic = XGetWindowProperty(display, state->xid, atoms.wmState, 0, 2, False, atoms.wmState, &type, &format,
+    bool iconic = XGetWindowProperty(display, state.xid, atoms.wmState, 0, 2, False, atoms.wmState, &type, &format,
                                      &count, &after, &data) == Success &&
                   type == atoms.wmState && format == 32 && count >= 1 &&
                   reinterpret_cast<const long*>(data)[0] == IconicState;
@@ -437,8 +454,8 @@ void X11Driver::RestoreIfIconic(const XUnmapEvent& unmap) {
     if (!iconic) return;
     // Back from the icon it is again the window the user works in: a
     // dialog keeps its owner disabled, so the keyboard goes with it.
-    state->takeFocus = state->decorated;
-    XMapWindow(display, state->xid);
+    state.takeFocus = state.decorated;
+    XMapWindow(display, state.xid);
 }
 
 // Desktops that map bells to sounds play these names; a server without the
