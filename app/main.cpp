@@ -88,7 +88,7 @@ bool OpenDisplayForBar() {
 }
 
 int RunClock(const CommandLine& line) {
-    if (line.displayDriver == nullptr && !platform::SelectDisplayDriver(platform::DefaultDisplayDriver())) return 1;
+    if (line.displayDriver == nullptr && !platform::SelectDisplayDriver(platform::PreferredDisplayDriver())) return 1;
     if (!ChooseScale(line, platform::ScreenDpi())) return 2;
     InstallProgramResources();
     int exitCode = WinMain(HINSTANCE{1}, HINSTANCE{}, "", SW_SHOWNORMAL);

@@ -12,6 +12,9 @@ bool SelectDisplayDriver(const char* name, bool failedIsFalse = false);
 // The driver a build starts on: win32 on Windows, x11 where Xlib is, else
 // headless.
 const char* DefaultDisplayDriver();
+// The driver a start without --display-driver takes: "wayland" under a
+// compositor that offers layer-shell, else DefaultDisplayDriver().
+const char* PreferredDisplayDriver();
 
 // The drivers of this build, the default (index 0) first, each with a few
 // words on what it shows on, for a program's help.
