@@ -186,6 +186,9 @@ void WaylandDriver::Hide(NativeState& state) {
     state.viewport = nullptr;
     state.sync = nullptr;
     state.surface = nullptr;
+    state.destinationWidth = 0;  // a new surface starts without them
+    state.destinationHeight = 0;
+    state.bufferScale = 1;
     state.configured = false;
     state.margins = POINT{-32768, -32768};
     // The compositor lets go of buffers of a surface that is gone.
