@@ -22,6 +22,7 @@
 #include "state/app_state.h"
 #include "tests/support/clock_scene.h"
 #include "tests/support/held_lock.h"
+#include "tests/support/scenario.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -41,12 +42,16 @@ protected:
     // answers whether the test has more to do. Once it has not and the
     // script is done, the clock is closed.
     static int RunClock(std::function<bool()> step = nullptr) {
-        static std::function<bool()> current;
-        current = std::move(step);
-        headless::SetIdleStep([] {
-            bool more = current && current();
-            if (!more && headless::ScriptDone() && IsWindow(app.hwndClock)) DestroyWindow(app.hwndClock);
-        });
+        testing_support::ScenarioRules rules;
+        rules.afterScript = false;
+        // One step, run at every wait.
+        testing_support::Scenario scenario({[step = std::move(step)] {
+                                               bool more = step && step();
+                                               if (!more && headless::ScriptDone() && IsWindow(app.hwndClock))
+                                                   DestroyWindow(app.hwndClock);
+                                               testing_support::Scenario::Again();
+                                           }},
+                                           std::move(rules));
         int result = WinMain(HINSTANCE{1}, HINSTANCE{}, "", SW_SHOWMINIMIZED);
         platform::SyncProfiles();
         return result;

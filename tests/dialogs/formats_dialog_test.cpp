@@ -189,8 +189,7 @@ TEST_F(FormatsDialogTest, TwoEditorsOnOneFileKeepEachOthersChanges) {
                                         std::fflush(nullptr);
                                         pid_t other = fork();
                                         if (other == 0) {
-                                            pending = otherClock;
-                                            next = 0;
+                                            Continue(otherClock);
                                             return;
                                         }
                                         waitpid(other, &otherEnded, 0);
