@@ -16,6 +16,7 @@
 #include "resources/kezdlg.h"
 #include "resources/resources.h"
 #include "state/app_state.h"
+#include "tests/support/clock_scene.h"
 #include "tests/support/scenario.h"
 #include "tests/support/temp_folder.h"
 
@@ -30,19 +31,11 @@ using DialogStep = std::function<void(HWND dialog)>;
 class CalendarFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        ResetAppState();
-        platform::DiscardProfiles();
-        platform::SetProfileFolder(folder.path().c_str());
-        headless::Install();
-        platform::ClearBeeps();
+        clock_scene::Open(folder);
         SetDate(1996, 4, 22);  // a Monday
-        InstallProgramResources();
     }
 
-    void TearDown() override {
-        headless::SetIdleStep(nullptr);
-        platform::DiscardProfiles();
-    }
+    void TearDown() override { clock_scene::Close(); }
 
     // The clock's time, as the last expansion left it in app.now.
     static void SetDate(int year, int month, int day) {

@@ -19,6 +19,7 @@
 #include "resources/resources.h"
 #include "settings/settings.h"
 #include "state/app_state.h"
+#include "tests/support/clock_scene.h"
 #include "tests/support/scenario.h"
 #include "tests/support/temp_folder.h"
 
@@ -31,23 +32,11 @@ constexpr const char* kSetupTitle = "KEZ Time Setup - 2.02";
 class DialogScenario : public ::testing::Test {
 protected:
     void SetUp() override {
-        ResetAppState();
-        platform::DiscardProfiles();
-        platform::SetProfileFolder(folder.path().c_str());
-        headless::Install();
-        platform::ClearBeeps();
-        platform::SetFreeMemoryForTesting(900 * 1024);
-        platform::SetVirtualLocalTime(1996, 4, 22, 9, 5, 7);  // Monday
-        headless::SetTimeLimit(platform::NowMilliseconds() + 48LL * 3600 * 1000);
-        InstallProgramResources();
+        clock_scene::Open(folder);
         WriteSettings("Format7=3\nBeep=1\nTop=1\n");
     }
 
-    void TearDown() override {
-        headless::SetIdleStep(nullptr);
-        platform::DiscardProfiles();
-        platform::SetFreeMemoryForTesting(platform::kRealFigure);
-    }
+    void TearDown() override { clock_scene::Close(); }
 
     // The main section's keys given and the nine formats a first run writes.
     // The clock stands at 0,0 unless the keys place it: the dialogs then
