@@ -15,6 +15,8 @@
 #include "settings/settings.h"
 #include "state/app_state.h"
 
+int ClockTextMargin() { return platform::ScaledLine(2); }
+
 namespace {
 
 COLORREF PaletteColor(int16_t index) { return Palette16[index & 15]; }
@@ -24,7 +26,7 @@ COLORREF PaletteColor(int16_t index) { return Palette16[index & 15]; }
 void PaintClock(HWND window, bool full) {
     HDC dc = GetWindowDC(window);
     if (full) {
-        RECT fill{0, 0, app.textWidth, static_cast<int16_t>(app.textHeight + platform::ClockTextMargin())};
+        RECT fill{0, 0, app.textWidth, static_cast<int16_t>(app.textHeight + ClockTextMargin())};
         FillRect(dc, &fill, app.backBrush);
     }
     SetBkColor(dc, PaletteColor(app.backColorIndex));
@@ -68,7 +70,10 @@ LRESULT OnDestroy(HWND window) {
     return 0;
 }
 
-LRESULT OnMove(HWND window) {
+// A place the desktop chose as it showed the clock (off a panel, say) is
+// where the clock is, but not where the user put it: it is not saved.
+LRESULT OnMove(HWND window, WPARAM how) {
+    if (how == MOVE_BYDESKTOP) return 0;
     RECT rect;
     GetWindowRect(window, &rect);
     app.posX = rect.left;
@@ -97,7 +102,7 @@ LRESULT ClockWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_CREATE: return OnCreate(window);
         case WM_DESTROY: return OnDestroy(window);
-        case WM_MOVE: return OnMove(window);
+        case WM_MOVE: return OnMove(window, wParam);
         case WM_ACTIVATE: return OnActivate(window);
         case WM_NCPAINT: PaintClock(window, true); return 0;
         case WM_TIMER: PaintClock(window, false); return 0;
@@ -116,5 +121,5 @@ void ResizeToText(HWND window, char* text) {
     ReleaseDC(window, dc);
     app.textWidth = static_cast<int16_t>(LOWORD(extent));
     app.textHeight = static_cast<int16_t>(HIWORD(extent));
-    MoveWindow(window, app.posX, app.posY, app.textWidth, app.textHeight + platform::ClockTextMargin(), TRUE);
+    MoveWindow(window, app.posX, app.posY, app.textWidth, app.textHeight + ClockTextMargin(), TRUE);
 }

@@ -33,7 +33,9 @@ bool RegisterClockClass() {
 }
 
 HWND CreateClockWindow() {
-    DWORD extendedStyle = app.alwaysOnTop != 0 ? WS_EX_TOPMOST : 0;
+    // A clock in the caption bar is an accessory, not a task: no task-bar
+    // entry, and on every workspace.
+    DWORD extendedStyle = WS_EX_TOOLWINDOW | (app.alwaysOnTop != 0 ? WS_EX_TOPMOST : 0);
     return CreateWindowEx(extendedStyle, kClockClass, kClockTitle, WS_POPUP | WS_CAPTION, 0, 0, 0, 0, HWND{}, 0,
                           app.hInstance, 0);
 }

@@ -111,6 +111,11 @@ constexpr WPARAM MK_SHIFT = 0x0004;
 constexpr WPARAM MK_CONTROL = 0x0008;
 
 // WM_ACTIVATE.
+// WM_MOVE's wParam: 0 for a move the user or the program made, this for a
+// place the desktop chose when it showed the window (a window manager that
+// keeps windows off its panels, or fits them on the screen).
+constexpr WPARAM MOVE_BYDESKTOP = 1;
+
 constexpr WPARAM WA_INACTIVE = 0;
 constexpr WPARAM WA_ACTIVE = 1;
 constexpr WPARAM WA_CLICKACTIVE = 2;
@@ -140,6 +145,8 @@ constexpr DWORD WS_GROUP = 0x00020000;
 constexpr DWORD WS_TABSTOP = 0x00010000;
 constexpr DWORD WS_EX_DLGMODALFRAME = 0x00000001;
 constexpr DWORD WS_EX_TOPMOST = 0x00000008;
+// A desktop accessory: no task-bar or pager entry, shown on every workspace.
+constexpr DWORD WS_EX_TOOLWINDOW = 0x00000080;
 
 // Class styles.
 constexpr UINT CS_VREDRAW = 0x0001;
@@ -167,6 +174,7 @@ constexpr UINT SWP_NOMOVE = 0x0002;
 constexpr UINT SWP_NOZORDER = 0x0004;
 constexpr UINT SWP_NOREDRAW = 0x0008;
 constexpr UINT SWP_NOACTIVATE = 0x0010;
+constexpr UINT SWP_DRAWFRAME = 0x0020;  // the frame waits for WM_NCPAINT
 constexpr UINT SWP_SHOWWINDOW = 0x0040;
 constexpr UINT SWP_HIDEWINDOW = 0x0080;
 

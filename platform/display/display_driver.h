@@ -38,7 +38,8 @@ struct InputEvent {
     bool shift = false;
     bool control = false;
     bool alt = false;
-    HWND window{};  // WindowMoved and CloseRequest: which window
+    HWND window{};           // WindowMoved and CloseRequest: which window
+    bool byDesktop = false;  // WindowMoved: placed by the desktop as it showed the window, not moved by the user
     int64_t atMilliseconds = 0;
 };
 
@@ -53,6 +54,7 @@ struct NativeWindow {
     bool topmost = false;
     bool decorated = false;  // the desktop draws a frame and caption (dialogs)
     bool modal = false;
+    bool accessory = false;  // no task-bar or pager entry, on every workspace (a tool window)
     HWND owner{};
     HICON icon{};
     UINT cursor = 0;

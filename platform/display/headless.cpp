@@ -491,6 +491,16 @@ void RequestClose(HWND window) {
     Queue(event);
 }
 
+void MoveByDesktop(HWND window, int x, int y, bool placing) {
+    InputEvent event;
+    event.kind = InputEvent::Kind::WindowMoved;
+    event.window = window;
+    event.x = x;
+    event.y = y;
+    event.byDesktop = placing;
+    Queue(event);
+}
+
 void SetIdleStep(std::function<void()> step) { Driver().idleStep = std::move(step); }
 
 void SetTimeLimit(int64_t moment) { Driver().timeLimit = moment; }

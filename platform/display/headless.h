@@ -39,6 +39,9 @@ void ReleaseKey(UINT virtualKey, Modifiers modifiers = {});
 void TapKey(UINT virtualKey, Modifiers modifiers = {});  // press and release
 void TypeText(const char* utf8);                         // one key press per character
 void RequestClose(HWND window);                          // the desktop's close button
+// The desktop puts a window elsewhere: as it shows it (placing), or as a
+// move the user made by the desktop's own means.
+void MoveByDesktop(HWND window, int x, int y, bool placing);
 
 // Runs whenever the program waits and nothing is queued; it may queue more
 // steps or act directly. Without one (or when it queues nothing), a wait

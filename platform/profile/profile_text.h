@@ -83,6 +83,7 @@ private:
     void AppendSection(std::string_view section, std::string_view key, std::string_view value);
     void InsertLine(size_t position, Line line);
     void DropTrailingBlankLines();
+    void JoinSplitLineEnds();
 
     // The line of each entry that answers for its section and key (the
     // first in the file), by the two names folded to lower case and joined

@@ -1,7 +1,5 @@
-// Windows has no signals that ask a running program to wake: the wake
-// signals are never caught there and never waiting. A file of its own, as
-// the WakeSignal type is ours (platform/system.h) and machine_win32.cpp
-// speaks <windows.h>.
+// Windows has no signal that asks a program for a fresh report or a
+// reload: nothing is caught and nothing ever waits.
 #include "platform/system.h"
 
 namespace platform {

@@ -244,7 +244,7 @@ bool TranslateWindowMoved(const InputEvent& event) {
     if (window == nullptr) return false;
     Input().moving = HWND{};
     bool changed = window->rect.left != event.x || window->rect.top != event.y;
-    EndCaptionMove(event.window, event.x, event.y, changed);
+    EndCaptionMove(event.window, event.x, event.y, changed, event.byDesktop);
     return false;
 }
 

@@ -50,7 +50,7 @@ void KillWindowTimers(HWND window);
 
 // The caption move that DefWindowProc starts on a press on the caption.
 void RunCaptionMove(HWND window, POINT screenPoint);
-void EndCaptionMove(HWND window, int screenX, int screenY, bool moved);
+void EndCaptionMove(HWND window, int screenX, int screenY, bool moved, bool byDesktop = false);
 
 // Non-client drawing and hit testing for DefWindowProc.
 void PaintFrame(HWND window);

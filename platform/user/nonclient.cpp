@@ -183,7 +183,7 @@ void RunCaptionMove(HWND handle, POINT point) {
     if (input.moving == handle) input.moving = HWND{};
 }
 
-void EndCaptionMove(HWND handle, int screenX, int screenY, bool moved) {
+void EndCaptionMove(HWND handle, int screenX, int screenY, bool moved, bool byDesktop) {
     Window* window = Lookup(handle);
     if (window == nullptr) return;
     RECT start = Input().moving == handle ? Input().moveStartRect : window->rect;
@@ -200,7 +200,7 @@ void EndCaptionMove(HWND handle, int screenX, int screenY, bool moved) {
     NotifyDriver(handle);
     if (moved && (start.left != screenX || start.top != screenY)) {
         RECT client = ClientRectInWindow(*window);
-        SendMessage(handle, WM_MOVE, 0,
+        SendMessage(handle, WM_MOVE, byDesktop ? MOVE_BYDESKTOP : 0,
                     MAKELPARAM(static_cast<WORD>(screenX + client.left), static_cast<WORD>(screenY + client.top)));
     }
 }

@@ -209,6 +209,35 @@ TEST_F(ClockTest, DragMovesTheWindowAndSavesThePosition) {
     EXPECT_NE(File().find("Position=400 250"), std::string::npos);
 }
 
+// A window manager that puts the clock elsewhere as it shows it (off its
+// panel): the clock is there from then on, a press there takes it, and the
+// file keeps the user's place until the user moves it.
+TEST_F(ClockTest, APlaceTheDesktopChoosesIsWhereClicksGoButIsNotSaved) {
+    folder.Write("devezar.ini", "[KEZ-Time]\nPosition=100 100\n");
+    int phase = 0;
+    RECT placed{};
+    std::string fileWhenPlaced;
+    RunClock([&] {
+        if (phase == 0) {
+            headless::MoveByDesktop(app.hwndClock, 300, 40, true);
+            headless::Wait(1500);
+        } else if (phase == 1) {
+            placed = ClockRect();
+            platform::SyncProfiles();
+            fileWhenPlaced = File();
+            headless::Drag(310, 45, 410, 145);
+            headless::Wait(500);
+        }
+        return phase++ < 2;
+    });
+    EXPECT_EQ(placed.left, 300);
+    EXPECT_EQ(placed.top, 40);
+    EXPECT_NE(fileWhenPlaced.find("Position=100 100"), std::string::npos) << fileWhenPlaced;
+    EXPECT_EQ(app.posX, 400);
+    EXPECT_EQ(app.posY, 140);
+    EXPECT_NE(File().find("Position=400 140"), std::string::npos);
+}
+
 // No part of the clock on the screen: it comes to the nearest place where
 // all of it shows, and that position is saved. A clock partly on the screen
 // stays where it was put.

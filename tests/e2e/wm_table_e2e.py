@@ -29,18 +29,48 @@ import threading
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from x11_e2e import DESKTOP_WINDOW_MANAGERS, SKIP, Failure, Session, count_colour, faked_time, missing_tool, wait_until  # noqa: E402
+from x11_e2e import DESKTOP_WINDOW_MANAGERS, SKIP, Failure, Program, Session, count_colour, faked_time, missing_tool, wait_until  # noqa: E402
 from clock_e2e import POSITION, RED, SETTINGS, check_second_start, check_where_stored, settings_text  # noqa: E402
 
-WINDOW_MANAGERS = ("none", "openbox", "i3", "kwin", "mutter", "xfwm4", "weston")
+# Window managers started as a user of them would, with their packages'
+# own configuration (HOME is a folder of the run's own); each is a list of
+# programs started in turn (a taskbar beside its window manager), and
+# whether it says it runs by EWMH's _NET_SUPPORTING_WM_CHECK (the others
+# are given a moment and must still run).
+PLAIN_WINDOW_MANAGERS = {
+    "fluxbox": ([["fluxbox"]], True),
+    "icewm": ([["icewm"]], True),
+    "jwm": ([["jwm"]], True),
+    "fvwm": ([["fvwm"]], True),
+    "awesome": ([["awesome"]], True),
+    "herbstluftwm": ([["herbstluftwm"]], True),
+    "bspwm": ([["bspwm"]], True),
+    "dwm": ([["dwm"]], True),
+    "xmonad": ([["xmonad"]], False),
+    "metacity": ([["dbus-run-session", "--", "metacity", "--replace"]], True),
+    "marco": ([["dbus-run-session", "--", "marco", "--replace", "--no-composite"]], True),
+    "openbox+tint2": ([["openbox", "--sm-disable"], ["tint2"]], True),
+    "xfwm4+panel": ([["dbus-run-session", "--", "sh", "-c", "xfwm4 --compositor=off --sm-client-disable & "
+                      "exec xfce4-panel --disable-wm-check"]], True),
+}
+WINDOW_MANAGERS = ("none", "openbox", "i3", "kwin", "mutter", "xfwm4", "weston", *PLAIN_WINDOW_MANAGERS)
 # What each needs beyond Xvfb and xdotool.
 NEEDS = {"i3": ["i3"], "openbox": ["openbox"], "weston": ["weston", "Xwayland"]}
 for _name, _command in DESKTOP_WINDOW_MANAGERS.items():
     NEEDS[_name] = [_command[0], "dbus-run-session"]
+NEEDS.update({"metacity": ["metacity", "dbus-run-session"], "marco": ["marco", "dbus-run-session"],
+              "openbox+tint2": ["openbox", "tint2"], "xfwm4+panel": ["xfwm4", "xfce4-panel", "dbus-run-session"]})
+for _name in PLAIN_WINDOW_MANAGERS:
+    NEEDS.setdefault(_name, [_name])
 CASES = (
     ("stored", "maps at the stored place, twice"),
+    ("states", "no task-bar entry, every workspace"),
+    ("bare", "undecorated at the stored place"),
     ("drag", "a drag saves the real place"),
     ("above", "above an activated window"),
+    ("dialog", "a dialog's first caption drag moves it"),
+    ("modal", "a click on the clock under a dialog: beep, dialog back"),
+    ("minimise", "the box survives a minimise"),
     ("alarm", "alarm box: click, Return"),
 )
 # The alarm rings at 09:06; the box comes at its 29th second.
@@ -60,6 +90,7 @@ class Clock:
 
     def __init__(self, session, program, settings, fake_start=None):
         self.session = session
+        self.dialog = None  # the setup dialog, once a case has opened it
         self.folder = tempfile.mkdtemp(prefix="devezar-wm-e2e-")
         with open(os.path.join(self.folder, "devezar.ini"), "w") as file:
             file.write(settings)
@@ -101,6 +132,10 @@ def stored_positions(folder, stop, seen):
         time.sleep(0.02)
 
 
+def near(at, asked):
+    return abs(at[0] - asked[0]) <= 2 and abs(at[1] - asked[1]) <= 2
+
+
 def check_drag(session, clock):
     """The file goes from the stored place straight to where the window
     really is, and a later press (which some window managers' moves leave
@@ -111,9 +146,13 @@ def check_drag(session, clock):
     sampler.start()
     try:
         session.drag((x + 10, y + height // 2), 5, 16, 12)
-        wanted = (x + 80, y + 60)
-        wait_until(lambda: session.geometry(clock.window)[:2] == wanted, 5,
-                   f"the clock at {wanted} after the drag (it is at {session.geometry(clock.window)[:2]})")
+        # A window manager that draws a border round the window keeps it
+        # inside (dwm): a pixel or two from the pointer's place.
+        asked = (x + 80, y + 60)
+        wait_until(lambda: near(session.geometry(clock.window)[:2], asked), 5,
+                   f"the clock at {asked} after the drag (it is at {session.geometry(clock.window)[:2]})")
+        time.sleep(0.3)
+        wanted = session.geometry(clock.window)[:2]
         real = f"Position={wanted[0]} {wanted[1]}"
         try:
             wait_until(lambda: real in settings_text(clock.folder), 5, f"{real!r} in the settings file")
@@ -156,12 +195,135 @@ def check_above(session, clock):
         raise Failure(f"a window activated over the clock covers it ({layer}); see above.png")
 
 
-def check_alarm_box(session, program):
+def check_states(session, clock):
+    """The clock asks for no task-bar or pager entry and for every workspace,
+    and the window manager's state of the window says so."""
+    said = session.run("xprop", "-id", clock.window, "_NET_WM_STATE", "_NET_WM_DESKTOP")
+    # A window manager keeps only the states it knows: those it names in
+    # _NET_SUPPORTED (one without EWMH leaves ours as they are).
+    supported = session.run("xprop", "-root", "_NET_SUPPORTED")
+    known = (lambda atom: atom in supported) if "_NET_SUPPORTED(ATOM)" in supported else (lambda atom: True)
+    wanted = ("_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER")
+    missing = [state for state in wanted if known(state) and state not in said]
+    sticky = known("_NET_WM_STATE_STICKY") or known("_NET_WM_DESKTOP")
+    if sticky and "_NET_WM_STATE_STICKY" not in said and "= 4294967295" not in said:
+        missing.append("sticky or on desktop 0xFFFFFFFF")
+    if missing:
+        raise Failure(f"the clock's window lacks {missing}: {' '.join(said.split())}")
+
+
+def check_bare(session, clock):
+    """No frame: the top-left pixel at the stored place is the clock's
+    background, and a window manager that tells its frame says none."""
+    rows = session.screenshot("bare")
+    pixel = rows[POSITION[1]][POSITION[0]]
+    if pixel != RED:
+        raise Failure(f"the pixel at the stored place {POSITION} is {pixel}, not the clock's {RED}; see bare.png")
+    extents = session.run("xprop", "-id", clock.window, "_NET_FRAME_EXTENTS")
+    if "=" in extents and extents.split("=")[1].replace(",", " ").split() != ["0"] * 4:
+        raise Failure(f"the window manager frames the clock: {extents.strip()}")
+
+
+SETUP_TITLE = "KEZ Time Setup - 2.02"
+
+
+def frame_top(session, window):
+    """The top of the window manager's frame around the window (the
+    window's own where none frames it)."""
+    at = window
+    for _ in range(8):  # a frame may sit in frames of its own
+        tree = session.run("xwininfo", "-tree", "-id", at)
+        parent = [line for line in tree.splitlines() if "Parent window id:" in line]
+        if not parent or "(the root window)" in parent[0]:
+            break
+        at = parent[0].split(":")[1].split()[0]
+    return session.geometry(at)[1]
+
+
+class NotApplicable(Exception):
+    """The case does not apply under this window manager: a skip, with why."""
+
+
+def check_dialog_drag(session, clock, framed):
+    """A double click opens the setup dialog; the first drag of its caption
+    (the window manager's, or ours without one) moves it. The dialog stays
+    open: the next case ends this clock."""
+    x, y, _, height = session.geometry(clock.window)
+    session.input("xdotool", "mousemove", str(x + 10), str(y + height // 2))
+    time.sleep(0.6)
+    session.input("xdotool", "click", "--repeat", "2", "--delay", "80", "1")
+    dialog = session.find_window(SETUP_TITLE)
+    clock.dialog = dialog
+    dx, dy, width, _ = session.geometry(dialog)
+    top = dy - frame_top(session, dialog)
+    if top == 0 and framed:
+        raise NotApplicable("the window manager draws no caption on the dialog (it is moved with a modifier)")
+    grip = (dx + width // 2, dy - top // 2) if top > 0 else (dx + width // 2, dy + 8)
+    session.drag(grip, 5, 16, 12)
+    # Some window managers' moves lag behind the pointer's last steps:
+    # most of the way is a move.
+    def moved():
+        at = session.geometry(dialog)[:2]
+        return at[0] - dx >= 60 and at[1] - dy >= 45
+    try:
+        wait_until(moved, 3, "the dialog moved by the drag")
+    except Failure:
+        raise Failure(f"after the first drag of its caption by 80, 60 the dialog is at "
+                      f"{session.geometry(dialog)[:2]}, from {dx},{dy}")
+
+
+def check_modal(session, clock, other_client):
+    """With the setup dialog open and another window clicked, a click on
+    the clock rings the bell and gives the dialog the keyboard, whatever
+    the window manager did with the press."""
+    if clock.dialog is None:
+        raise Failure("the setup dialog did not open")
+    covers = session.run("xdotool", "search", "--onlyvisible", "--name", "^xlogo$").split()
+    if covers:
+        cx, cy, cwidth, cheight = session.geometry(covers[0])
+        click(session, cx + cwidth - 20, cy + cheight - 20)
+        time.sleep(0.5)
+    bells = Program.reading(session.spawn([other_client, "bells", "20"], stdout=subprocess.PIPE, text=True))
+    bells.expect_line("listening")
+    x, y, _, height = session.geometry(clock.window)
+    click(session, x + 10, y + height // 2)
+    try:
+        bells.expect_line("bell devezar-default", 3)
+    except Failure:
+        raise Failure(f"no beep at a click on the clock under its dialog (bells: {bells.seen[1:]})")
+
+    def focus():
+        return session.run("xdotool", "getwindowfocus").strip()
+    try:
+        wait_until(lambda: focus() == clock.dialog, 3, "the focus on the dialog")
+    except Failure:
+        raise Failure(f"after a click on the clock the focus is on {focus()}, not the dialog {clock.dialog}")
+
+
+def check_box_minimised(session, box):
+    """A box the window manager makes iconic is shown again at once."""
+    session.input("xdotool", "windowminimize", box, timeout=10)
+    time.sleep(0.5)
+    try:
+        wait_until(lambda: "IsViewable" in session.run("xwininfo", "-id", box), 3, "the minimised box shown again")
+    except Failure:
+        state = " ".join(session.run("xprop", "-id", box, "WM_STATE").split())
+        raise Failure(f"the box stays hidden after a minimise ({state})")
+
+
+def check_alarm_box(session, program, row):
     """The box rings up over a clock that does not have the keyboard (another
-    window was clicked); a click on the clock gives the box the keyboard."""
+    window was clicked); a click on the clock gives the box the keyboard.
+    Minimised first, it must come back (row's "minimise")."""
     clock = Clock(session, program, ALARM_SETTINGS, ALARM_START)
     try:
         box = session.find_window(ALARM_TITLE, timeout=60)
+        if row.get("minimise", "pass") == "pass":
+            try:
+                check_box_minimised(session, box)
+                row["minimise"] = "pass"
+            except Failure as failure:
+                row["minimise"] = f"FAIL: {failure}"
         covers = session.run("xdotool", "search", "--onlyvisible", "--name", "^xlogo$").split()
         if covers:
             cx, cy, cwidth, cheight = session.geometry(covers[0])
@@ -191,7 +353,9 @@ def start_desktop(session, name):
     reason = None
     for _ in range(2):
         try:
-            if name == "weston":
+            if name in PLAIN_WINDOW_MANAGERS:
+                start_plain(session, name)
+            elif name == "weston":
                 session.start_weston()
             else:
                 session.start_server()
@@ -209,6 +373,33 @@ def start_desktop(session, name):
     return reason
 
 
+def start_plain(session, name):
+    """One of PLAIN_WINDOW_MANAGERS on a new server, HOME and the XDG folders
+    the run's own, so that its first start writes its own configuration."""
+    commands, tells = PLAIN_WINDOW_MANAGERS[name]
+    home = os.path.abspath(os.path.join(session.artifacts, "home"))
+    os.makedirs(home, exist_ok=True)
+    session.environment["HOME"] = home
+    session._own_desktop_folders()
+    session.start_server()
+    log = open(os.path.join(session.artifacts, f"{name}.log"), "w")
+    processes = []
+    for command in commands:
+        processes.append(session.spawn(command, stdout=log, stderr=log))
+        if tells and command is commands[0]:
+            wait_until(lambda: "window id" in session.run("xprop", "-root", "_NET_SUPPORTING_WM_CHECK"), 20,
+                       f"{name} to manage the screen")
+    time.sleep(1.5)  # a taskbar maps, one without EWMH takes the screen
+    ended = [" ".join(command) for command, process in zip(commands, processes) if process.poll() is not None]
+    if ended:
+        raise Failure(f"{', '.join(ended)} ended at once")
+
+
+# At most this many desktops run at once: a machine of two cores keeps
+# three window managers' drags in step with the pointer.
+AT_ONCE = threading.BoundedSemaphore(max(3, (os.cpu_count() or 2) // 2))
+
+
 def run_manager(name, arguments, results, turn, started):
     """The cases under one window manager, into results[name]. The desktops
     start one after another (turn: the one before has started; started:
@@ -219,8 +410,9 @@ def run_manager(name, arguments, results, turn, started):
     os.makedirs(session.artifacts, exist_ok=True)
     session.environment["TZ"] = "UTC"
     clock = None
+    turn.wait()
+    AT_ONCE.acquire()  # in the order of the turns, so that no turn waits on a desktop that waits for room
     try:
-        turn.wait()
         try:
             reason = start_desktop(session, name)
         finally:
@@ -234,12 +426,18 @@ def run_manager(name, arguments, results, turn, started):
         # something else is clicked.
         cases = [
             ("stored", lambda: check_where_stored(session, clock.window)),
+            ("states", lambda: check_states(session, clock)),
+            ("bare", lambda: check_bare(session, clock)),
             ("drag", lambda: check_drag(session, clock)),
             ("stored", lambda: check_second_start(session, arguments.program, clock.folder, clock.window,
                                                   session.geometry(clock.window)[:2])),
             ("above", lambda: check_above(session, clock)),
-            ("alarm", lambda: (clock.stop(), check_alarm_box(session, arguments.program))),
+            ("dialog", lambda: check_dialog_drag(session, clock, name != "none")),
+            ("modal", lambda: check_modal(session, clock, arguments.other_client)),
+            ("alarm", lambda: (clock.stop(), check_alarm_box(session, arguments.program, row))),
         ]
+        if name == "none":
+            row["minimise"] = "SKIP: no window manager to minimise the box"
         try:
             clock = Clock(session, arguments.program, SETTINGS)
         except Failure as failure:
@@ -253,6 +451,8 @@ def run_manager(name, arguments, results, turn, started):
             try:
                 case()
                 row[key] = "pass"
+            except NotApplicable as reason:
+                row[key] = f"SKIP: {reason}"
             except Failure as failure:
                 row[key] = f"FAIL: {failure}"
                 if key == "above" and name in CANNOT_STAY_ABOVE:
@@ -263,6 +463,7 @@ def run_manager(name, arguments, results, turn, started):
         if clock is not None:
             clock.stop()
         session.close()
+        AT_ONCE.release()
 
 
 def print_table(names, results):
@@ -284,6 +485,7 @@ def print_table(names, results):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--program", required=True, help="the devezar binary")
+    parser.add_argument("--other-client", required=True, help="x11_other_client, which hears the bells")
     parser.add_argument("--window-managers", default=",".join(WINDOW_MANAGERS),
                         help=f"which, comma-separated, of {', '.join(WINDOW_MANAGERS)}")
     parser.add_argument("--artifacts", default="wm-table-e2e-artifacts")

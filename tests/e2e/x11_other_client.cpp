@@ -9,25 +9,34 @@
 //   x11_other_client own                      takes the CLIPBOARD and lets it go again by ending
 //   x11_other_client watch SECONDS            prints "created ID X Y WIDTH HEIGHT" for each top-level
 //                                             window created meanwhile
+//   x11_other_client changes WINDOW SECONDS   reads WINDOW's pixels every millisecond and prints
+//                                             "changed MS" (milliseconds since the epoch) each time
+//                                             they differ from the last reading
+//   x11_other_client bells SECONDS            prints "bell NAME" for each bell rung meanwhile (NAME
+//                                             the bell's name, or "-"), flushed at once
 //   x11_other_client forgetful-wm SECONDS     a window manager that loses each window's first map
 //                                             request and maps the window at the next one; prints
 //                                             "managing", then "lost" and "mapped" for each
+#include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 #include <poll.h>
+#include <time.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
 int Usage() {
     std::fprintf(stderr,
                  "usage: x11_other_client configure WINDOW X Y | request WINDOW [TIME] | own | watch SECONDS | "
-                 "forgetful-wm SECONDS\n");
+                 "changes WINDOW SECONDS | bells SECONDS | forgetful-wm SECONDS\n");
     return 2;
 }
 
@@ -188,6 +197,64 @@ int ForgetfulWindowManager(Display* display, int seconds) {
     return 0;
 }
 
+long long RealMilliseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+// What a user sees change, and when: the server's pixels of the window.
+int WatchPixels(Display* display, Window window, int seconds) {
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(display, window, &attributes)) return 1;
+    std::vector<char> last;
+    long long end = RealMilliseconds() + seconds * 1000LL;
+    timespec pause{0, 1000000};
+    std::printf("watching\n");
+    std::fflush(stdout);
+    while (RealMilliseconds() < end) {
+        XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned>(attributes.width),
+                                  static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+        long long at = RealMilliseconds();
+        if (image == nullptr) return 1;
+        std::vector<char> pixels(image->data, image->data + image->bytes_per_line * image->height);
+        XDestroyImage(image);
+        if (!last.empty() && pixels != last) {
+            std::printf("changed %lld\n", at);
+            std::fflush(stdout);
+        }
+        last.swap(pixels);
+        nanosleep(&pause, nullptr);
+    }
+    return 0;
+}
+
+int Bells(Display* display, int seconds) {
+    int major = XkbMajorVersion, minor = XkbMinorVersion, base = 0;
+    if (!XkbQueryExtension(display, nullptr, &base, nullptr, &major, &minor)) return 1;
+    XkbSelectEvents(display, XkbUseCoreKbd, XkbBellNotifyMask, XkbBellNotifyMask);
+    XSync(display, False);
+    std::printf("listening\n");
+    std::fflush(stdout);
+    for (int waited = 0; waited < seconds * 1000;) {
+        while (XPending(display) > 0) {
+            XEvent event;
+            XNextEvent(display, &event);
+            if (event.type != base) continue;
+            const auto& bell = reinterpret_cast<const XkbBellNotifyEvent&>(event);
+            if (bell.xkb_type != XkbBellNotify) continue;
+            char* name = bell.name != None ? XGetAtomName(display, bell.name) : nullptr;
+            std::printf("bell %s\n", name != nullptr ? name : "-");
+            std::fflush(stdout);
+            if (name != nullptr) XFree(name);
+        }
+        pollfd connection{ConnectionNumber(display), POLLIN, 0};
+        poll(&connection, 1, 50);
+        waited += 50;
+    }
+    return 0;
+}
+
 int Own(Display* display) {
     Window own = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
     XSelectInput(display, own, PropertyChangeMask);
@@ -209,7 +276,7 @@ int main(int argc, char** argv) {
     }
     XSetErrorHandler(IgnoreErrors);
     std::string command = argv[1];
-    int result = Usage();
+    int result = -1;
     if (command == "configure" && argc == 5)
         result = SendConfigure(display, Parse(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]));
     else if (command == "request" && (argc == 3 || argc == 4))
@@ -217,8 +284,10 @@ int main(int argc, char** argv) {
                                 argc == 4 ? static_cast<Time>(std::strtoul(argv[3], nullptr, 0)) : CurrentTime);
     else if (command == "watch" && argc == 3) result = Watch(display, std::atoi(argv[2]));
     else if (command == "own" && argc == 2) result = Own(display);
+    else if (command == "changes" && argc == 4) result = WatchPixels(display, Parse(argv[2]), std::atoi(argv[3]));
+    else if (command == "bells" && argc == 3) result = Bells(display, std::atoi(argv[2]));
     else if (command == "forgetful-wm" && argc == 3) result = ForgetfulWindowManager(display, std::atoi(argv[2]));
     std::fflush(stdout);
     XCloseDisplay(display);
-    return result;
+    return result >= 0 ? result : Usage();
 }

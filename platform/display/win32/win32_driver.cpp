@@ -94,6 +94,7 @@ native::WindowDescription Win32Driver::Describe(Known& known, const NativeWindow
     description.visible = window.visible;
     description.topmost = window.topmost;
     description.decorated = window.decorated;
+    description.accessory = window.accessory;
     description.ownerId = HandleValue(window.owner);
     description.cursor = window.cursor;
     int width = 0, height = 0;

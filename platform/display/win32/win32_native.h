@@ -29,6 +29,7 @@ struct WindowDescription {
     bool visible = false;
     bool topmost = false;
     bool decorated = false;
+    bool accessory = false;                // a tool window: no task-bar button
     int ownerId = 0;                       // 0: none
     unsigned cursor = 0;                   // ours: 1 arrow, 2 I-beam, 3 wait, 4 cross
     const uint32_t* iconPixels = nullptr;  // 0xAARRGGBB rows, or none

@@ -19,8 +19,8 @@ State state;
 
 DWORD StyleOf(bool decorated) { return decorated ? WS_POPUP | WS_CAPTION | WS_SYSMENU : WS_POPUP; }
 
-DWORD ExtendedStyleOf(bool decorated, bool topmost) {
-    return (decorated ? WS_EX_DLGMODALFRAME : 0) | (topmost ? WS_EX_TOPMOST : 0);
+DWORD ExtendedStyleOf(bool decorated, bool topmost, bool accessory = false) {
+    return (decorated ? WS_EX_DLGMODALFRAME : 0) | (topmost ? WS_EX_TOPMOST : 0) | (accessory ? WS_EX_TOOLWINDOW : 0);
 }
 
 // The native window's rectangle for a client area at `client`.
@@ -223,10 +223,10 @@ bool CreateWindowFor(const WindowDescription& description) {
     Window* owner = WindowOf(description.ownerId);
     ::RECT outer = OuterRect(description.client, description.decorated, description.topmost);
     ++state.applying;
-    ::HWND handle = CreateWindowExW(ExtendedStyleOf(description.decorated, description.topmost), kClassName, L"",
-                                    StyleOf(description.decorated), outer.left, outer.top, outer.right - outer.left,
-                                    outer.bottom - outer.top, owner != nullptr ? owner->handle : nullptr, nullptr,
-                                    state.instance, nullptr);
+    ::HWND handle = CreateWindowExW(ExtendedStyleOf(description.decorated, description.topmost, description.accessory),
+                                    kClassName, L"", StyleOf(description.decorated), outer.left, outer.top,
+                                    outer.right - outer.left, outer.bottom - outer.top,
+                                    owner != nullptr ? owner->handle : nullptr, nullptr, state.instance, nullptr);
     --state.applying;
     if (handle == nullptr) return false;
     window->used = true;

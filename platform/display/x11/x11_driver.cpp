@@ -72,6 +72,14 @@ const char* const kAtomNames[] = {
     "_NET_SUPPORTING_WM_CHECK",
     "_NET_ACTIVE_WINDOW",
     "_NET_WM_STATE_DEMANDS_ATTENTION",
+    "_NET_WM_STATE_SKIP_TASKBAR",
+    "_NET_WM_STATE_SKIP_PAGER",
+    "_NET_WM_STATE_STICKY",
+    "_NET_WM_DESKTOP",
+    "_NET_WM_WINDOW_TYPE_UTILITY",
+    "_NET_WM_WINDOW_TYPE_DOCK",
+    "_NET_WM_WINDOW_TYPE_NOTIFICATION",
+    "_NET_WM_WINDOW_TYPE_TOOLBAR",
     "UTF8_STRING",
     "CLIPBOARD",
     "TARGETS",
@@ -145,15 +153,33 @@ double X11Driver::ScreenDpi() const {
 
 // The input method turns key presses into the layout's characters (dead
 // keys and compose sequences included); it needs a locale that Xlib
-// supports, so a plain "C" environment falls back to C.UTF-8. It is opened
-// when the keyboard first comes to us: loading the compose tables is a
-// good part of what starting costs, and a clock may never get a key.
+// supports, so a plain "C" environment falls back to C.UTF-8. Loading the
+// compose tables is a good part of what starting costs (some 10 ms), and a
+// clock may never get a key, so it is opened once the keyboard has come to
+// us and nothing has happened for a while (InputMethodDue): a double click
+// that opens a dialog, and the dialog's first paint, never wait for it. A
+// key that comes before opens it at once.
 void X11Driver::EnsureInputMethod() {
     if (inputMethodTried) return;
     inputMethodTried = true;
     OpenInputMethod();
     for (NativeState& state : windows)
         if (state.used) CreateInputContext(state);
+    NativeState* focused = focusWindow != 0 ? FindX(focusWindow) : nullptr;
+    if (focused != nullptr && focused->inputContext != nullptr) XSetICFocus(focused->inputContext);
+}
+
+// When the input method is to be opened: longer after the last event than
+// a double click takes, and only where that leaves time before `until` (a
+// timer's deadline) for the opening. -1 when it is not wanted, or not before
+// `until`, when the next wait asks again.
+int64_t X11Driver::InputMethodDue(int64_t until) const {
+    constexpr int64_t kQuietMilliseconds = 600;
+    constexpr int64_t kSpareMilliseconds = 50;
+    if (!inputMethodWanted || inputMethodTried) return -1;
+    int64_t at = lastEventAt + kQuietMilliseconds;
+    if (until >= 0 && at + kSpareMilliseconds > until) return -1;
+    return at;
 }
 
 void X11Driver::OpenInputMethod() {
@@ -261,6 +287,7 @@ bool X11Driver::TakeArrived(InputEvent* event) {
         connectionUsed = true;  // a translation may make a round trip
         XEvent xevent;
         XNextEvent(display, &xevent);
+        if (!inputMethodTried) lastEventAt = NowMilliseconds();
         if (XFilterEvent(&xevent, None)) continue;
         if (Translate(xevent, event)) return true;
         if (TakePending(event)) return true;
@@ -283,9 +310,16 @@ DisplayDriver::WaitResult X11Driver::WaitForEvent(int64_t deadline, InputEvent* 
         // A lost map is looked at again within the wait, unseen by the caller.
         int64_t retry = MapRetryDue();
         int64_t until = retry >= 0 && (deadline < 0 || retry < deadline) ? retry : deadline;
-        if (!LibraryHasRead() && !WaitReadable(until)) {
-            if (until == deadline) return WaitResult::Deadline;
-            RetryLostMaps();
+        int64_t inputMethodAt = InputMethodDue(until);
+        if (inputMethodAt >= 0 && inputMethodAt <= NowMilliseconds()) {
+            EnsureInputMethod();
+            connectionUsed = true;  // its round trips may have read events
+            continue;
+        }
+        int64_t wake = inputMethodAt >= 0 && (until < 0 || inputMethodAt < until) ? inputMethodAt : until;
+        if (!LibraryHasRead() && !WaitReadable(wake)) {
+            if (wake == deadline) return WaitResult::Deadline;
+            if (wake == until) RetryLostMaps();
             continue;
         }
         ReadConnection();
@@ -365,7 +399,18 @@ bool X11Driver::Translate(XEvent& xevent, InputEvent* event) {
         case MapNotify:
             if (NativeState* state = FindX(xevent.xmap.window)) Mapped(*state);
             return false;
-        case UnmapNotify: RestoreIfIconic(xevent.xunmap); return false;
+        case UnmapNotify:
+            if (NativeState* state = FindX(xevent.xunmap.window)) {
+                state->viewable = false;
+                RestoreIfIconic(*state);
+            }
+            return false;
+        case PropertyNotify:
+            // Some window managers (jwm) mark a window iconic only after
+            // they have unmapped it.
+            if (NativeState* state = FindX(xevent.xproperty.window))
+                if (xevent.xproperty.atom == atoms.wmState && !state->viewable) RestoreIfIconic(*state);
+            return false;
         case ReparentNotify:
             if (NativeState* state = FindX(xevent.xreparent.window)) {
                 state->parent = xevent.xreparent.parent;
@@ -395,15 +440,13 @@ bool X11Driver::Translate(XEvent& xevent, InputEvent* event) {
 // managers do, whatever the hints ask) would leave it disabled out of
 // sight. One that the window manager made iconic is mapped again, which
 // asks for the normal state.
-void X11Driver::RestoreIfIconic(const XUnmapEvent& unmap) {
-    NativeState* state = FindX(unmap.window);
-    if (state != nullptr) state->viewable = false;
-    if (state == nullptr || !state->mapped) return;
+void X11Driver::RestoreIfIconic(NativeState& state) {
+    if (!state.mapped) return;
     Atom type = None;
     int format = 0;
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
-    bool iconic = XGetWindowProperty(display, state->xid, atoms.wmState, 0, 2, False, atoms.wmState, &type, &format,
+    bool iconic = XGetWindowProperty(display, state.xid, atoms.wmState, 0, 2, False, atoms.wmState, &type, &format,
                                      &count, &after, &data) == Success &&
                   type == atoms.wmState && format == 32 && count >= 1 &&
                   reinterpret_cast<const long*>(data)[0] == IconicState;
@@ -411,8 +454,8 @@ void X11Driver::RestoreIfIconic(const XUnmapEvent& unmap) {
     if (!iconic) return;
     // Back from the icon it is again the window the user works in: a
     // dialog keeps its owner disabled, so the keyboard goes with it.
-    state->takeFocus = state->decorated;
-    XMapWindow(display, state->xid);
+    state.takeFocus = state.decorated;
+    XMapWindow(display, state.xid);
 }
 
 // Desktops that map bells to sounds play these names; a server without the

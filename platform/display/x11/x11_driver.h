@@ -45,7 +45,8 @@ struct Atoms {
     Atom netSupported, netWmName, netWmIconName, netWmState, netWmStateAbove, netWmStateModal;
     Atom netWmWindowType, netWmWindowTypeNormal, netWmWindowTypeDialog;
     Atom netWmIcon, netWmPid, netWmMoveResize, motifWmHints, netSupportingWmCheck, netActiveWindow;
-    Atom netWmStateDemandsAttention;
+    Atom netWmStateDemandsAttention, netWmStateSkipTaskbar, netWmStateSkipPager, netWmStateSticky, netWmDesktop;
+    Atom netWmWindowTypeUtility, netWmWindowTypeDock, netWmWindowTypeNotification, netWmWindowTypeToolbar;
     Atom utf8String, clipboard, targets, text, incr, transferProperty;
     Atom bellDefault, bellHand, bellQuestion, bellExclamation, bellInformation;
 };
@@ -96,15 +97,15 @@ struct NativeState {
     bool takeFocus = false;  // a modal window shown while we had the focus: it gets it once mapped
     bool urgent = false;     // marked as needing attention until it has the focus
     // From the map until the user's first press or our next move: where the
-    // window manager put the window is its choice, not the user's; the
-    // position we asked for is asked once more and nothing is reported.
+    // window manager put the window is its choice, not the user's, and is
+    // reported as the desktop's placement.
     bool placing = false;
-    bool askedAgain = false;
     int actualWidth = 0;  // the X window's size, which a window manager may make larger than shown
     int actualHeight = 0;
     bool topmost = false;
     bool decorated = false;
     bool modal = false;
+    bool accessory = false;  // no task-bar or pager entry, on every workspace
     char title[kMaxWindowText] = {};
     int64_t lastRaise = 0;
     SharedImage shared;
@@ -145,6 +146,9 @@ private:
     GC gc = nullptr;
     XIM inputMethod = nullptr;
     bool inputMethodTried = false;
+    bool inputMethodWanted = false;  // the keyboard has come to us: open it once we are idle
+    int64_t lastEventAt = 0;         // of the latest X event, until the input method is open
+    ::Window focusWindow = 0;        // ours that has the keyboard, for its input context
     ::Window helper = 0;
     Atoms atoms{};
     bool sharedMemory = false;
@@ -185,10 +189,11 @@ private:
     // x11_driver.cpp: the connection and the wait.
     void OpenInputMethod();
     void EnsureInputMethod();
+    int64_t InputMethodDue(int64_t until) const;
     void InternAtoms();
     void ReadWindowManagerSupport();
     bool HasProperty(::Window window, Atom property);
-    void RestoreIfIconic(const XUnmapEvent& unmap);
+    void RestoreIfIconic(NativeState& state);
     bool Translate(XEvent& xevent, InputEvent* event);
     bool TakePending(InputEvent* event);
     void Queue(const InputEvent& event);
@@ -263,6 +268,8 @@ private:
     void CancelNativeMove(NativeState& state);
     bool FinishNativeMove(NativeState& state, InputEvent* event);
     bool ReportPosition(NativeState& state, POINT rootPosition, InputEvent* event);
+    bool Placed(NativeState& state, POINT at, InputEvent* event);
+    bool ButtonHeld();
     POINT RootPosition(NativeState& state);
     void EndFallbackMove();
 

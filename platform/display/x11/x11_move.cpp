@@ -126,23 +126,34 @@ bool X11Driver::TranslateConfigure(XConfigureEvent& configure, InputEvent* event
     // position is asked of the server.
     POINT at = RootPosition(*state);
     if (nativeMove == state->handle) {
-        ::Window rootReturn = 0, childReturn = 0;
-        int rootX = 0, rootY = 0, windowX = 0, windowY = 0;
-        unsigned int buttons = 0;
-        XQueryPointer(display, root, &rootReturn, &childReturn, &rootX, &rootY, &windowX, &windowY, &buttons);
-        if ((buttons & Button1Mask) != 0) return false;
+        if (ButtonHeld()) return false;
         return FinishNativeMove(*state, event);
     }
-    if (at.x == state->requested.x && at.y == state->requested.y) return false;
-    if (state->placing) {
-        if (!state->askedAgain) {
-            state->askedAgain = true;
-            state->requestSerial = NextRequest(display);
-            XMoveWindow(display, state->xid, state->requested.x, state->requested.y);
-        }
-        return false;
-    }
-    return ReportPosition(*state, at, event);
+    // A move with the button held is the user's, by the window manager's
+    // frame (a dialog's caption): the placing is over, and that place is
+    // not asked back.
+    if (state->placing && ButtonHeld()) state->placing = false;
+    return Placed(*state, at, event);
+}
+
+bool X11Driver::ButtonHeld() {
+    ::Window rootReturn = 0, childReturn = 0;
+    int rootX = 0, rootY = 0, windowX = 0, windowY = 0;
+    unsigned int buttons = 0;
+    XQueryPointer(display, root, &rootReturn, &childReturn, &rootX, &rootY, &windowX, &windowY, &buttons);
+    return (buttons & Button1Mask) != 0;
+}
+
+// Where the window is now, if that is not where we last asked or reported:
+// the window layer takes the real place at once, so that clicks are judged
+// against it. While a new window is being placed, that is the window
+// manager's choice, reported as the desktop's placement and never asked
+// back (only once, as it is shown: see Mapped).
+bool X11Driver::Placed(NativeState& state, POINT at, InputEvent* event) {
+    if (at.x == state.requested.x && at.y == state.requested.y) return false;
+    ReportPosition(state, at, event);
+    event->byDesktop = state.placing;
+    return true;
 }
 
 }  // namespace platform::x11

@@ -24,7 +24,7 @@ namespace {
 
 constexpr long kEventMask = ExposureMask | KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask |
                             PointerMotionMask | EnterWindowMask | StructureNotifyMask | FocusChangeMask |
-                            VisibilityChangeMask;
+                            VisibilityChangeMask | PropertyChangeMask;
 constexpr int64_t kRaiseInterval = 250;  // two topmost windows must not raise each other in a loop
 
 // The Motif hints: flags (which fields count), functions, decorations.
@@ -138,6 +138,7 @@ void X11Driver::CreateXWindow(NativeState& state, const NativeWindow& window) {
     state.shown = ShownPart(window, state.decorated);
     state.modal = window.modal;
     state.topmost = window.topmost;
+    state.accessory = window.accessory;
     state.requested = RootOrigin(state.rect, state.shown);
     XSetWindowAttributes attributes{};
     attributes.background_pixmap = None;  // we paint every pixel from the surface
@@ -168,6 +169,7 @@ void X11Driver::WindowDestroyed(HWND window) {
     if (pendingMove == window) pendingMove = HWND{};
     DropShared(*state);
     if (state->inputContext != nullptr) XDestroyIC(state->inputContext);
+    if (state->xid != 0 && state->xid == focusWindow) focusWindow = 0;
     if (state->xid != 0) {
         HandFocusToOwner(display, state->xid, root, state->parent);
         XDestroyWindow(display, state->xid);
@@ -196,7 +198,10 @@ void X11Driver::WindowChanged(const NativeWindow& window) {
 
 // Raised by the user (a press, or one on a window a modal dialog keeps
 // disabled): the keyboard goes with it, asked of the window manager too,
-// which may have put its focus elsewhere.
+// which may have put its focus elsewhere. A modal window brought forward by
+// a press on the window it disables takes the focus as of now: the window
+// manager gave that press's window the focus after the press (dwm,
+// herbstluftwm, xmonad), and a focus dated at the press would lose to it.
 void X11Driver::WindowRaised(HWND window) {
     NativeState* state = Find(window);
     if (state == nullptr || !state->mapped) return;
@@ -205,7 +210,7 @@ void X11Driver::WindowRaised(HWND window) {
     XRaiseWindow(display, state->xid);
     if (wmPresent)
         SendToRoot(state->xid, atoms.netActiveWindow, kFromApplication, static_cast<long>(lastTime), 0, 0, 0);
-    XSetInputFocus(display, state->xid, RevertToParent, lastTime);
+    XSetInputFocus(display, state->xid, RevertToParent, state->modal ? CurrentTime : lastTime);
     XFlush(display);
 }
 
@@ -285,8 +290,16 @@ void X11Driver::SetSizeHints(NativeState& state) {
 // Before mapping, the window's own _NET_WM_STATE says how it starts; once
 // mapped, the window manager owns that property and is asked instead.
 void X11Driver::SetInitialState(NativeState& state) {
-    Atom wanted[3];
+    Atom wanted[6];
     int count = 0;
+    if (state.accessory) {
+        wanted[count++] = atoms.netWmStateSkipTaskbar;
+        wanted[count++] = atoms.netWmStateSkipPager;
+        wanted[count++] = atoms.netWmStateSticky;
+        long allDesktops = 0xFFFFFFFF;
+        XChangeProperty(display, state.xid, atoms.netWmDesktop, XA_CARDINAL, 32, PropModeReplace,
+                        reinterpret_cast<unsigned char*>(&allDesktops), 1);
+    }
     if (state.topmost) wanted[count++] = atoms.netWmStateAbove;
     if (state.modal) wanted[count++] = atoms.netWmStateModal;
     if (state.urgent) wanted[count++] = atoms.netWmStateDemandsAttention;
@@ -407,7 +420,18 @@ void X11Driver::Mapped(NativeState& state) {
     state.viewable = true;
     state.mapAskedAt = -1;
     state.placing = true;
-    state.askedAgain = false;
+    // Shown elsewhere than asked (a window manager that frames a window may
+    // put the frame where the window was to be): the place is asked once
+    // more, and what the window manager keeps then is its choice. Not
+    // reported from here: its frame may not be in place yet; the configure
+    // that follows tells where the window really is. A configure that comes
+    // later may end the user's first move of the frame, and is never
+    // answered with a move back.
+    POINT at = RootPosition(state);
+    if (at.x != state.requested.x || at.y != state.requested.y) {
+        state.requestSerial = NextRequest(display);
+        XMoveWindow(display, state.xid, state.requested.x, state.requested.y);
+    }
     if (!state.takeFocus) return;
     state.takeFocus = false;
     XSetInputFocus(display, state.xid, RevertToParent, lastTime);
