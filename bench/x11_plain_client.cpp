@@ -68,8 +68,8 @@ int main(int argc, char** argv) {
     XSetWindowAttributes attributes{};
     attributes.background_pixel = BlackPixel(display, screen);
     attributes.override_redirect = True;
-    Window window = XCreateWindow(display, RootWindow(display, screen), 0, 200, 320, 16, 0, CopyFromParent,
-                                  InputOutput, CopyFromParent, CWBackPixel | CWOverrideRedirect, &attributes);
+    Window window = XCreateWindow(display, RootWindow(display, screen), 0, 200, 320, 16, 0, CopyFromParent, InputOutput,
+                                  CopyFromParent, CWBackPixel | CWOverrideRedirect, &attributes);
     XFontStruct* font = XLoadQueryFont(display, "fixed");
     if (font == nullptr) return 1;
     GC gc = XCreateGC(display, window, 0, nullptr);
