@@ -7,8 +7,9 @@
 set -e
 cd "$(dirname "$0")"
 
-# What the clock needs to build and run.
-RUN_PACKAGES="cmake g++ make pkg-config libfreetype-dev libfontconfig-dev libpng-dev fonts-dejavu-core fonts-liberation fonts-wqy-zenhei fonts-noto-color-emoji libx11-dev libx11-xcb-dev libxext-dev"
+# What the clock needs to build and run (Xlib for the X11 display,
+# libwayland, its protocols and xkbcommon for the Wayland one).
+RUN_PACKAGES="cmake g++ make pkg-config libfreetype-dev libfontconfig-dev libpng-dev fonts-dejavu-core fonts-liberation fonts-wqy-zenhei fonts-noto-color-emoji libx11-dev libx11-xcb-dev libxext-dev libwayland-dev wayland-protocols libxkbcommon-dev"
 
 # What the tests need besides: the test and benchmark libraries, the MS-DOS
 # launcher's assembler and DOSBox, the X tools of the end-to-end tests, the
@@ -16,8 +17,13 @@ RUN_PACKAGES="cmake g++ make pkg-config libfreetype-dev libfontconfig-dev libpng
 TEST_PACKAGES="libgtest-dev libbenchmark-dev nasm dosbox xvfb xdotool openbox i3-wm imagemagick x11-apps x11-utils x11-xkb-utils python3 man-db faketime strace valgrind g++-mingw-w64-x86-64 wine64 dpkg-dev clang-format clang-tidy"
 
 # The end-to-end tests' other window managers, without the desktops they
-# recommend.
-WINDOW_MANAGERS="kwin-x11 mutter weston xwayland xfwm4 xfconf fluxbox icewm jwm fvwm awesome herbstluftwm bspwm dwm xmonad metacity marco mate-settings-daemon-common tint2 xfce4-panel"
+# recommend; sway with grim's pictures and wtype's keys for the Wayland
+# display.
+WINDOW_MANAGERS="kwin-x11 mutter weston xwayland xfwm4 xfconf fluxbox icewm jwm fvwm awesome herbstluftwm bspwm dwm xmonad metacity marco mate-settings-daemon-common tint2 xfce4-panel sway grim wtype x11-xserver-utils"
+
+# sway refuses to run as root: a root run of the tests starts it as this
+# user, made here when missing.
+E2E_USER="devezar-e2e"
 
 install_packages() {
     missing=""
@@ -62,6 +68,9 @@ case "${1:-}" in
     test)
         install_packages "$RUN_PACKAGES $TEST_PACKAGES"
         install_packages "$WINDOW_MANAGERS" --no-install-recommends
+        if [ "$(id -u)" -eq 0 ] && ! id "$E2E_USER" >/dev/null 2>&1; then
+            useradd --system --create-home --shell /usr/sbin/nologin "$E2E_USER"
+        fi
         build ON
         build_windows
         # Every test counts at its first run but the end-to-end ones, which

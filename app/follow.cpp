@@ -4,7 +4,6 @@
 // that path touches the heap.
 #include "app/follow.h"
 
-#include <cerrno>
 #include <cstring>
 
 #include "format/expand_format.h"
@@ -41,11 +40,26 @@ void ShownText(const char** text, size_t* length) {
     if (*length > 0 && (*text)[*length - 1] == ' ') --*length;
 }
 
-// A bar reads one update a line: a line break inside the text would split it.
+// A control character: C0, DEL, or C1 (U+0080 to U+009F, two bytes in
+// UTF-8), which terminals and bars read as commands.
+bool IsControl(const char* text, size_t bytes) {
+    auto first = static_cast<unsigned char>(text[0]);
+    if (bytes == 1) return first < 0x20 || first == 0x7F;
+    return bytes == 2 && first == 0xC2 && static_cast<unsigned char>(text[1]) < 0xA0;
+}
+
+// A bar reads one update a line, and shows what it is given: a line break
+// inside the text would split it, another control character would act on
+// the bar or the terminal, and a byte that is not UTF-8 would be shown as
+// the bar pleases. Each control character becomes a space and each stray
+// byte U+FFFD, as the clock draws it.
 void AppendPlain(LineWriter& line, const char* text, size_t length) {
-    for (size_t i = 0; i < length; ++i) {
-        char character = (text[i] == '\n' || text[i] == '\r') ? ' ' : text[i];
-        line.Append(&character, 1);
+    for (size_t at = 0; at < length;) {
+        size_t bytes = Utf8CharacterBytes(text + at, length - at);
+        if (IsControl(text + at, bytes)) line.Append(" ");
+        else if (bytes == 1 && static_cast<unsigned char>(text[at]) >= 0x80) line.Append("\xEF\xBF\xBD");
+        else line.Append(text + at, bytes);
+        at += bytes;
     }
 }
 
@@ -83,33 +97,35 @@ void AppendJsonString(LineWriter& line, const char* text, size_t length) {
     }
 }
 
+// A colour of the palette as the bar protocol writes it, "#rrggbb".
+void AppendColor(LineWriter& line, const char* key, int16_t index) {
+    static const char kHex[] = "0123456789abcdef";
+    COLORREF color = Palette16[index & 15];
+    BYTE parts[] = {GetRValue(color), GetGValue(color), GetBValue(color)};
+    line.Append("\",\"");
+    line.Append(key);
+    line.Append("\":\"#");
+    char digits[6];
+    for (size_t i = 0; i < 3; ++i) {
+        digits[2 * i] = kHex[parts[i] >> 4];
+        digits[2 * i + 1] = kHex[parts[i] & 15];
+    }
+    line.Append(digits, sizeof digits);
+}
+
+// One block of the bar protocol: the text and the clock's colours; its
+// markup is none, so that no text of a format or a name is read as Pango
+// markup.
+void AppendJsonBlock(LineWriter& line, const char* text, size_t length, bool first) {
+    line.Append(first ? "[{\"full_text\":\"" : ",[{\"full_text\":\"");
+    AppendJsonString(line, text, length);
+    AppendColor(line, "color", app.textColorIndex);
+    AppendColor(line, "background", app.backColorIndex);
+    line.Append("\",\"markup\":\"none\",\"name\":\"devezar\"}]");
+}
+
 bool WriteAll(std::FILE* out, const LineWriter& line) {
     return std::fwrite(line.text, 1, line.length, out) == line.length && std::fflush(out) == 0;
-}
-
-int64_t NextWholeSecond() { return (platform::NowMilliseconds() / 1000 + 1) * 1000; }
-
-// Until the next line is due: the start of the next second, or at once for
-// a refresh signal. A reload signal reads the settings afresh (a file the
-// reader cannot tell has changed, or one whose folder was swapped) and the
-// wait goes on. False for a stop.
-bool WaitForNextLine(const char* format) {
-    int64_t deadline = NextWholeSecond();
-    for (;;) {
-        if (!platform::WaitUntil(deadline)) return false;
-        platform::WakeSignal signal = platform::TakeWakeSignal();
-        if (signal != platform::WakeSignal::Reload) return true;
-        platform::DiscardProfiles();
-        LoadFollowedSettings(format);
-    }
-}
-
-// A reader that went away, or a stop that cut a write short, is the normal
-// end of a status line; anything else is worth a word.
-int EndAfterFailedWrite() {
-    if (platform::WriteFailedForGoneReader() || platform::StopRequested()) return 0;
-    std::fprintf(stderr, "devezar: cannot write the status line: %s\n", std::strerror(errno));
-    return 1;
 }
 
 }  // namespace
@@ -119,6 +135,9 @@ void LoadFollowedSettings(const char* format) {
     std::memcpy(app.monthNames, fresh.monthNames, sizeof app.monthNames);
     std::memcpy(app.dayNames, fresh.dayNames, sizeof app.dayNames);
     LoadNames();
+    app.textColorIndex = fresh.textColorIndex;
+    app.backColorIndex = fresh.backColorIndex;
+    LoadColors();
     if (format != nullptr) return;
     std::memcpy(app.currentFormat, fresh.currentFormat, sizeof app.currentFormat);
     LoadSelectedFormat();
@@ -127,7 +146,7 @@ void LoadFollowedSettings(const char* format) {
 bool WriteFollowOpening(std::FILE* out, bool json) {
     if (!json) return true;
     LineWriter line;
-    line.Append("{\"version\":1}\n[\n");
+    line.Append("{\"version\":1,\"click_events\":true}\n[\n");
     return WriteAll(out, line);
 }
 
@@ -139,24 +158,10 @@ bool WriteFollowLine(std::FILE* out, const char* format, bool json, bool first) 
     ShownText(&text, &length);
     LineWriter line;
     if (json) {
-        line.Append(first ? "[{\"full_text\":\"" : ",[{\"full_text\":\"");
-        AppendJsonString(line, text, length);
-        line.Append("\",\"name\":\"devezar\"}]");
+        AppendJsonBlock(line, text, length, first);
     } else {
         AppendPlain(line, text, length);
     }
     line.Append("\n");
     return WriteAll(out, line);
-}
-
-int RunFollow(const char* format, bool json) {
-    platform::SetProfilesReadOnly(true);  // a status line only reads the settings
-    platform::CatchStopSignals();
-    platform::CatchWakeSignals();
-    LoadFollowedSettings(format);
-    if (!WriteFollowOpening(stdout, json)) return EndAfterFailedWrite();
-    for (bool first = true;; first = false) {
-        if (!WriteFollowLine(stdout, format, json, first)) return EndAfterFailedWrite();
-        if (!WaitForNextLine(format)) return 0;
-    }
 }

@@ -65,8 +65,30 @@ bool ChooseScale(const CommandLine& line, double screenDpi) {
     return true;
 }
 
+void SetDisplayVariable(const char* name) {
+#ifdef _WIN32
+    _putenv_s("DISPLAY", name);
+#else
+    setenv("DISPLAY", name, 1);
+#endif
+}
+
+// The status line opens a display at the bar's first click, for the dialogs
+// it opens: the one the command line or $DISPLAY names, as the clock would.
+const CommandLine* followedLine = nullptr;
+
+bool OpenDisplayForBar() {
+    const char* driver = followedLine->displayDriver != nullptr ? followedLine->displayDriver
+                                                                : platform::DefaultDisplayDriver();
+    if (!platform::SelectDisplayDriver(driver, true)) return false;
+    if (!ChooseScale(*followedLine, platform::ScreenDpi())) return false;
+    InstallProgramResources();
+    app.hInstance = HINSTANCE{1};
+    return true;
+}
+
 int RunClock(const CommandLine& line) {
-    if (line.displayDriver == nullptr && !platform::SelectDisplayDriver(platform::DefaultDisplayDriver())) return 1;
+    if (line.displayDriver == nullptr && !platform::SelectDisplayDriver(platform::PreferredDisplayDriver())) return 1;
     if (!ChooseScale(line, platform::ScreenDpi())) return 2;
     InstallProgramResources();
     int exitCode = WinMain(HINSTANCE{1}, HINSTANCE{}, "", SW_SHOWNORMAL);
@@ -85,19 +107,17 @@ int main(int argc, char** argv) {
     platform::SetProgramNames({.folder = "devezar", .variablePrefix = "DEVEZAR_"});
     CommandLine line = ParseCommandLine(argc, argv);
     if (line.configFolder != nullptr) platform::SetProfileFolder(line.configFolder);
-    // A status line opens no display, whatever the display options say.
-    if (line.mode == CommandLine::Mode::Follow) return RunFollow(line.format, line.json);
+    // A status line opens no display until a bar's click asks for a dialog.
+    if (line.mode == CommandLine::Mode::Follow) {
+        followedLine = &line;
+        if (line.displayName != nullptr) SetDisplayVariable(line.displayName);
+        return RunFollow(line.format, line.json, OpenDisplayForBar);
+    }
     // A bad factor is refused before any display is opened.
     if (line.mode == CommandLine::Mode::Clock && !ChooseScale(line, 0)) return 2;
     // The X convention: the display named on the command line wins over
     // $DISPLAY, for us and for anything we start.
-    if (line.displayName != nullptr) {
-#ifdef _WIN32
-        _putenv_s("DISPLAY", line.displayName);
-#else
-        setenv("DISPLAY", line.displayName, 1);
-#endif
-    }
+    if (line.displayName != nullptr) SetDisplayVariable(line.displayName);
     const char* driver = line.displayDriver;
     if (driver == nullptr && line.displayName != nullptr) driver = platform::DefaultDisplayDriver();
     if (line.mode != CommandLine::Mode::Error && driver != nullptr && !platform::SelectDisplayDriver(driver)) {

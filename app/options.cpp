@@ -214,7 +214,7 @@ void WriteUsage(std::FILE* out) {
         "                      it, $DISPLAY\n"
         "  --scale F           draw everything F times as large (0.5 to 4, such as\n"
         "                      1.5); without it, $DEVEZAR_SCALE, else the screen's\n"
-        "                      Xft.dpi (96 dpi is 1)\n"
+        "                      Xft.dpi (96 dpi is 1) or the Wayland output's scale\n"
         "  --help              show this help and exit\n"
         "  --version           show the version and exit\n"
         "\n"

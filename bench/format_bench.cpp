@@ -30,6 +30,11 @@ void BM_ExpandWithMemoryAndResources(benchmark::State& state) {
 }
 BENCHMARK(BM_ExpandWithMemoryAndResources)->Repetitions(9)->DisplayAggregatesOnly(true);
 
+// The 12-hour clock, the week, the day of the year and the zone: figures
+// worked out from the time and texts from the zone read with it.
+void BM_ExpandTwelveHourWeekAndZone(benchmark::State& state) { ExpandOnce(state, "$I:$n2:$s2 $p W$V2 D$j3 $Z $z"); }
+BENCHMARK(BM_ExpandTwelveHourWeekAndZone)->Repetitions(9)->DisplayAggregatesOnly(true);
+
 void BM_ExpandWithDisk(benchmark::State& state) { ExpandOnce(state, "$h2:$n2:$s2 $DM:C MB free"); }
 BENCHMARK(BM_ExpandWithDisk)->Repetitions(9)->DisplayAggregatesOnly(true);
 

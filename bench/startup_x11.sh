@@ -10,7 +10,8 @@
 # font package or `fc-cache` at work during a run makes fontconfig scan
 # font files, which shows as figures many times larger: run again. With
 # "memory" as the second argument each program's peak resident memory
-# (VmHWM) after WARM seconds is printed too, outside callgrind.
+# (VmHWM) and resident memory (VmRSS) after WARM seconds are printed
+# instead, outside callgrind.
 # Usage: bench/startup_x11.sh BUILD_DIR [instructions|memory] [WARM]
 set -eu
 build=$(cd "${1:?usage: startup_x11.sh BUILD_DIR [instructions|memory] [WARM]}" && pwd)
@@ -28,13 +29,15 @@ export XDG_CACHE_HOME="$folder/cache"
 
 if [ "$mode" = memory ]; then
     memory() { awk '/^VmHWM/ {print $2}' /proc/$1/status; }
+    resident() { awk '/^VmRSS/ {print $2}' /proc/$1/status; }
     for run in cold warm; do
         mkdir -p "$folder/$run"
         "$build/devezar" --config-dir "$folder/$run" & clock=$!
         xclock -digital -update 1 -geometry +0+100 & other=$!
         pids="$clock $other $pids"
         sleep "$warm"
-        echo "$run: peak resident memory (VmHWM): devezar $(memory $clock) kB, xclock $(memory $other) kB"
+        echo "$run: peak resident memory (VmHWM): devezar $(memory $clock) kB, xclock $(memory $other) kB;" \
+            "resident now (VmRSS): devezar $(resident $clock) kB, xclock $(resident $other) kB"
         kill $clock $other; wait $clock $other 2>/dev/null || true
     done
     exit 0

@@ -3,7 +3,8 @@
 # xdpyinfo): checks that they are installed, makes $folder (removed at exit
 # with every process in $pids), starts Xvfb on the first free display from
 # :90 up, exports DISPLAY and adds the server to $pids.
-# DEPTH (default 24) sets the screen's depth, to measure the other visuals.
+# DEPTH (default 24) sets the screen's depth, to measure the other visuals;
+# XVFB_SCREEN (WIDTHxHEIGHTxDEPTH) the whole screen.
 for tool in Xvfb xdpyinfo $tools; do
     command -v $tool >/dev/null || { echo "$name: $tool is not installed" >&2; exit 1; }
 done
@@ -15,7 +16,7 @@ trap cleanup EXIT INT TERM
 
 number=90
 while [ -e /tmp/.X$number-lock ] || [ -e /tmp/.X11-unix/X$number ]; do number=$((number + 1)); done
-Xvfb :$number -screen 0 1024x768x${DEPTH:-24} -nolisten tcp -br >/dev/null 2>&1 &
+Xvfb :$number -screen 0 ${XVFB_SCREEN:-1024x768x${DEPTH:-24}} -nolisten tcp -br >/dev/null 2>&1 &
 pids="$! $pids"
 export DISPLAY=:$number
 tries=0

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "dialogs/dialogs.h"
+#include "format/variables.h"
 #include "platform/profile.h"
 #include "resources/kezdlg.h"
 #include "settings/settings_file.h"

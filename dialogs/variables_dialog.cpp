@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "dialogs/dialogs.h"
+#include "format/variables.h"
 #include "resources/kezdlg.h"
 #include "state/app_state.h"
 

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "format/chime_alarm.h"
+#include "format/variables.h"
 #include "platform/utf8.h"
 #include "state/app_state.h"
 
@@ -79,60 +80,23 @@ private:
     bool full = false;
 };
 
-enum class Quantity : uint8_t {
-    Hour,
-    Minute,
-    Second,
-    Day,
-    Month,
-    MemoryBytes,
-    MemoryKilobytes,
-    MemoryMegabytes,
-    DiskBytes,
-    DiskKilobytes,
-    DiskMegabytes,
-    SystemResources,
-    GdiResources,
-    UserResources,
-};
-
-struct NumericToken {
-    const char* text;
-    bool anyCase;
-    bool needsVersion310;
-    Quantity quantity;
-};
-
-// The disk tokens are followed by one drive character, consumed with them.
-constexpr NumericToken kNumericTokens[] = {
-    {"$h", false, false, Quantity::Hour},
-    {"$n", false, false, Quantity::Minute},
-    {"$s", false, false, Quantity::Second},
-    {"$d", false, false, Quantity::Day},
-    {"$m", false, false, Quantity::Month},
-    {"$MB", true, false, Quantity::MemoryBytes},
-    {"$By", true, false, Quantity::MemoryBytes},
-    {"$MK", true, false, Quantity::MemoryKilobytes},
-    {"$Kb", true, false, Quantity::MemoryKilobytes},
-    {"$MM", true, false, Quantity::MemoryMegabytes},
-    {"$DB:", true, false, Quantity::DiskBytes},
-    {"$DK:", true, false, Quantity::DiskKilobytes},
-    {"$DM:", true, false, Quantity::DiskMegabytes},
-    {"$Sys", true, true, Quantity::SystemResources},
-    {"$GDI", true, true, Quantity::GdiResources},
-    {"$USR", true, true, Quantity::UserResources},
-};
-
 constexpr char FoldCase(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
-constexpr int kTokenCount = static_cast<int>(sizeof kNumericTokens / sizeof kNumericTokens[0]);
-constexpr int kMostTokensPerLetter = 4;
+constexpr int kMostTokensPerLetter = 6;
 
-// The numeric tokens by the folded letter after the dollar sign, each list in
-// the order of kNumericTokens (-1 ends it): a '$' is held against the few
-// tokens that can match there, not against all of them. Letters are
-// ASCII; no token begins with another byte. A letter with more tokens than
-// a list holds stops the build: the table is made by the compiler.
+// Where two tokens could match at one place, the one tried first: figures
+// before texts before the year, exact case before any case, then the order
+// of kVariables.
+constexpr int MatchRank(const Variable& variable) {
+    int kind = variable.kind == VariableKind::Figure ? 0 : variable.kind == VariableKind::Text ? 2 : 4;
+    return kind + (variable.anyCase ? 1 : 0);
+}
+
+// The tokens by the folded letter after the dollar sign, each list in the
+// order they are tried (-1 ends it): a '$' is held against the few tokens
+// that can match there, not against all of them. Letters are ASCII; no
+// token begins with another byte. A letter with more tokens than a list
+// holds stops the build: the table is made by the compiler.
 struct TokensByLetter {
     signed char index[128][kMostTokensPerLetter + 1];
 };
@@ -141,11 +105,16 @@ constexpr TokensByLetter MakeTokensByLetter() {
     TokensByLetter table{};
     for (auto& list : table.index)
         for (signed char& entry : list) entry = -1;
-    for (int token = 0; token < kTokenCount; ++token) {
-        auto& list = table.index[static_cast<unsigned char>(FoldCase(kNumericTokens[token].text[1]))];
+    for (int token = 0; token < kVariableRows; ++token) {
+        auto& list = table.index[static_cast<unsigned char>(FoldCase(kVariables[token].token[1]))];
         int used = 0;
         while (list[used] >= 0) ++used;
-        list[used] = static_cast<signed char>(token);
+        int at = used;  // after every token of the same or an earlier rank
+        while (at > 0 && MatchRank(kVariables[list[at - 1]]) > MatchRank(kVariables[token])) {
+            list[at] = list[at - 1];
+            --at;
+        }
+        list[at] = static_cast<signed char>(token);
     }
     return table;
 }
@@ -162,15 +131,15 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 // Each token's text as the format is compared with it: folded to lower case
 // where any case matches.
 struct FoldedTokens {
-    char text[kTokenCount][5];
+    char text[kVariableRows][5];
 };
 
 constexpr FoldedTokens MakeFoldedTokens() {
     FoldedTokens folded{};
-    for (int token = 0; token < kTokenCount; ++token)
-        for (int i = 0; kNumericTokens[token].text[i] != '\0'; ++i) {
-            char c = kNumericTokens[token].text[i];
-            folded.text[token][i] = kNumericTokens[token].anyCase ? FoldCase(c) : c;
+    for (int token = 0; token < kVariableRows; ++token)
+        for (int i = 0; kVariables[token].token[i] != '\0'; ++i) {
+            char c = kVariables[token].token[i];
+            folded.text[token][i] = kVariables[token].anyCase ? FoldCase(c) : c;
         }
     return folded;
 }
@@ -183,7 +152,7 @@ constexpr FoldedTokens kFoldedTokens = MakeFoldedTokens();
 // past it.
 size_t MatchToken(const char* at, int index) {
     const char* text = kFoldedTokens.text[index];
-    bool anyCase = kNumericTokens[index].anyCase;
+    bool anyCase = kVariables[index].anyCase;
     size_t i = 1;
     for (; text[i] != '\0'; ++i)
         if ((anyCase ? FoldCase(at[i]) : at[i]) != text[i]) return 0;
@@ -258,15 +227,62 @@ int64_t DiskFigure(Quantity quantity, int drive) {
     return bytes;
 }
 
-bool IsTimeQuantity(Quantity quantity) { return quantity <= Quantity::Month; }
-
-// The fields of the time quantities, in their order; the month counts from 1.
-constexpr int16_t TimeFields::*kTimeFields[] = {&TimeFields::hour, &TimeFields::minute, &TimeFields::second,
-                                                &TimeFields::dayOfMonth, &TimeFields::month};
-
-int64_t TimeValue(Quantity quantity) {
-    return (*app.now).*kTimeFields[static_cast<int>(quantity)] + (quantity == Quantity::Month ? 1 : 0);
+// The ISO 8601 week: weeks begin on Monday, and week 1 is the one that holds
+// the year's first Thursday, so the days around New Year may belong to the
+// last week of the year before (52 or 53) or to week 1 of the next.
+bool HasWeek53(int year) {
+    auto januaryFirstWeekday = [](int y) {  // 0 = Sunday
+        int before = y - 1;
+        return (1 + 365 * before + before / 4 - before / 100 + before / 400) % 7;
+    };
+    bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    int first = januaryFirstWeekday(year);
+    return first == 4 || (leap && first == 3);
 }
+
+int64_t IsoWeek(const TimeFields& time) {
+    int year = time.yearsSince1900 + 1900;
+    int isoWeekday = (time.weekday + 6) % 7 + 1;  // Monday 1 to Sunday 7
+    int week = (time.dayOfYear + 1 - isoWeekday + 10) / 7;
+    if (week < 1) return HasWeek53(year - 1) ? 53 : 52;
+    if (week == 53 && !HasWeek53(year)) return 1;
+    return week;
+}
+
+// How each figure of the local time is read, in the order of Quantity.
+struct TimeReader {
+    Quantity quantity;
+    int64_t (*read)(const TimeFields& time);
+};
+
+constexpr TimeReader kTimeReaders[] = {
+    {Quantity::Hour, [](const TimeFields& t) -> int64_t { return t.hour; }},
+    {Quantity::Minute, [](const TimeFields& t) -> int64_t { return t.minute; }},
+    {Quantity::Second, [](const TimeFields& t) -> int64_t { return t.second; }},
+    {Quantity::Day, [](const TimeFields& t) -> int64_t { return t.dayOfMonth; }},
+    {Quantity::Month, [](const TimeFields& t) -> int64_t { return t.month + 1; }},
+    {Quantity::Hour12, [](const TimeFields& t) -> int64_t { return t.hour % 12 == 0 ? 12 : t.hour % 12; }},
+    {Quantity::WeekNumber, IsoWeek},
+    {Quantity::DayOfYear, [](const TimeFields& t) -> int64_t { return t.dayOfYear + 1; }},
+};
+
+constexpr int kTimeQuantities = static_cast<int>(sizeof kTimeReaders / sizeof kTimeReaders[0]);
+
+constexpr bool TimeReadersInQuantityOrder() {
+    for (int i = 0; i < kTimeQuantities; ++i)
+        if (static_cast<int>(kTimeReaders[i].quantity) != i) return false;
+    return true;
+}
+
+// The time's figures always have a value: the memo takes them without the
+// check that a machine's figure needs. They are told apart by their place.
+static_assert(TimeReadersInQuantityOrder(), "kTimeReaders follows the order of Quantity");
+static_assert(static_cast<int>(Quantity::MemoryBytes) == kTimeQuantities,
+              "the time's quantities come first, each with its reader, then the machine's");
+
+bool IsTimeQuantity(Quantity quantity) { return static_cast<int>(quantity) < kTimeQuantities; }
+
+int64_t TimeValue(Quantity quantity) { return kTimeReaders[static_cast<int>(quantity)].read(*app.now); }
 
 int64_t ValueOf(Quantity quantity, int drive) {
     if (IsTimeQuantity(quantity)) return TimeValue(quantity);
@@ -340,13 +356,22 @@ inline void WriteNumber(DisplayWriter& writer, int64_t value, int minimumDigits)
     writer.Append(first, static_cast<size_t>(end - first));
 }
 
-enum class NameKind : uint8_t { Month, Day };
-
 // "$a" is the year less 1900, "$a2" its last two digits, "$a" with any
 // other digit the whole year.
 enum class YearForm : uint8_t { SinceNineteenHundred, TwoDigits, Full };
 
 constexpr int kNoWidth = -1;
+
+// The zone's offset east of UTC as a sign, hours and minutes ("+0100",
+// "-0530"), into `text` of at least six bytes; its length is returned.
+size_t ZoneOffsetText(int32_t offsetSeconds, char* text) {
+    text[0] = offsetSeconds < 0 ? '-' : '+';
+    size_t minutes = static_cast<size_t>(offsetSeconds < 0 ? -int64_t{offsetSeconds} : offsetSeconds) / 60;
+    size_t hours = minutes / 60 % 100;
+    std::memcpy(text + 1, kDigitPairs.text + 2 * hours, 2);
+    std::memcpy(text + 3, kDigitPairs.text + 2 * (minutes % 60), 2);
+    return 5;
+}
 
 // Where the scan's findings go: the display text itself, or the memo of
 // the format, which keeps them for the next expansions of the same text.
@@ -365,10 +390,22 @@ public:
     bool Full() const { return writer.Full(); }
     void Number(int64_t value, int minimumDigits) { WriteNumber(writer, value, minimumDigits); }
 
-    // A month or day name, cut to `width` characters when there is one.
-    void Name(NameKind kind, int width) {
-        const char* text = kind == NameKind::Month ? app.monthNames[app.now->month] : app.dayNames[app.now->weekday];
-        size_t length = strnlen(text, kNameSize);
+    // A text token's text, cut to `width` characters when there is one.
+    void Text(TextKind kind, int width) {
+        char offset[8];
+        const char* text = offset;
+        size_t length = 0;
+        const platform::LocalZone& zone = platform::ReadLocalZone();
+        switch (kind) {
+            case TextKind::MonthName: text = app.monthNames[app.now->month]; break;
+            case TextKind::DayName: text = app.dayNames[app.now->weekday]; break;
+            case TextKind::Dollar: text = "$"; break;
+            case TextKind::Meridiem: text = app.now->hour < 12 ? "AM" : "PM"; break;
+            case TextKind::ZoneName: text = zone.abbreviation; break;
+            case TextKind::ZoneOffset: length = ZoneOffsetText(zone.offsetSeconds, offset); break;
+        }
+        // A name slot may be full, with no NUL; the zone's name always ends.
+        if (text != offset) length = strnlen(text, kind == TextKind::ZoneName ? sizeof zone.abbreviation : kNameSize);
         if (width != kNoWidth) length = PrefixBytes(text, length, static_cast<size_t>(width));
         writer.Append(text, length);
     }
@@ -398,9 +435,8 @@ private:
 };
 
 // One scan over the format, telling `output` what it finds: at each position
-// the numeric tokens are tried first (in the order of kNumericTokens), then
-// the text tokens, then the year, and otherwise the character stands for
-// itself.
+// the tokens are tried in the order of kTokensByLetter, and otherwise the
+// character stands for itself.
 template <class Output>
 class FormatScanner {
 public:
@@ -424,9 +460,7 @@ private:
             CopyLiteral();
             return;
         }
-        if (TryNumeric()) return;
-        if (TryText()) return;
-        if (TryYear()) return;
+        if (TryToken(true)) return;
         CopyCharacter();
     }
 
@@ -434,28 +468,36 @@ private:
     // are taken within this same step, by the remaining rules.
     void StepAfterMissingFigure() {
         if (*at == '\0') return;
-        if (TryText()) return;
-        if (TryYear()) return;
+        if (*at == '$' && TryToken(false)) return;
         CopyCharacter();
     }
 
-    bool TryNumeric() {
+    // The tokens that begin with the letter after the dollar sign, in the
+    // order they are tried; the figures only when `withFigures`.
+    bool TryToken(bool withFigures) {
         auto letter = static_cast<unsigned char>(FoldCase(at[1]));
         if (letter >= 128) return false;
         for (const signed char* index = kTokensByLetter.index[letter]; *index >= 0; ++index) {
-            const NumericToken& token = kNumericTokens[*index];
+            const Variable& token = kVariables[*index];
+            if (token.kind == VariableKind::Figure && !withFigures) continue;
             if (token.needsVersion310 && !resourceTokens) continue;
             size_t length = MatchToken(at, *index);
             if (length == 0) continue;
             at += length;
-            int drive = -1;
-            if (IsDiskQuantity(token.quantity)) drive = ConsumeDrive();
-            int64_t value = output.Figure(token.quantity, drive, static_cast<size_t>(at - start));
-            if (value == kNoValue) StepAfterMissingFigure();
-            else WriteNumberWithWidth(value);
+            if (token.kind == VariableKind::Figure) TakeFigure(token.quantity);
+            else if (token.kind == VariableKind::Text) TakeText(token.text);
+            else TakeYear();
             return true;
         }
         return false;
+    }
+
+    void TakeFigure(Quantity quantity) {
+        int drive = -1;
+        if (IsDiskQuantity(quantity)) drive = ConsumeDrive();
+        int64_t value = output.Figure(quantity, drive, static_cast<size_t>(at - start));
+        if (value == kNoValue) StepAfterMissingFigure();
+        else WriteNumberWithWidth(value);
     }
 
     // The drive is one character: a whole UTF-8 sequence is consumed, so no
@@ -475,25 +517,18 @@ private:
         output.Number(value, minimumDigits);
     }
 
-    bool TryText() {
-        if (at[0] != '$' || (at[1] != 'M' && at[1] != 'D' && at[1] != '$')) return false;
-        const char* dollar = at;
-        char kind = at[1];
-        at += 2;
+    void TakeText(TextKind kind) {
         int width = kNoWidth;
         if (IsDigit(*at)) width = *at++ - '0';
-        if (kind == '$') output.Literal(dollar, width == 0 ? 0 : 1);  // one character, cut to the width
-        else output.Name(kind == 'M' ? NameKind::Month : NameKind::Day, width);
-        return true;
+        // The dollar sign is literal text, which the memo joins to the rest.
+        if (kind == TextKind::Dollar) output.Literal("$", width == 0 ? 0 : 1);
+        else output.Text(kind, width);
     }
 
-    bool TryYear() {
-        if (at[0] != '$' || at[1] != 'a') return false;
-        at += 2;
+    void TakeYear() {
         YearForm form = YearForm::SinceNineteenHundred;
         if (IsDigit(*at)) form = *at++ == '2' ? YearForm::TwoDigits : YearForm::Full;
         output.Year(form);
-        return true;
     }
 
     // Plain text up to the next token goes in one piece. No character's
@@ -534,15 +569,15 @@ private:
 class FormatMemo {
     static constexpr int kMostPieces = 40;
 
-    enum class Kind : uint8_t { Text, TimeFigure, Figure, Month, Day, Year };
+    enum class Kind : uint8_t { Opening, TimeFigure, Figure, Text, Year };
 
     // A token and the literal text after it; the first piece may be the
-    // text before the first token alone (kind Text).
+    // text before the first token alone (kind Opening).
     struct Piece {
         Kind kind;
-        uint8_t argument;  // figure: the quantity; name: the width + 1; year: its form
+        uint8_t argument;  // figure: the quantity; text: its kind; year: its form
         uint8_t drive;     // figure: the drive + 1
-        uint8_t digits;    // figure: the minimum number of digits
+        uint8_t digits;    // figure: the minimum number of digits; text: the width + 1
         uint8_t resumeAt;  // figure: where the format goes on after the token
         uint8_t textAt;    // the literal text: its offset in `literals`
         uint8_t textLength;
@@ -560,7 +595,7 @@ public:
         DisplayOutput output(out);
         for (const Piece* piece = pieces; piece != pieces + count; ++piece) {
             switch (piece->kind) {
-                case Kind::Text: break;
+                case Kind::Opening: break;
                 case Kind::TimeFigure:
                     output.Number(TimeValue(static_cast<Quantity>(piece->argument)), piece->digits);
                     break;
@@ -575,8 +610,7 @@ public:
                     output.Number(value, piece->digits);
                     break;
                 }
-                case Kind::Month: output.Name(NameKind::Month, piece->argument - 1); break;
-                case Kind::Day: output.Name(NameKind::Day, piece->argument - 1); break;
+                case Kind::Text: output.Text(static_cast<TextKind>(piece->argument), piece->digits - 1); break;
                 case Kind::Year: output.Year(static_cast<YearForm>(piece->argument)); break;
             }
             if (piece->textLength != 0) output.Literal(literals + piece->textAt, piece->textLength);
@@ -603,8 +637,8 @@ public:
         Add(pending);
     }
 
-    void Name(NameKind name, int width) {
-        Add({name == NameKind::Month ? Kind::Month : Kind::Day, static_cast<uint8_t>(width + 1), 0, 0, 0, 0, 0});
+    void Text(TextKind kind, int width) {
+        Add({Kind::Text, static_cast<uint8_t>(kind), 0, static_cast<uint8_t>(width + 1), 0, 0, 0});
     }
 
     void Year(YearForm form) { Add({Kind::Year, static_cast<uint8_t>(form), 0, 0, 0, 0, 0}); }
@@ -613,7 +647,7 @@ public:
     // kept in order, so its text ends where the new bytes go.
     void Literal(const char* bytes, size_t length) {
         if (length == 0) return;
-        if (count == 0) Add({Kind::Text, 0, 0, 0, 0, 0, 0});
+        if (count == 0) Add({Kind::Opening, 0, 0, 0, 0, 0, 0});
         if (!fits) return;
         // The literal bytes never outnumber the format's, which fit `text`.
         std::memcpy(literals + literalBytes, bytes, length);

@@ -5,11 +5,16 @@
 namespace platform {
 
 // Start-up's choice of display by name ("headless"); false for a name that
-// names no driver of this build.
-bool SelectDisplayDriver(const char* name);
+// names no driver of this build. A driver whose display cannot be opened
+// ends the program with exit code 1, unless `failedIsFalse`: then it answers
+// false as well (having said which display it tried).
+bool SelectDisplayDriver(const char* name, bool failedIsFalse = false);
 // The driver a build starts on: win32 on Windows, x11 where Xlib is, else
 // headless.
 const char* DefaultDisplayDriver();
+// The driver a start without --display-driver takes: "wayland" under a
+// compositor that offers layer-shell, else DefaultDisplayDriver().
+const char* PreferredDisplayDriver();
 
 // The drivers of this build, the default (index 0) first, each with a few
 // words on what it shows on, for a program's help.

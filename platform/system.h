@@ -76,6 +76,16 @@ int MessageBox(HWND owner, const char* text, const char* caption, UINT type);
 
 namespace platform {
 
+// The local time zone at the time of the last ReadLocalTime: its abbreviation
+// as the system names it ("CET", "EDT", "+03"; Windows gives its full name,
+// "W. Europe Standard Time", unless TZ names one; empty where it names none)
+// and its offset east of UTC in seconds.
+struct LocalZone {
+    char abbreviation[32];
+    int32_t offsetSeconds;
+};
+const LocalZone& ReadLocalZone();
+
 // The one time source: the real clock, or a virtual one that tests set to
 // any moment and advance. Milliseconds since the epoch.
 int64_t NowMilliseconds();
@@ -98,6 +108,17 @@ bool WaitUntil(int64_t deadlineMilliseconds);
 // a pipe whose reader is gone fails with EPIPE instead of raising SIGPIPE.
 void CatchStopSignals();
 bool StopRequested();
+
+// Standard input, for a program that reads what its reader sends back (a
+// status bar's clicks). ReadStandardInput takes what is there without
+// waiting: the bytes read, 0 when nothing has come yet, -1 once the input
+// has ended (closed, or failed). WaitForStandardInput waits in one wait of
+// the real clock until something can be read (true), or until the deadline
+// of the time source or a stop (false); on the virtual clock it looks once
+// and sets the clock to the deadline. Windows builds read no standard input:
+// there the input has always ended and the wait is WaitUntil's.
+int ReadStandardInput(char* buffer, int size);
+bool WaitForStandardInput(int64_t deadlineMilliseconds);
 
 // After a write to a pipe or file failed: true when it failed because the
 // pipe's reader went away, which a program that writes for a reader takes

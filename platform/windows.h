@@ -293,6 +293,14 @@ BOOL IsWindowEnabled(HWND window);
 HWND SetFocus(HWND window);
 HWND GetFocus();
 HWND SetActiveWindow(HWND window);
+// To the front of its layer on the desktop too, active, even when the
+// window layer already has it in front (the desktop may have put another
+// program's window over it).
+BOOL BringWindowToTop(HWND window);
+// While standard input can be read, the message loop hands `message` to
+// `window` (wParam and lParam 0), which should read it; a null window
+// stops the watch. Only display drivers that can watch a descriptor do so.
+BOOL WatchStandardInput(HWND window, UINT message);
 HWND GetActiveWindow();
 HWND SetCapture(HWND window);
 void ReleaseCapture();

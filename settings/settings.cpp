@@ -116,8 +116,7 @@ void SaveNameTable(const char* section, const char (*slots)[kNameSize], int coun
 
 void LoadSettings() {
     LoadPosition();
-    LoadColorIndex("Text Color", &app.textColorIndex);
-    LoadColorIndex("Back Color", &app.backColorIndex);
+    LoadColors();
     CreateBackBrush();
     LoadFormat();
     LoadInteger("Beep", &app.beepCount);
@@ -125,6 +124,11 @@ void LoadSettings() {
     LoadInteger("Beep Type", &app.beepType);
     LoadInteger("Alarm Hour", &app.alarmHour);
     LoadInteger("Alarm Min", &app.alarmMinute);
+}
+
+void LoadColors() {
+    LoadColorIndex("Text Color", &app.textColorIndex);
+    LoadColorIndex("Back Color", &app.backColorIndex);
 }
 
 void LoadSelectedFormat() {

@@ -30,6 +30,10 @@ void LoadSettings();
 // first start will leave it, with the first default format selected.
 void LoadSelectedFormat();
 
+// Reads only the text and background colours into app.textColorIndex and
+// app.backColorIndex, writing nothing and creating no brush.
+void LoadColors();
+
 // Writes the main section, the selected format and every month and day name,
 // one write per value. It never removes a key.
 void SaveSettings();

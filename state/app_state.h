@@ -2,7 +2,8 @@
 // clock, in one record of static storage. It lives in a room of its own,
 // below every room that reads it: it includes nothing of the clock. Procedures read and write its fields
 // in place; nothing copies it or passes it around. Beside it stand the fixed
-// tables: the palette, the month lengths and the catalogue of variables.
+// tables: the palette and the month lengths (the catalogue of variables is
+// the format engine's, format/variables.h).
 #pragma once
 
 #include <cstdint>
@@ -107,26 +108,3 @@ constexpr uint8_t kCommonYearMonthLengths[kMonthCount] = {31, 28, 31, 30, 31, 30
 constexpr int daysInMonth(int month) {
     return month >= 1 && month <= kMonthCount ? kCommonYearMonthLengths[month - 1] : 0;
 }
-
-// The variables the picker offers: each row is the token padded with spaces
-// to eight characters, a tab and the description.
-constexpr int kVariableCount = 17;
-constexpr const char* VariableCatalog[kVariableCount] = {
-    "$M      \tMonth name",
-    "$D      \tDay name",
-    "$m      \tMonth",
-    "$d      \tDay",
-    "$a      \tYear-1900 ($a2: 00-99)",
-    "$h      \tHour",
-    "$n      \tMinute",
-    "$s      \tSecond",
-    "$MB     \tMemory Bytes Free",
-    "$MK     \tMemory Kbytes Free",
-    "$MM     \tMemory Mbytes Free",
-    "$DB:drv \tDisk drv (C,..) Bytes Free",
-    "$DK:drv \tDisk drv (C,..) Kbytes Free",
-    "$DM:drv \tDisk drv (C,..) Mbytes Free",
-    "$Sys    \tSys Resourses %",
-    "$Gdi    \tGDI Resourses %",
-    "$Usr    \tUser Resourses %",
-};

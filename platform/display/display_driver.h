@@ -27,6 +27,7 @@ struct InputEvent {
         KeyUp,
         WindowMoved,   // the desktop moved a window (a drag it carried out)
         CloseRequest,  // the desktop's close button of a window
+        InputReady,    // the watched input can be read (WatchInput)
     };
     Kind kind = Kind::None;
     int x = 0;  // screen coordinates of the pointer
@@ -90,6 +91,11 @@ public:
     virtual bool BeginNativeMove(HWND window, int screenX, int screenY) = 0;
 
     virtual void Beep(UINT type) = 0;
+
+    // A file descriptor whose input ends a wait as an InputReady event, as
+    // long as it can be read (-1: none). Drivers that cannot watch one
+    // ignore it.
+    virtual void WatchInput(int /*descriptor*/) {}
 
     // The desktop's clipboard, as UTF-8 text. Reading copies at most size - 1
     // bytes and a NUL and returns the bytes copied (0: nothing there).

@@ -24,6 +24,12 @@ bool MatchFontFile(const FontRequest& request, char* path, size_t size, int* ind
 bool RememberedInk(const char* path, int index, bool bold, int em64, int* above, int* below);
 void RememberInk(const char* path, int index, bool bold, int em64, int above, int below);
 
+// Gives back what the catalogue loaded to answer (fontconfig's
+// configuration) when nothing still uses it; a later question loads it
+// again. The window layer calls it before it waits, so it costs nothing
+// while nothing is loaded.
+void ReleaseFontCatalogue();
+
 // The faces ranked after the match for one request, best first, listed on
 // the first question and kept for the font's life.
 class RankedFaces {

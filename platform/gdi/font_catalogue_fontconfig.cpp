@@ -9,6 +9,10 @@
 #include <cstdio>
 #include <cstdlib>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include "platform/gdi/face_file_memo.h"
 #include "platform/gdi/font_catalogue.h"
 
@@ -21,6 +25,7 @@ struct RankedFaces::List {
 namespace {
 
 FcConfig* fontConfig = nullptr;
+bool fontConfigTried = false;
 // Where the live fonts keep their sorted lists: fontconfig is shut down at
 // exit before the fonts go, so it destroys the lists itself and clears them.
 // One more than the realized slots: a font is made before the one it
@@ -49,7 +54,7 @@ void FinishFontConfig() {
             *owner = nullptr;
             owner = nullptr;
         }
-    FcConfigDestroy(fontConfig);
+    if (fontConfig != nullptr) FcConfigDestroy(fontConfig);
     fontConfig = nullptr;
     FcFini();
 }
@@ -103,6 +108,20 @@ bool AskFontConfig(const FontRequest& request, FaceFile* chosen) {
     return found;
 }
 
+// While the configuration is loaded the request's other weight is matched
+// too (dialogs use both), so that a first dialog after the configuration
+// was given back finds its face in the memo.
+bool AskFontConfigWithOtherWeight(const FontRequest& request, FaceFile* chosen) {
+    bool found = AskFontConfig(request, chosen);
+    FontRequest other = request;
+    other.bold = !request.bold;
+    char name[kRequestNameSize];
+    RequestName(other, name);
+    FaceFile ignored;
+    if (!RememberedFaceFile(name, &ignored)) AskFontConfig(other, &ignored);
+    return found;
+}
+
 FaceFile Face(const char* path, int index) {
     FaceFile file;
     std::snprintf(file.path, sizeof file.path, "%s", path);
@@ -113,13 +132,30 @@ FaceFile Face(const char* path, int index) {
 }  // namespace
 
 FcConfig* FontConfig() {
-    static bool tried = false;
-    if (!tried) {
-        tried = true;
+    static bool finishAtExit = false;
+    if (!fontConfigTried) {
+        fontConfigTried = true;
         fontConfig = FcInitLoadConfigAndFonts();
-        if (fontConfig != nullptr) std::atexit(FinishFontConfig);
+        if (fontConfig != nullptr && !finishAtExit) finishAtExit = std::atexit(FinishFontConfig) == 0;
     }
     return fontConfig;
+}
+
+// fontconfig's configuration and the caches it maps are about a megabyte
+// that a clock whose faces are open has no more use for. They go once no
+// ranked list (whose faces live in those caches) is left; the next request
+// that the memo cannot answer loads them again.
+void ReleaseFontCatalogue() {
+    if (fontConfig == nullptr) return;
+    for (FcFontSet** owner : sortedListOwners)
+        if (owner != nullptr) return;
+    FcConfigDestroy(fontConfig);
+    fontConfig = nullptr;
+    fontConfigTried = false;
+    FcFini();
+#ifdef __GLIBC__
+    malloc_trim(0);  // the configuration's heap lies below later blocks: its pages go back only this way
+#endif
 }
 
 bool MatchFontFile(const FontRequest& request, char* path, size_t size, int* index, bool afresh) {
@@ -127,7 +163,7 @@ bool MatchFontFile(const FontRequest& request, char* path, size_t size, int* ind
     char name[kRequestNameSize];
     RequestName(request, name);
     if (afresh || !RememberedFaceFile(name, &chosen))
-        if (!AskFontConfig(request, &chosen)) return false;
+        if (!AskFontConfigWithOtherWeight(request, &chosen)) return false;
     std::snprintf(path, size, "%s", chosen.path);
     *index = chosen.index;
     return true;

@@ -172,4 +172,7 @@ bool RankedFaces::File(int rank, const char** path, int* index) {
     return true;
 }
 
+// The font folder's list is all this catalogue loads, and it is kept.
+void ReleaseFontCatalogue() {}
+
 }  // namespace platform

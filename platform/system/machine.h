@@ -23,6 +23,17 @@ bool SleepUntil(int64_t deadlineMilliseconds);
 // which is looked at again every few seconds of the seconds asked for.
 void LocalTime(int64_t second, std::tm& local);
 
+// The abbreviation of the zone that LocalTime used for `local`, NUL-ended
+// in `text` of `size` bytes (cut there); empty where the system names none.
+void ZoneAbbreviation(const std::tm& local, char* text, size_t size);
+
+// Whether standard input can be read (or has ended) before the real-time
+// clock reads the deadline (-1: look without waiting); false at the
+// deadline or at a stop. And a read of what is there without waiting, as
+// ReadStandardInput answers. POSIX builds only.
+bool WaitInputReadable(int64_t deadlineMilliseconds);
+int ReadInputNow(char* buffer, int size);
+
 // Free memory in bytes; -1 when it cannot be read.
 int64_t FreeMemoryBytes();
 

@@ -5,6 +5,7 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/sysinfo.h>
@@ -151,6 +152,33 @@ void LocalTime(int64_t second, std::tm& local) {
     }
     std::time_t calendarTime = static_cast<std::time_t>(second);
     localtime_r(&calendarTime, &local);
+}
+
+bool WaitInputReadable(int64_t deadlineMilliseconds) {
+    pollfd input{STDIN_FILENO, POLLIN, 0};
+    for (;;) {
+        int64_t left = deadlineMilliseconds < 0 ? 0 : deadlineMilliseconds - RealMilliseconds();
+        if (left < 0) left = 0;
+        int ready = poll(&input, 1, left > INT_MAX ? INT_MAX : static_cast<int>(left));
+        if (ready > 0) return true;  // data, the end, or an error: a read tells which
+        if (ready == 0 || errno != EINTR || StopRequested() || WakeSignalWaiting()) return false;
+    }
+}
+
+int ReadInputNow(char* buffer, int size) {
+    if (!WaitInputReadable(-1)) return 0;
+    ssize_t bytes = read(STDIN_FILENO, buffer, static_cast<size_t>(size));
+    if (bytes > 0) return static_cast<int>(bytes);
+    if (bytes < 0 && (errno == EINTR || errno == EAGAIN)) return 0;
+    return -1;
+}
+
+void ZoneAbbreviation(const std::tm& local, char* text, size_t size) {
+    if (size == 0) return;
+    const char* name = local.tm_zone != nullptr ? local.tm_zone : "";
+    size_t length = strnlen(name, size - 1);
+    std::memcpy(text, name, length);
+    text[length] = '\0';
 }
 
 int64_t FreeMemoryBytes() {

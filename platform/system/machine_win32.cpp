@@ -157,6 +157,17 @@ void LocalTime(int64_t second, std::tm& local) {
     if (localtime_s(&local, &calendarTime) != 0) local = std::tm{};
 }
 
+// Windows names its zones in full ("W. Europe Standard Time") unless TZ
+// gives a short name; either is what the system calls the zone.
+void ZoneAbbreviation(const std::tm& local, char* text, size_t size) {
+    if (size == 0) return;
+    const char* name = _tzname[local.tm_isdst > 0 ? 1 : 0];
+    if (name == nullptr) name = "";
+    size_t length = strnlen(name, size - 1);
+    std::memcpy(text, name, length);
+    text[length] = '\0';
+}
+
 int64_t FreeMemoryBytes() {
     MEMORYSTATUSEX status{};
     status.dwLength = sizeof status;

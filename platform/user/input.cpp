@@ -162,6 +162,22 @@ void BringModalForward(HWND pressed) {
     }
 }
 
+struct InputWatch {
+    HWND window{};
+    UINT message = 0;
+};
+
+InputWatch inputWatch;
+
+bool TranslateInputReady(const InputEvent& event, MSG* message) {
+    if (Lookup(inputWatch.window) == nullptr) {
+        Display().WatchInput(-1);
+        return false;
+    }
+    *message = MSG{inputWatch.window, inputWatch.message, 0, 0, static_cast<DWORD>(event.atMilliseconds), POINT{}};
+    return true;
+}
+
 bool TranslateButton(const InputEvent& event, MSG* message) {
     bool down = event.kind == InputEvent::Kind::ButtonDown;
     HWND target = MouseTarget(event);
@@ -283,6 +299,7 @@ HWND DeepestChildAt(HWND topLevel, POINT point) {
 
 bool TranslateInputEvent(const InputEvent& event, MSG* message) {
     using Kind = InputEvent::Kind;
+    if (event.kind == Kind::InputReady) return TranslateInputReady(event, message);
     if (event.kind != Kind::WindowMoved && event.kind != Kind::CloseRequest) {
         Input().shift = event.shift;
         Input().control = event.control;
@@ -347,6 +364,22 @@ HWND SetFocus(HWND window) {
 }
 
 HWND GetFocus() { return Lookup(Input().focus) != nullptr ? Input().focus : HWND{}; }
+
+BOOL WatchStandardInput(HWND window, UINT message) {
+    if (window != HWND{} && Lookup(window) == nullptr) return FALSE;
+    inputWatch = InputWatch{window, message};
+    Display().WatchInput(window != HWND{} ? 0 : -1);
+    return TRUE;
+}
+
+BOOL BringWindowToTop(HWND window) {
+    Window* record = Lookup(window);
+    if (record == nullptr || !IsTopLevel(*record)) return FALSE;
+    RaiseTopLevel(window);
+    Display().WindowRaised(window);
+    SetActiveWindow(window);
+    return TRUE;
+}
 
 HWND SetActiveWindow(HWND window) {
     HWND previous = Input().active;

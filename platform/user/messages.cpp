@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/gdi/font_catalogue.h"
 #include "platform/profile.h"
 #include "platform/system/log.h"
 #include "platform/user/internal.h"
@@ -141,6 +142,7 @@ Retrieved Retrieve(MSG* message, bool wait, bool remove) {
         if (!wait) return Retrieved::Nothing;
         PresentDirtySurfaces();
         SyncProfiles();
+        ReleaseFontCatalogue();
         InputEvent event;
         DisplayDriver::WaitResult result = Display().WaitForEvent(WaitDeadline(), &event);
         if (result == DisplayDriver::WaitResult::Never) return Retrieved::Never;

@@ -29,12 +29,12 @@ class Follow(unittest.TestCase):
     def tearDown(self):
         self.folder.cleanup()
 
-    def start(self, *arguments):
+    def start(self, *arguments, stdin=None):
         # --display-driver x11 and a display that does not exist: a status
-        # line that tried to open it would end at once with code 1.
+        # line opens it only for a bar's click, and goes on without it.
         process = subprocess.Popen(
             [DEVEZAR, "--config-dir", self.config, "--display-driver", "x11", "--follow", *arguments],
-            stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=self.env)
+            stdin=stdin, stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=self.env)
         self.addCleanup(self.stop, process)
         return process
 
@@ -67,7 +67,7 @@ class Follow(unittest.TestCase):
     def test_json_parses_as_the_bar_protocol(self):
         process = self.start('"$s2" \\', "--json")
         header = json.loads(process.stdout.readline())
-        self.assertEqual(header, {"version": 1})
+        self.assertEqual(header, {"version": 1, "click_events": True})
         self.assertEqual(process.stdout.readline(), b"[\n")
         for index in range(3):
             line = process.stdout.readline().decode()
@@ -77,9 +77,28 @@ class Follow(unittest.TestCase):
             blocks = json.loads(line)
             self.assertEqual(len(blocks), 1)
             self.assertEqual(blocks[0]["name"], "devezar")
+            self.assertEqual(blocks[0]["markup"], "none")
+            self.assertEqual((blocks[0]["color"], blocks[0]["background"]), ("#c0c0c0", "#0000ff"))
             self.assertRegex(blocks[0]["full_text"], r'^"\d\d" \\$')
         process.terminate()
         self.assertEqual(process.wait(5), 0)
+
+    def test_clicks_without_a_display_leave_it_running(self):
+        process = self.start("$s2", "--json", stdin=subprocess.PIPE)
+        for _ in range(3):  # the header, "[" and the first array
+            process.stdout.readline()
+        process.stdin.write(b'[\n{"name":"devezar","button":1,"x":10,"y":5}\n,{"button":\n,garbage\n'
+                            + b"x" * 5000 + b'\n,{"name":"devezar","button":3}\n')
+        process.stdin.flush()
+        lines = self.read_lines(process, 3)
+        for _, line in lines:
+            self.assertRegex(line, r'^,\[\{"full_text":"\d\d"')
+        process.stdin.close()  # the bar's end of the clicks: the lines go on
+        self.read_lines(process, 2)
+        self.assertIsNone(process.poll())
+        process.terminate()
+        self.assertEqual(process.wait(5), 0)
+        self.assertIn(b'cannot open display ":987"', process.stderr.read())
 
     def test_a_closed_pipe_ends_it_with_zero(self):
         process = self.start("$s")

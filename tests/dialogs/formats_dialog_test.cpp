@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <string>
 
+#include "format/variables.h"
 #include "tests/dialogs/dialog_fixture.h"
 
 namespace {
@@ -386,7 +387,7 @@ TEST_F(FormatsDialogTest, ThePickersTokenReplacesTheSelectedText) {
                                     },
                                     [] { ClickItem(SetupBox(), IDCANCEL); },
                                 }));
-    ASSERT_EQ(catalogue.size(), 17u);
+    ASSERT_EQ(catalogue.size(), static_cast<size_t>(kVariableCount));
     for (int i = 0; i < kVariableCount; ++i) EXPECT_EQ(catalogue[static_cast<size_t>(i)], VariableCatalog[i]);
     EXPECT_EQ(catalogue[14], "$Sys    \tSys Resourses %");
     EXPECT_EQ(pickerSelection, -1);

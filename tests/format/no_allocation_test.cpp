@@ -22,6 +22,7 @@ TEST(NoAllocation, ExpandFormatAllocatesNothingAfterTheFirstCall) {
         "$M3 $d, $D3, $h2:$n2:$s2 - $Kb Kb $Sys%",
         "$MB $MK $MM $DB:C $DK:@ $DM:c $GDI $USR $DB:Q %s %d",
         "$M$M$M$M$M$M$M$M$M$M$M$M$M$M$M$M$M",
+        "$I2:$n2 $p W$V2 D$j3 $Z $z",
     };
     char out[kFormatSize];
     platform::UseRealTime();

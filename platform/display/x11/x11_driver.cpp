@@ -305,6 +305,13 @@ bool X11Driver::TakeArrived(InputEvent* event) {
 DisplayDriver::WaitResult X11Driver::WaitForEvent(int64_t deadline, InputEvent* event) {
     for (;;) {
         if (TakeArrived(event)) return WaitResult::Event;
+        if (watchedReady) {  // after the server's events that came with it
+            watchedReady = false;
+            *event = InputEvent{};
+            event->kind = InputEvent::Kind::InputReady;
+            event->atMilliseconds = NowMilliseconds();
+            return WaitResult::Event;
+        }
         if (deadline < 0 && windowsInUse == 0) return WaitResult::Never;
         Send();
         // A lost map is looked at again within the wait, unseen by the caller.
@@ -356,12 +363,14 @@ void X11Driver::ReadConnection() {
     connectionUsed = false;
 }
 
-// True when the server has sent something, false once the deadline has
-// passed with nothing there. The loop looks again right after a wait that
+// True when the server has sent something or the watched input can be read
+// (watchedReady tells), false once the deadline has passed with nothing
+// there. The loop looks again right after a wait that
 // timed out (for input that came meanwhile); a look within the millisecond
 // before answers for that, and what comes later is read at the next wait.
 bool X11Driver::WaitReadable(int64_t deadline) {
-    pollfd socket{ConnectionNumber(display), POLLIN, 0};
+    pollfd watched[] = {{ConnectionNumber(display), POLLIN, 0}, {watchedInput, POLLIN, 0}};
+    nfds_t count = watchedInput >= 0 ? 2 : 1;
     int64_t now = NowMilliseconds();
     for (;;) {
         bool due = deadline >= 0 && now >= deadline;
@@ -369,8 +378,9 @@ bool X11Driver::WaitReadable(int64_t deadline) {
         int timeout = -1;
         if (due) timeout = 0;
         else if (deadline >= 0) timeout = deadline - now > INT_MAX ? INT_MAX : static_cast<int>(deadline - now);
-        int ready = poll(&socket, 1, timeout);
+        int ready = poll(watched, count, timeout);
         // A broken connection is found by the read, which ends the program.
+        if (ready > 0 && count == 2 && watched[1].revents != 0) watchedReady = true;
         if (ready > 0 || (ready < 0 && errno != EINTR)) return true;
         now = NowMilliseconds();
         if (ready == 0) quietAt = now;

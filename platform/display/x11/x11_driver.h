@@ -131,6 +131,7 @@ public:
     WaitResult WaitForEvent(int64_t deadline, InputEvent* event) override;
     bool BeginNativeMove(HWND window, int screenX, int screenY) override;
     void Beep(UINT type) override;
+    void WatchInput(int descriptor) override { watchedInput = descriptor; }
     void SetClipboardText(const char* text) override;
     int GetClipboardText(char* buffer, int size) override;
 
@@ -177,7 +178,9 @@ private:
     // Xlib or libxcb was called since the count was last found equal to
     // bytesReadSeen: only then can the library have read anything.
     bool connectionUsed = true;
-    int64_t quietAt = -1;  // when poll last found nothing to read
+    int64_t quietAt = -1;       // when poll last found nothing to read
+    int watchedInput = -1;      // a descriptor whose input ends a wait too
+    bool watchedReady = false;  // the last wait found it readable
     int windowsInUse = 0;
     bool mapsPending = false;  // some window's map may be asked again (mapAskedAt set)
     // The surface's words go to the server as they are (host byte order is

@@ -17,6 +17,7 @@
 
 #include "platform/gdi/face_file_memo.h"
 #include "platform/gdi/font.h"
+#include "platform/gdi/font_catalogue.h"
 #include "platform/gdi/font_face.h"
 #include "platform/program_names.h"
 
@@ -293,6 +294,35 @@ TEST_F(FaceFileMemo, FontsTakeTheirInkFromIt) {
     std::ofstream(MemoPath(), std::ios::trunc) << edited;
     platform::ForgetFaceFileMemo();
     EXPECT_EQ(platform::RealizedFont(request).Metrics().ascent, ascent + 9);
+}
+
+// A request fontconfig answers is remembered with its other weight. The
+// configuration is given back once no font's ranked faces need it, and a
+// later miss loads it again: a request not remembered, and the ranked
+// faces of a font made afterwards.
+TEST_F(FaceFileMemo, TheConfigurationGivenBackIsLoadedAgainForALaterMiss) {
+    const char32_t han = U'\u4E8C';
+    const char32_t inNoFace = U'\U0010FFFD';
+    platform::FontRequest request;
+    request.cellHeight = 16;
+    {
+        platform::RealizedFont font(request);
+        int hanAdvance = font.GlyphFor(han).advance;  // its ranked faces are listed now
+        platform::ReleaseFontCatalogue();
+        EXPECT_EQ(platform::FontConfig(), config_) << "given back while a ranked list used it";
+        EXPECT_EQ(font.GlyphFor(U'\u6708').advance, hanAdvance);  // 月, from the same ranked face
+        EXPECT_NE(hanAdvance, font.GlyphFor(inNoFace).advance);
+    }
+    FaceFile file;
+    EXPECT_TRUE(Recall("sans:bold", &file));
+    for (const char* pattern : {"serif", "monospace:bold"}) {
+        platform::ReleaseFontCatalogue();
+        std::snprintf(request.pattern, sizeof request.pattern, "%s", pattern);
+        platform::RealizedFont font(request);
+        EXPECT_FALSE(std::string(font.FamilyName()).empty()) << pattern;
+        EXPECT_NE(font.GlyphFor(han).advance, font.GlyphFor(inNoFace).advance) << pattern;
+        EXPECT_TRUE(Recall(pattern, &file)) << pattern;
+    }
 }
 
 }  // namespace
