@@ -228,7 +228,6 @@ private:
     void Unmap(NativeState& state);
     void KeepAbove(NativeState& state);
     ::Window TopLevelOf(::Window xid);
-    void HandFocusToOwner(const NativeState& state);
     void SendToRoot(::Window about, Atom type, long a, long b, long c, long d, long e);
 
     // x11_visual.cpp: the visual and its pixels.

@@ -60,21 +60,20 @@ POINT RootOrigin(const RECT& rect, const RECT& shown) {
 
 unsigned int Extent(int length) { return length > 0 ? static_cast<unsigned int>(length) : 1u; }
 
-// The owner (the window it is transient for) of a window that goes away
-// with the X focus, if it can take the focus back; else 0. The classic
-// interface activates a closed window's owner. Without a window manager the
-// focus would fall back to the root, and the owner hear no keys until it is
-// clicked; some window managers (openbox) hand it on only to a window that
-// shows in the task list, which the clock does not.
-::Window FocusedWindowsOwner(::Display* display, ::Window xid) {
+// Without a window manager the X focus of a window that goes away falls
+// back to the root, and its owner hears no keys until it is clicked. The
+// owner (the window it is transient for) takes the focus then, as a window
+// manager would hand it back.
+void HandFocusToOwner(::Display* display, ::Window xid, ::Window root, ::Window parent) {
+    if (parent != root) return;  // a window manager's frame: it decides
     ::Window focus = 0;
     int revert = 0;
     XGetInputFocus(display, &focus, &revert);
     ::Window owner = 0;
-    if (focus != xid || !XGetTransientForHint(display, xid, &owner) || owner == 0) return 0;
+    if (focus != xid || !XGetTransientForHint(display, xid, &owner) || owner == 0) return;
     XWindowAttributes attributes;
-    if (!XGetWindowAttributes(display, owner, &attributes) || attributes.map_state != IsViewable) return 0;
-    return owner;
+    if (XGetWindowAttributes(display, owner, &attributes) && attributes.map_state == IsViewable)
+        XSetInputFocus(display, owner, RevertToParent, CurrentTime);
 }
 
 // ICCCM: the instance name is RESOURCE_NAME or the program's name; the
@@ -172,7 +171,7 @@ void X11Driver::WindowDestroyed(HWND window) {
     if (state->inputContext != nullptr) XDestroyIC(state->inputContext);
     if (state->xid != 0 && state->xid == focusWindow) focusWindow = 0;
     if (state->xid != 0) {
-        HandFocusToOwner(*state);
+        HandFocusToOwner(display, state->xid, root, state->parent);
         XDestroyWindow(display, state->xid);
     }
     XFlush(display);
@@ -463,16 +462,8 @@ void X11Driver::SetUrgency(NativeState& state, bool urgent) {
     }
 }
 
-void X11Driver::HandFocusToOwner(const NativeState& state) {
-    ::Window owner = FocusedWindowsOwner(display, state.xid);
-    if (owner == 0) return;
-    constexpr long kFromApplication = 1;
-    if (wmPresent) SendToRoot(owner, atoms.netActiveWindow, kFromApplication, static_cast<long>(lastTime), 0, 0, 0);
-    XSetInputFocus(display, owner, RevertToParent, CurrentTime);
-}
-
 void X11Driver::Unmap(NativeState& state) {
-    HandFocusToOwner(state);
+    HandFocusToOwner(display, state.xid, root, state.parent);
     XWithdrawWindow(display, state.xid, screen);
     XFlush(display);
     state.mapped = false;
