@@ -16,7 +16,7 @@ TEST_PACKAGES="libgtest-dev libbenchmark-dev nasm dosbox xvfb xdotool openbox i3
 
 # The end-to-end tests' other window managers, without the desktops they
 # recommend.
-WINDOW_MANAGERS="kwin-x11 mutter weston xwayland xfwm4 xfconf fluxbox icewm jwm fvwm awesome herbstluftwm bspwm dwm xmonad metacity marco mate-settings-daemon-common tint2 xfce4-panel"
+WINDOW_MANAGERS="kwin-x11 breeze mutter weston xwayland xfwm4 xfconf fluxbox icewm jwm fvwm awesome herbstluftwm bspwm dwm xmonad metacity marco mate-settings-daemon-common tint2 xfce4-panel"
 
 install_packages() {
     missing=""
