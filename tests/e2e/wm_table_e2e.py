@@ -72,7 +72,11 @@ CASES = (
     ("modal", "a click on the clock under a dialog: beep, dialog back"),
     ("minimise", "the box survives a minimise"),
     ("alarm", "alarm box: click, Return"),
+    ("panel", "stored over a panel: a drag moves it"),
 )
+# Where each desktop's panel lies (a y within it, and which way is off it):
+# a clock stored there, which the window manager may push off the panel.
+PANELS = {"xfwm4+panel": (2, 1), "openbox+tint2": (755, -1), "icewm": (755, -1)}
 # The alarm rings at 09:06; the box comes at its 29th second.
 ALARM_SETTINGS = SETTINGS.replace("[Format7]", "Alarm Hour=9\nAlarm Min=6\n[Format7]")
 ALARM_START = "2026-12-23 09:05:58"
@@ -178,8 +182,18 @@ def check_above(session, clock):
     session.spawn(["xlogo", "-geometry", f"200x120+{x + 40}+{y - 40}"], stdout=subprocess.DEVNULL,
                   stderr=subprocess.DEVNULL)
     cover = session.find_window("xlogo")
-    cx, cy, cwidth, cheight = session.geometry(cover)
-    covered = (max(x, cx), max(y, cy), min(x + width, cx + cwidth), min(y + height, cy + cheight))
+
+    def overlap():
+        cx, cy, cwidth, cheight = session.geometry(cover)
+        return (cx, cy, cwidth, cheight), (max(x, cx), max(y, cy), min(x + width, cx + cwidth),
+                                           min(y + height, cy + cheight))
+    (cx, cy, cwidth, cheight), covered = overlap()
+    if covered[2] - covered[0] < 40 or covered[3] - covered[1] < height:
+        # Placed elsewhere by the window manager (kwin keeps new windows off
+        # others): put where it was asked, as a user would drag it.
+        session.run("xdotool", "windowmove", cover, str(x + 40), str(y - 40))
+        time.sleep(0.5)
+        (cx, cy, cwidth, cheight), covered = overlap()
     area = (covered[2] - covered[0]) * (covered[3] - covered[1])
     if covered[2] - covered[0] < 40 or covered[3] - covered[1] < height:
         raise Failure(f"the other window at {cx},{cy} {cwidth} x {cheight} covers little of the clock: "
@@ -343,6 +357,31 @@ def check_alarm_box(session, program, row):
         clock.stop()
 
 
+def check_over_panel(session, program, name):
+    """A clock stored over the panel, wherever the window manager puts it,
+    takes a press there: a drag moves it, and the file gets its real place
+    (until then it keeps the stored one, not the window manager's)."""
+    if name not in PANELS:
+        raise NotApplicable("no panel on this desktop")
+    stored_y, away = PANELS[name]
+    stored = f"Position=300 {stored_y}"
+    clock = Clock(session, program, SETTINGS.replace(f"Position={POSITION[0]} {POSITION[1]}", stored))
+    try:
+        time.sleep(1.5)
+        x, y, _, height = session.geometry(clock.window)
+        if stored not in settings_text(clock.folder):
+            raise Failure(f"the window manager's place {x},{y} was saved over the stored one")
+        session.drag((x + 10, y + height // 2), 4, 10, 10 * away)
+        asked = (x + 40, y + 40 * away)
+        wait_until(lambda: near(session.geometry(clock.window)[:2], asked), 5,
+                   f"the clock at {asked} after a drag from {x},{y} (it is at {session.geometry(clock.window)[:2]})")
+        time.sleep(0.3)
+        real = "Position={} {}".format(*session.geometry(clock.window)[:2])
+        wait_until(lambda: real in settings_text(clock.folder), 5, f"{real!r} in the settings file")
+    finally:
+        clock.stop()
+
+
 def start_desktop(session, name):
     """The server and the window manager; the reason it cannot run, or None.
     A start that fails is tried once more on a new server: a loaded machine
@@ -435,6 +474,7 @@ def run_manager(name, arguments, results, turn, started):
             ("dialog", lambda: check_dialog_drag(session, clock, name != "none")),
             ("modal", lambda: check_modal(session, clock, arguments.other_client)),
             ("alarm", lambda: (clock.stop(), check_alarm_box(session, arguments.program, row))),
+            ("panel", lambda: check_over_panel(session, arguments.program, name)),
         ]
         if name == "none":
             row["minimise"] = "SKIP: no window manager to minimise the box"
