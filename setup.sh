@@ -1,7 +1,8 @@
 #!/bin/sh
 # Installs what is missing, builds, and then runs the clock or every test.
 #   sh setup.sh run     build and start devezar
-#   sh setup.sh test    build and run all tests
+#   sh setup.sh test    build and run all tests, with the Windows build's
+#                       under Wine
 # Works as root or as a user with sudo, on Debian and its derivatives.
 set -e
 cd "$(dirname "$0")"
@@ -31,11 +32,24 @@ install_packages() {
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq $2 $missing
 }
 
-# The clock alone, or with its tests, benchmarks and launcher (ON).
+# The clock alone, or with its tests, benchmarks and launcher (ON). The
+# test build treats every warning as an error, as CI's does; a run's build
+# keeps whatever the folder's CMake cache says.
 build() {
+    werror=""
+    [ "$1" = ON ] && werror="-DDEVEZAR_WERROR=ON"
     cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDEVEZAR_TESTS="$1" -DDEVEZAR_BENCHMARKS="$1" \
-        -DDEVEZAR_DOSLAUNCH="$1" >/dev/null
+        -DDEVEZAR_DOSLAUNCH="$1" $werror >/dev/null
     cmake --build build -j"$(nproc)"
+}
+
+# devezar.exe and its tests, cross-built with mingw-w64 against FreeType
+# built from Debian's source package (tools/freetype_source.sh fetches it).
+build_windows() {
+    freetype=$(sh tools/freetype_source.sh)
+    cmake -S . -B build-win64 -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+        -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDEVEZAR_WERROR=ON -DDEVEZAR_FREETYPE_SOURCE="$freetype" >/dev/null
+    cmake --build build-win64 -j"$(nproc)"
 }
 
 case "${1:-}" in
@@ -49,9 +63,14 @@ case "${1:-}" in
         install_packages "$RUN_PACKAGES $TEST_PACKAGES"
         install_packages "$WINDOW_MANAGERS" --no-install-recommends
         build ON
-        # A failed test runs once more before it counts: the end-to-end tests
-        # race real window managers, which a loaded machine slows down.
-        cd build && ctest --output-on-failure --repeat until-pass:2 -j"$(nproc)"
+        build_windows
+        # Every test counts at its first run but the end-to-end ones, which
+        # get a second (tools/run_tests.sh says why). The Windows tests run
+        # under Wine.
+        failed=0
+        sh tools/run_tests.sh build || failed=1
+        sh tools/run_tests.sh build-win64 || failed=1
+        exit $failed
         ;;
     *)
         echo "usage: sh setup.sh run|test" >&2

@@ -15,6 +15,8 @@
 #include "settings/settings.h"
 #include "state/app_state.h"
 
+int ClockTextMargin() { return platform::ScaledLine(2); }
+
 namespace {
 
 COLORREF PaletteColor(int16_t index) { return Palette16[index & 15]; }
@@ -24,7 +26,7 @@ COLORREF PaletteColor(int16_t index) { return Palette16[index & 15]; }
 void PaintClock(HWND window, bool full) {
     HDC dc = GetWindowDC(window);
     if (full) {
-        RECT fill{0, 0, app.textWidth, static_cast<int16_t>(app.textHeight + platform::ClockTextMargin())};
+        RECT fill{0, 0, app.textWidth, static_cast<int16_t>(app.textHeight + ClockTextMargin())};
         FillRect(dc, &fill, app.backBrush);
     }
     SetBkColor(dc, PaletteColor(app.backColorIndex));
@@ -119,5 +121,5 @@ void ResizeToText(HWND window, char* text) {
     ReleaseDC(window, dc);
     app.textWidth = static_cast<int16_t>(LOWORD(extent));
     app.textHeight = static_cast<int16_t>(HIWORD(extent));
-    MoveWindow(window, app.posX, app.posY, app.textWidth, app.textHeight + platform::ClockTextMargin(), TRUE);
+    MoveWindow(window, app.posX, app.posY, app.textWidth, app.textHeight + ClockTextMargin(), TRUE);
 }

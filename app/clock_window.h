@@ -7,5 +7,10 @@
 LRESULT ClockWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 // Expands the current format into `text`, measures it and fits the window
-// to it (height + 2, which leaves no client area under the caption).
+// to it (height + ClockTextMargin(), which leaves no client area under the
+// caption).
 void ResizeToText(HWND window, char* text);
+
+// The clock's window below its text: 2 pixels at factor 1, never thinner
+// than one.
+int ClockTextMargin();

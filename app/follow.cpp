@@ -107,7 +107,7 @@ bool WaitForNextLine(const char* format) {
 // A reader that went away, or a stop that cut a write short, is the normal
 // end of a status line; anything else is worth a word.
 int EndAfterFailedWrite() {
-    if (errno == EPIPE || platform::StopRequested()) return 0;
+    if (platform::WriteFailedForGoneReader() || platform::StopRequested()) return 0;
     std::fprintf(stderr, "devezar: cannot write the status line: %s\n", std::strerror(errno));
     return 1;
 }

@@ -14,6 +14,7 @@
 #include "platform/display.h"
 #include "platform/metrics.h"
 #include "platform/profile.h"
+#include "platform/program_names.h"
 #include "platform/system.h"
 #include "resources/resources.h"
 #include "settings/names.h"
@@ -53,7 +54,7 @@ int PrintExpansion(const char* format) {
 // the environment, else the screen; false, and a line on standard error,
 // for a bad DEVEZAR_SCALE.
 bool ChooseScale(const CommandLine& line, double screenDpi) {
-    const char* environment = std::getenv("DEVEZAR_SCALE");
+    const char* environment = platform::ProgramVariable("SCALE");
     platform::ScaleChoice choice = platform::ChooseScaleFactor(line.scale, environment, screenDpi);
     if (choice.badSource != nullptr) {
         std::fprintf(stderr, "devezar: %s must be a number from 0.5 to 4, not \"%s\"\n", choice.badSource,
@@ -79,6 +80,9 @@ int main(int argc, char** argv) {
 #ifdef _WIN32
     platform::UseParentConsole();
 #endif
+    // Where the platform keeps our settings and cache, and the prefix of
+    // the variables that steer it (DEVEZAR_SCALE, DEVEZAR_DRIVE_X).
+    platform::SetProgramNames({.folder = "devezar", .variablePrefix = "DEVEZAR_"});
     CommandLine line = ParseCommandLine(argc, argv);
     if (line.configFolder != nullptr) platform::SetProfileFolder(line.configFolder);
     // A status line opens no display, whatever the display options say.

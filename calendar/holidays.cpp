@@ -19,9 +19,9 @@ constexpr int kDayTextLimit = 2;        // what Add lets the user type
 constexpr int kMostDaysBeforeAdd = 20;  // Add refuses once the box holds more
 constexpr int kAddTextSize = 100;
 
-// February keeps a 29 that was put in by hand, which leap-year calendars
-// show: a look at February must not delete it. Add still offers 1 to 28.
-int LongestStoredDay(int month) { return month == 2 ? 29 : daysInMonth(month); }
+// Holidays are the same every year, and 29 February is a day of some of
+// them: February takes 1 to 29, and leap-year calendars show the 29th.
+int LongestDay(int month) { return month == 2 ? 29 : daysInMonth(month); }
 
 void MonthKey(int month, char (&key)[8]) { std::snprintf(key, sizeof key, "%d", month); }
 
@@ -75,7 +75,7 @@ void HolidaysOnAdd() {
     char text[kAddTextSize];
     int length = GetWindowText(combo, text, sizeof text);
     long day = ParseDayNumber(text);
-    if (length <= 0 || day < 1 || day > daysInMonth(app.holidaysMonth) ||
+    if (length <= 0 || day < 1 || day > LongestDay(app.holidaysMonth) ||
         SendMessage(combo, CB_GETCOUNT, 0, 0) > kMostDaysBeforeAdd) {
         MessageBeep(MB_ICONEXCLAMATION);
         return;
@@ -166,7 +166,7 @@ void LoadHolidays(int month, HWND combo) {
 void SaveHolidays(int month, HWND combo) {
     char text[kHolidayListReadSize] = "";
     int length = 0;
-    long longest = LongestStoredDay(month);
+    long longest = LongestDay(month);
     bool full = false;
     long day = 0;
     for (int index = 0; ReadEntryDay(combo, index, &day); ++index) {

@@ -90,8 +90,9 @@ BOOL ColorsOnScroll(HWND dialog, WPARAM code, LPARAM lParam) {
 }
 
 // The clock takes the preview brush; the one it had goes at once (unless its
-// window class still names it). The text shows the new colours from the
-// next tick, the rest of the caption from the next full paint.
+// window class still names it). The clock is all frame: its client area is
+// invalidated as ever, and its frame too, so that the whole clock shows the
+// new colours at once, not only its text from the next tick.
 BOOL ColorsOnOk(HWND dialog) {
     if (!ColorsRunning()) return TRUE;
     app.textColorIndex = app.colorsTextIndex;
@@ -99,6 +100,8 @@ BOOL ColorsOnOk(HWND dialog) {
     ReplaceBackBrush(app.colorsPreviewBrush);
     app.colorsPreviewBrush = HBRUSH{};
     InvalidateRect(app.hwndClock, nullptr, FALSE);
+    SetWindowPos(app.hwndClock, HWND{}, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_DRAWFRAME);
     SaveSettings();
     EndDialog(dialog, IDOK);
     return TRUE;

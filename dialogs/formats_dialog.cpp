@@ -197,6 +197,8 @@ void WriteFormatList(HWND dialog) {
         std::snprintf(key, sizeof key, "%zu", i + 1);
         WritePrivateProfileString(kFormatSection, key, merged[i].c_str(), kSettingsFile);
     }
+    // Written at once, so that little can come between the read and the write.
+    WritePrivateProfileString(nullptr, nullptr, nullptr, kSettingsFile);
     app.formatsNumber = NumberIn(merged, edited, app.formatsNumber);
     app.formatsSeen.clear();
 }

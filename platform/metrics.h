@@ -34,7 +34,7 @@ double DpiFromResources(const char* resources);
 // else 1. A bad text is refused: badSource names where it came from.
 struct ScaleChoice {
     double factor = 1.0;
-    const char* badSource = nullptr;  // "--scale" or "DEVEZAR_SCALE" when refused
+    const char* badSource = nullptr;  // "--scale" or the variable (PREFIX SCALE) when refused
 };
 ScaleChoice ChooseScaleFactor(const char* option, const char* environment, double screenDpi);
 
@@ -47,6 +47,5 @@ int CheckBoxTextGap();   // between such a box and its label
 int ScrollBarWidth();    // a list box's scroll bar, its arrows and thumb
 int IconSize();          // the message box's icon
 int ListRowIndent();     // a list box row's text from its left edge
-int ClockTextMargin();   // the clock's window below its text
 
 }  // namespace platform

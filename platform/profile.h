@@ -50,10 +50,11 @@ BOOL WritePrivateProfileString(const char* section, const char* key, const char*
 namespace platform {
 
 // The folder that holds bare profile names. Without a call (or after a call
-// with null) the folder is $XDG_CONFIG_HOME/devezar, else ~/.config/devezar
+// with null) the folder is $XDG_CONFIG_HOME/NAME, else ~/.config/NAME
 // (HOME, else the home of the user's passwd entry), on Windows
-// %APPDATA%\devezar; it is created, with its parents, when a file is first
-// written.
+// %APPDATA%\NAME, NAME the folder name the program told (program_names.h;
+// none before it tells one); it is created, with its parents, when a file
+// is first written.
 void SetProfileFolder(const char* folder);
 const char* ProfileFolder();
 

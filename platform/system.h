@@ -46,7 +46,7 @@ UINT GetFreeSystemResources(UINT kind);
 // Free space of a drive, as the disk services describe it: drive 0 is the
 // current drive (the file system of the current directory), 1 is A:, 3 is C:
 // (the root file system). Any letter X can be mapped to a folder with the
-// environment variable DEVEZAR_DRIVE_X. The counts are 64-bit.
+// environment variable PREFIX DRIVE_X (program_names.h). The counts are 64-bit.
 struct DiskFreeSpace {
     uint64_t sectorsPerCluster;
     uint64_t freeClusters;
@@ -98,6 +98,12 @@ bool WaitUntil(int64_t deadlineMilliseconds);
 // a pipe whose reader is gone fails with EPIPE instead of raising SIGPIPE.
 void CatchStopSignals();
 bool StopRequested();
+
+// After a write to a pipe or file failed: true when it failed because the
+// pipe's reader went away, which a program that writes for a reader takes
+// as its normal end. POSIX says EPIPE; Windows C libraries say EINVAL and
+// leave the pipe's own fault in the system's last error.
+bool WriteFailedForGoneReader();
 
 // The signals that ask a running program for something short of a stop:
 // SIGUSR1 for a fresh report at once (status bars send it), SIGHUP to read

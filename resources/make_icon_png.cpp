@@ -8,8 +8,9 @@
 //   make_icon_png --theme <folder>     <folder>/<N>x<N>/apps/devezar.png for
 //                                      16, 32, 48, 64 and 128, and
 //                                      <folder>/scalable/apps/devezar.svg
-//   make_icon_png --ico <file.ico>     the Windows icon: 16, 32, 48 and 64
-//                                      as 32-bit images with their masks
+//   make_icon_png --ico <file.ico>     the Windows icon: 16, 32, 48, 64,
+//                                      128 and 256 as 32-bit images with
+//                                      their masks
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
@@ -129,7 +130,8 @@ bool WriteIco(const platform::IconResource& icon, const char* path) {
         const platform::IconResource* drawing;
         int scale;
     };
-    const Size sizes[] = {{&kDevezarSmallIcon, 1}, {&icon, 1}, {&kDevezarSmallIcon, 3}, {&icon, 2}};
+    const Size sizes[] = {
+        {&kDevezarSmallIcon, 1}, {&icon, 1}, {&kDevezarSmallIcon, 3}, {&icon, 2}, {&icon, 4}, {&icon, 8}};
     std::vector<std::vector<unsigned char>> images;
     std::vector<int> sides;
     for (const Size& size : sizes) {
@@ -142,8 +144,9 @@ bool WriteIco(const platform::IconResource& icon, const char* path) {
     PutLittleEndian(out, static_cast<uint32_t>(images.size()), 2);
     uint32_t offset = static_cast<uint32_t>(6 + 16 * images.size());
     for (size_t i = 0; i < images.size(); ++i) {
-        out.push_back(static_cast<unsigned char>(sides[i]));
-        out.push_back(static_cast<unsigned char>(sides[i]));
+        // The directory's byte says 0 for 256.
+        out.push_back(static_cast<unsigned char>(sides[i] % 256));
+        out.push_back(static_cast<unsigned char>(sides[i] % 256));
         out.push_back(0);  // no palette
         out.push_back(0);
         PutLittleEndian(out, 1, 2);

@@ -8,6 +8,6 @@
 set -e
 cd "$(dirname "$0")/.."
 build=${1:-build}
-folders='platform/(profile|system|gdi|user)|app|state|settings|format|calendar|dialogs|resources|doslaunch'
+folders='platform/(profile|system|gdi|user|display)|app|state|settings|format|calendar|dialogs|resources|doslaunch'
 [ -f "$build/compile_commands.json" ] || cmake -S . -B "$build" -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null
 run-clang-tidy -p "$build" -quiet -j"$(nproc)" -extra-arg=-w -header-filter="$(pwd)/($folders)/" "$(pwd)/($folders)/"

@@ -1,6 +1,7 @@
 #include "platform/gdi/face_file_memo.h"
 
 #include "platform/gdi/font_face.h"
+#include "platform/program_names.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -17,7 +18,8 @@ namespace platform {
 
 namespace {
 
-constexpr const char* kHeader = "devezar faces 1";
+// The layout's name and number; the program's name is in the folder.
+constexpr const char* kHeader = "face memo 1";
 // A memo holds a few lines a face and a size; anything larger is not ours.
 constexpr long long kMaxMemoBytes = 1 << 20;
 // The figures a memo may hold: an em of up to 4096 pixels (in 1/64 pixel),
@@ -87,18 +89,23 @@ std::string Environment() {
     return text;
 }
 
+// $XDG_CACHE_HOME/NAME, else ~/.cache/NAME, NAME the folder name the
+// program told; none when it told none.
 std::string MemoFolder() {
+    std::string name = ProgramFolderName();
+    if (name.empty()) return {};
     const char* cacheHome = Variable("XDG_CACHE_HOME");
-    if (cacheHome[0] == '/') return std::string(cacheHome) + "/devezar";
+    if (cacheHome[0] == '/') return std::string(cacheHome) + "/" + name;
     const char* home = Variable("HOME");
     if (home[0] == '\0') return {};
-    return std::string(home) + "/.cache/devezar";
+    return std::string(home) + "/.cache/" + name;
 }
 
-// The cache folder is used only when it is the user's and no one else can
-// write in it, and every link on the way to it is the user's (or the
+// The cache folder is used only when it is the user's and not open to all
+// for writing, and every link on the way to it is the user's (or the
 // system's): otherwise another user could read our memo, or plant one, or
-// swap the folder for a link between our look and our write.
+// swap the folder for a link between our look and our write. (A folder
+// its group may write is the user's own group's on most systems.)
 bool LinksOnTheWayAreOurs(const std::string& path) {
     for (size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
         std::string prefix = path.substr(0, slash);
@@ -119,12 +126,12 @@ bool IsOwnFolder(const std::string& folder) {
     std::free(resolved);
     struct stat status {};
     if (stat(real.c_str(), &status) != 0 || !S_ISDIR(status.st_mode) || status.st_uid != geteuid() ||
-        (status.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+        (status.st_mode & S_IWOTH) != 0)
         return false;
     std::string parent = real.substr(0, std::max<size_t>(real.rfind('/'), 1));
     struct stat holder {};
     if (stat(parent.c_str(), &holder) != 0 || (holder.st_uid != geteuid() && holder.st_uid != 0)) return false;
-    return (holder.st_mode & (S_IWGRP | S_IWOTH)) == 0 || (holder.st_mode & S_ISVTX) != 0;
+    return (holder.st_mode & S_IWOTH) == 0 || (holder.st_mode & S_ISVTX) != 0;
 }
 
 Watched Stamp(const std::string& path) {
@@ -161,7 +168,7 @@ bool ParseWatched(const std::string& line, Watched* watched) {
     long long seconds = 0;
     long nanoseconds = 0;
     if (std::sscanf(line.c_str(), "watch %lld %ld %1023[^\n]", &seconds, &nanoseconds, path) != 3) return false;
-    if (seconds < -1 || nanoseconds < 0 || nanoseconds > 999999999) return false;
+    if (nanoseconds < 0 || nanoseconds > 999999999) return false;
     watched->path = path;
     watched->seconds = seconds;
     watched->nanoseconds = nanoseconds;

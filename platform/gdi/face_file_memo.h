@@ -1,6 +1,7 @@
 // The face files fontconfig chose for font requests, kept between runs in
-// the user's cache folder ($XDG_CACHE_HOME/devezar/faces, else
-// ~/.cache/devezar/faces). Loading fontconfig's configuration is most of a
+// the user's cache folder ($XDG_CACHE_HOME/NAME/faces, else
+// ~/.cache/NAME/faces, NAME the program's folder name; none before the
+// program tells it). Loading fontconfig's configuration is most of a
 // start-up, so a request it answered once is opened straight from its file
 // while nothing fontconfig reads has changed: every configuration file and
 // folder and font folder it used, by modification time (the times by

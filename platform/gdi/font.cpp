@@ -3,6 +3,8 @@
 #include "platform/gdi/font_face.h"
 #include "platform/gdi/internal.h"
 
+#include FT_OUTLINE_H
+
 #include <algorithm>
 #include <cassert>
 #include <cmath>
@@ -150,18 +152,29 @@ const char* RealizedFont::FamilyName() const {
 }
 
 // How far the ink of the measured characters reaches above and below the
-// baseline at the face's size, as they are drawn.
+// baseline at the face's size, as they are drawn. An outline glyph is
+// hinted as for drawing but not rendered: its bitmap covers every pixel its
+// outline's box touches, so the box's top and bottom, taken out to whole
+// pixels, are the bitmap's (rendering was two fifths of the cost).
 void RealizedFont::MeasureInk(int* above, int* below) {
     FT_Face face = faces->Primary();
     *above = 0;
     *below = 0;
     for (const auto& range : kMeasuredRanges)
         for (char32_t codePoint = range[0]; codePoint <= range[1]; ++codePoint) {
-            if (FT_Get_Char_Index(face, codePoint) == 0 || !faces->Load(0, codePoint)) continue;
+            if (FT_Get_Char_Index(face, codePoint) == 0 || !faces->Load(0, codePoint, false)) continue;
             const FT_GlyphSlot slot = face->glyph;
-            if (slot->bitmap.rows == 0) continue;
-            *above = std::max(*above, slot->bitmap_top);
-            *below = std::max(*below, static_cast<int>(slot->bitmap.rows) - slot->bitmap_top);
+            int top = slot->bitmap_top;
+            int bottom = top - static_cast<int>(slot->bitmap.rows);
+            if (slot->format == FT_GLYPH_FORMAT_OUTLINE) {
+                FT_BBox outlineBox;
+                FT_Outline_Get_CBox(&slot->outline, &outlineBox);
+                top = static_cast<int>((outlineBox.yMax + 63) >> 6);
+                bottom = static_cast<int>(outlineBox.yMin >> 6);
+            }
+            if (top <= bottom) continue;  // no ink
+            *above = std::max(*above, top);
+            *below = std::max(*below, -bottom);
         }
 }
 

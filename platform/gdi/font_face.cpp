@@ -192,13 +192,14 @@ int FontFaces::FaceFor(char32_t codePoint) {
     return FirstFaceWith(codePoint, false);
 }
 
-bool FontFaces::Load(int faceIndex, char32_t codePoint) {
+bool FontFaces::Load(int faceIndex, char32_t codePoint, bool render) {
     const FaceEntry& entry = faces[faceIndex];
     FT_Face face = entry.face;
     FT_Int32 flags = entry.color ? FT_LOAD_COLOR : FT_LOAD_TARGET_LIGHT;
     if (FT_Load_Glyph(face, FT_Get_Char_Index(face, codePoint), flags) != 0) return false;
     if (entry.syntheticBold) FT_GlyphSlot_Embolden(face->glyph);
-    if (face->glyph->format != FT_GLYPH_FORMAT_BITMAP && FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL) != 0)
+    if (render && face->glyph->format != FT_GLYPH_FORMAT_BITMAP &&
+        FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL) != 0)
         return false;
     return true;
 }

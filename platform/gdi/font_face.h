@@ -55,8 +55,9 @@ public:
     // else the first fallback that does (for an emoji, the first colour face
     // that has it comes first); -1 when none has it.
     int FaceFor(char32_t codePoint);
-    // Loads and renders a code point's glyph into the face's slot.
-    bool Load(int faceIndex, char32_t codePoint);
+    // Loads and renders a code point's glyph into the face's slot; without
+    // `render` an outline glyph is left an outline, hinted as for drawing.
+    bool Load(int faceIndex, char32_t codePoint, bool render = true);
 
 private:
     FontFaces(const FontRequest& request, FT_Face primary);

@@ -14,6 +14,7 @@
 #include <limits>
 
 #include "platform/profile/profile_disk_system.h"
+#include "platform/program_names.h"
 
 namespace platform {
 
@@ -94,8 +95,6 @@ FileIdentity IdentityOf(const struct stat& status) {
     return identity;
 }
 
-DiskResult Failure(const char* action) { return LastFailure(action); }
-
 // A folder keeps the error a directory gives; anything else that is not a
 // plain file is refused by name.
 DiskResult NotRegular(const struct stat& status) {
@@ -115,7 +114,7 @@ DiskResult KeepOwnerAndMode(int descriptor, const std::string& target) {
     struct stat old {};
     if (stat(target.c_str(), &old) != 0) return {};
     struct stat made {};
-    if (fstat(descriptor, &made) != 0) return Failure(kWriteAction);
+    if (fstat(descriptor, &made) != 0) return LastFailure(kWriteAction);
     if ((made.st_uid != old.st_uid || made.st_gid != old.st_gid) && fchown(descriptor, old.st_uid, old.st_gid) != 0)
         return DiskResult{errno, "", "the new file cannot keep the owner and group of the old one"};
     fchmod(descriptor, old.st_mode & 07777);
@@ -125,9 +124,9 @@ DiskResult KeepOwnerAndMode(int descriptor, const std::string& target) {
 DiskResult WriteTemporary(int descriptor, const std::string& target, std::string_view bytes, FileIdentity& written) {
     if (DiskResult kept = KeepOwnerAndMode(descriptor, target); !kept) return kept;
     if (DiskResult result = disk::WriteAll(descriptor, bytes); !result) return result;
-    if (fsync(descriptor) != 0) return Failure("cannot flush the new file to the disk");
+    if (fsync(descriptor) != 0) return LastFailure("cannot flush the new file to the disk");
     struct stat status {};
-    if (fstat(descriptor, &status) != 0) return Failure(kWriteAction);
+    if (fstat(descriptor, &status) != 0) return LastFailure(kWriteAction);
     written = IdentityOf(status);
     return {};
 }
@@ -147,12 +146,12 @@ DiskResult ReadWholeFile(const std::string& path, std::string& bytes, FileIdenti
     // waits for a writer. The open itself never waits either, and what it
     // opened is looked at again, in case the path changed in between.
     struct stat named {};
-    if (stat(path.c_str(), &named) != 0) return errno == ENOENT ? DiskResult{} : Failure(kReadAction);
+    if (stat(path.c_str(), &named) != 0) return errno == ENOENT ? DiskResult{} : LastFailure(kReadAction);
     if (!S_ISREG(named.st_mode)) return NotRegular(named);
     Descriptor file(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    if (!file.Valid()) return errno == ENOENT ? DiskResult{} : Failure(kReadAction);
+    if (!file.Valid()) return errno == ENOENT ? DiskResult{} : LastFailure(kReadAction);
     struct stat status {};
-    if (fstat(file.Get(), &status) != 0) return Failure(kReadAction);
+    if (fstat(file.Get(), &status) != 0) return LastFailure(kReadAction);
     if (!S_ISREG(status.st_mode)) return NotRegular(status);
     char chunk[65536];
     while (true) {
@@ -160,7 +159,7 @@ DiskResult ReadWholeFile(const std::string& path, std::string& bytes, FileIdenti
         if (count < 0 && errno == EINTR) continue;
         if (count < 0) {
             bytes.clear();
-            return Failure(kReadAction);
+            return LastFailure(kReadAction);
         }
         if (count == 0) break;
         bytes.append(chunk, static_cast<size_t>(count));
@@ -175,12 +174,12 @@ DiskResult CreateFolders(const std::string& folder) {
         struct stat existing {};
         if (!prefix.empty() && stat(prefix.c_str(), &existing) != 0 && mkdir(prefix.c_str(), 0700) != 0 &&
             errno != EEXIST) {
-            return Failure(kFolderAction);
+            return LastFailure(kFolderAction);
         }
         if (slash == std::string::npos) break;
     }
     struct stat status {};
-    if (stat(folder.c_str(), &status) != 0) return Failure(kFolderAction);
+    if (stat(folder.c_str(), &status) != 0) return LastFailure(kFolderAction);
     if (!S_ISDIR(status.st_mode)) return DiskResult{ENOTDIR, kFolderAction};
     return {};
 }
@@ -204,16 +203,18 @@ DiskResult ResolveTarget(const std::string& path, std::string& target) {
 }
 
 std::string DefaultProfileFolder() {
+    std::string name = ProgramFolderName();
+    if (name.empty()) return {};
     const char* configHome = std::getenv("XDG_CONFIG_HOME");
     // Relative values are meaningless to the XDG layout and are ignored.
-    if (configHome != nullptr && configHome[0] == '/') return std::string(configHome) + "/devezar";
+    if (configHome != nullptr && configHome[0] == '/') return std::string(configHome) + "/" + name;
     const char* home = std::getenv("HOME");
     if (home == nullptr || home[0] == '\0') {
         const passwd* entry = getpwuid(getuid());
         home = entry != nullptr ? entry->pw_dir : nullptr;
     }
     if (home == nullptr || home[0] == '\0') return {};
-    return std::string(home) + "/.config/devezar";
+    return std::string(home) + "/.config/" + name;
 }
 
 std::string FolderOf(const std::string& path) {
@@ -245,18 +246,18 @@ DiskResult ReplaceFile(const std::string& target, std::string_view bytes, FileId
     // A file the user made read-only is left alone, though the folder would
     // let us replace it.
     if (faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0 && errno != ENOENT) {
-        return Failure("cannot write it");
+        return LastFailure("cannot write it");
     }
     std::string folder = FolderOf(target);
     std::string name = target.substr(target.rfind('/') + 1);
     disk::RemoveStaleTemporaries(folder, name);
     std::string temporary;
     Descriptor file(static_cast<int>(disk::CreateTemporary(folder, name, temporary)));
-    if (!file.Valid()) return Failure("cannot create a temporary file beside it");
+    if (!file.Valid()) return LastFailure("cannot create a temporary file beside it");
     DiskResult result = WriteTemporary(file.Get(), target, bytes, written);
-    if (result && close(file.Release()) != 0) result = Failure(kWriteAction);
+    if (result && close(file.Release()) != 0) result = LastFailure(kWriteAction);
     if (result && rename(temporary.c_str(), target.c_str()) != 0) {
-        result = Failure("cannot put the new file in its place");
+        result = LastFailure("cannot put the new file in its place");
     }
     if (!result) {
         unlink(temporary.c_str());

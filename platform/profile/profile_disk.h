@@ -83,9 +83,10 @@ private:
 // receives the identity of the new file.
 DiskResult ReplaceFile(const std::string& target, std::string_view bytes, FileIdentity& written);
 
-// The folder of bare profile names when none is set: $XDG_CONFIG_HOME/devezar,
-// else ~/.config/devezar; on Windows %APPDATA%\devezar. Empty when the
-// environment names no home.
+// The folder of bare profile names when none is set: $XDG_CONFIG_HOME/NAME,
+// else ~/.config/NAME; on Windows %APPDATA%\NAME, NAME the folder name the
+// program told (ProgramNames). Empty when the environment names no home or
+// the program told no name.
 std::string DefaultProfileFolder();
 
 // The folder part of a path: "/" for a file at the root.

@@ -11,6 +11,7 @@
 
 #include "platform/profile/profile_disk.h"
 #include "platform/profile/profile_disk_system.h"
+#include "platform/program_names.h"
 
 namespace platform {
 namespace {
@@ -230,9 +231,10 @@ DiskResult ResolveTarget(const std::string& path, std::string& target) {
 }
 
 std::string DefaultProfileFolder() {
+    std::string name = ProgramFolderName();
     const wchar_t* appData = _wgetenv(L"APPDATA");
-    if (appData == nullptr || appData[0] == L'\0') return {};
-    return Narrow(appData) + "\\devezar";
+    if (name.empty() || appData == nullptr || appData[0] == L'\0') return {};
+    return Narrow(appData) + "\\" + name;
 }
 
 std::string FolderOf(const std::string& path) {
@@ -247,9 +249,10 @@ std::string FolderOf(const std::string& path) {
 // it that exists only while it is held: opened to be deleted on close, it
 // goes when the holder ends, even when the holder is killed. An open that
 // meets the file of a holder on its way out (deleted, not yet gone) is busy
-// as well.
+// as well. The file is named after the program (".devezar.lock").
 FolderLock::FolderLock(const std::string& folder) {
-    std::wstring path = Wide(folder + "/.devezar.lock");
+    std::string name = ProgramFolderName();
+    std::wstring path = Wide(folder + "/." + (name.empty() ? std::string("profile") : name) + ".lock");
     Handle file(CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, kShareAll, nullptr, OPEN_ALWAYS,
                             FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr));
     if (!file.Valid()) {

@@ -308,7 +308,30 @@ void ProfileText::InsertLine(size_t position, Line line) {
     // A last line without a line end gets one when something follows it.
     if (position > 0 && lines[position - 1].end.empty()) lines[position - 1].end = newLineEnd;
     lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(position), std::move(line));
+    JoinSplitLineEnds();
     entryLinesMade = false;
+}
+
+// In a file of mixed line ends an edit can put a line that ends in CRs
+// alone before an empty line that ends in LF: read again, the two are one
+// line end. They are joined here as the reader would join them, so that
+// the lines stay what a fresh read gives.
+void ProfileText::JoinSplitLineEnds() {
+    auto onlyCarriageReturns = [](const std::string& end) {
+        return !end.empty() && end.find_first_not_of('\r') == std::string::npos;
+    };
+    size_t kept = 0;
+    for (size_t index = 0; index < lines.size(); ++index) {
+        Line& line = lines[index];
+        if (kept > 0 && onlyCarriageReturns(lines[kept - 1].end) && line.text.empty() &&
+            line.end.find('\n') != std::string::npos) {
+            lines[kept - 1].end += line.end;
+            continue;
+        }
+        if (kept != index) lines[kept] = std::move(line);
+        ++kept;
+    }
+    lines.resize(kept);
 }
 
 void ProfileText::RemoveKey(std::string_view section, std::string_view key) {
@@ -326,6 +349,7 @@ void ProfileText::RemoveKey(std::string_view section, std::string_view key) {
         }
     }
     lines.resize(kept);
+    JoinSplitLineEnds();
     entryLinesMade = false;
 }
 
@@ -345,6 +369,7 @@ void ProfileText::RemoveSection(std::string_view section) {
     lines.resize(kept);
     entryLinesMade = false;
     if (removedLast) DropTrailingBlankLines();
+    JoinSplitLineEnds();
 }
 
 void ProfileText::DropTrailingBlankLines() {

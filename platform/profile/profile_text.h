@@ -83,6 +83,7 @@ private:
     void AppendSection(std::string_view section, std::string_view key, std::string_view value);
     void InsertLine(size_t position, Line line);
     void DropTrailingBlankLines();
+    void JoinSplitLineEnds();
 
     // The line of each entry that answers for its section and key (the
     // first in the file), by the two names folded to lower case and joined
@@ -92,7 +93,7 @@ private:
     // rather than one a read; edits look it up while it is there and scan
     // the lines otherwise.
     struct NameHash {
-        using is_transparent = void;
+        using is_transparent = void;  // NOLINT(readability-identifier-naming): the standard library's name
         size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
     };
     mutable std::unordered_map<std::string, size_t, NameHash, std::equal_to<>> entryLines;

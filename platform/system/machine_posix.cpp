@@ -1,6 +1,8 @@
 // The machine figures on Linux and other POSIX systems.
 #include "platform/system/machine.h"
 
+#include "platform/program_names.h"
+
 #include <errno.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -43,14 +45,13 @@ int64_t FreeRamFromSysinfo() {
 
 // The folder that stands for a drive, or null for a drive that does not
 // exist: @ is the current folder, C the root, any letter X the folder that
-// DEVEZAR_DRIVE_X names.
+// the program's variable DRIVE_X names.
 const char* DriveFolder(unsigned drive) {
     if (drive == 0) return ".";
     if (drive > 26) return nullptr;
-    char variable[] = "DEVEZAR_DRIVE_X";
-    variable[sizeof variable - 2] = static_cast<char>('A' + drive - 1);
-    const char* mapped = std::getenv(variable);
-    if (mapped != nullptr && mapped[0] != '\0') return mapped;
+    char suffix[] = "DRIVE_X";
+    suffix[sizeof suffix - 2] = static_cast<char>('A' + drive - 1);
+    if (const char* mapped = ProgramVariable(suffix)) return mapped;
     return drive == 3 ? "/" : nullptr;
 }
 

@@ -3,11 +3,13 @@
 // the console's Ctrl+C and close as stop requests.
 #include <windows.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/program_names.h"
 #include "platform/system/machine.h"
 
 namespace platform {
@@ -34,9 +36,13 @@ void CatchStopSignals() {
 
 bool StopRequested() { return stopRequested != 0; }
 
-void CatchWakeSignals() {}
-WakeSignal TakeWakeSignal() { return WakeSignal::None; }
-bool WakeSignalWaiting() { return false; }
+// A pipe whose reader closed its end: WriteFile fails with one of these
+// (Wine says the pipe is not connected), which the C library turns into
+// EINVAL.
+bool WriteFailedForGoneReader() {
+    DWORD error = GetLastError();
+    return errno == EPIPE || error == ERROR_NO_DATA || error == ERROR_BROKEN_PIPE || error == ERROR_PIPE_NOT_CONNECTED;
+}
 
 namespace {
 
@@ -65,14 +71,13 @@ constexpr int64_t kEpochIn100ns = 116444736000000000LL;
 HANDLE waitTimer = nullptr;
 
 // The folder a drive stands for: any letter X can be pointed elsewhere with
-// DEVEZAR_DRIVE_X, else it is the drive's own root ("C:\"). Null for the
+// the program's variable DRIVE_X, else it is the drive's own root ("C:\"). Null for the
 // current drive, which the query takes as no folder at all.
 const wchar_t* DriveRoot(unsigned drive, wchar_t* root, size_t size) {
     if (drive == 0) return nullptr;
-    char variable[] = "DEVEZAR_DRIVE_X";
-    variable[sizeof variable - 2] = static_cast<char>('A' + drive - 1);
-    const char* mapped = std::getenv(variable);
-    if (mapped != nullptr && mapped[0] != '\0') {
+    char suffix[] = "DRIVE_X";
+    suffix[sizeof suffix - 2] = static_cast<char>('A' + drive - 1);
+    if (const char* mapped = ProgramVariable(suffix)) {
         if (MultiByteToWideChar(CP_UTF8, 0, mapped, -1, root, static_cast<int>(size)) > 0) return root;
     }
     root[0] = static_cast<wchar_t>(L'A' + drive - 1);
@@ -175,11 +180,11 @@ const char* ProgramName() {
     if (name[0] != '\0') return name;
     wchar_t path[MAX_PATH];
     DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
-    if (length == 0 || length >= MAX_PATH) return "devezar";
+    if (length == 0 || length >= MAX_PATH) return ProgramFolderName();
     const wchar_t* base = path;
     for (const wchar_t* at = path; *at != L'\0'; ++at)
         if (*at == L'\\' || *at == L'/') base = at + 1;
-    if (WideCharToMultiByte(CP_UTF8, 0, base, -1, name, MAX_PATH, nullptr, nullptr) <= 0) return "devezar";
+    if (WideCharToMultiByte(CP_UTF8, 0, base, -1, name, MAX_PATH, nullptr, nullptr) <= 0) return ProgramFolderName();
     if (char* dot = std::strrchr(name, '.'); dot != nullptr && _stricmp(dot, ".exe") == 0) *dot = '\0';
     return name;
 }

@@ -1,6 +1,8 @@
 // The scale factor and the fixed metrics it scales.
 #include "platform/metrics.h"
 
+#include "platform/program_names.h"
+
 #include <cmath>
 #include <cstring>
 
@@ -82,7 +84,9 @@ ScaleChoice ChooseScaleFactor(const char* option, const char* environment, doubl
         return choice;
     }
     if (environment != nullptr && environment[0] != '\0') {
-        if (!ParseScaleFactor(environment, &choice.factor)) choice.badSource = "DEVEZAR_SCALE";
+        static char variable[64] = "the environment";
+        ProgramVariableName("SCALE", variable, sizeof variable);
+        if (!ParseScaleFactor(environment, &choice.factor)) choice.badSource = variable;
         return choice;
     }
     if (screenDpi > 0) {
@@ -102,6 +106,5 @@ int CheckBoxTextGap() { return ScaledPixels(4); }
 int ScrollBarWidth() { return ScaledPixels(17); }
 int IconSize() { return ScaledPixels(32); }
 int ListRowIndent() { return ScaledPixels(2); }
-int ClockTextMargin() { return ScaledLine(2); }
 
 }  // namespace platform

@@ -1,6 +1,7 @@
 // Ending on request: the stop signals set one flag that every wait looks at,
 // and a closed pipe becomes a failed write that the writer can answer. The
 // wake signals set flags of their own, which end a wait without a stop.
+#include <cerrno>
 #include <csignal>
 
 #include "platform/system.h"
@@ -32,6 +33,8 @@ void CatchStopSignals() {
 }
 
 bool StopRequested() { return stopRequested != 0; }
+
+bool WriteFailedForGoneReader() { return errno == EPIPE; }
 
 void CatchWakeSignals() {
     struct sigaction action {};

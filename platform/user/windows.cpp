@@ -320,6 +320,7 @@ BOOL SetWindowPos(HWND handle, HWND insertAfter, int x, int y, int width, int he
         ApplyRect(handle, rect, !(flags & SWP_NOREDRAW));
     if (flags & SWP_SHOWWINDOW) ShowWindow(handle, (flags & SWP_NOACTIVATE) ? SW_SHOWNA : SW_SHOW);
     if (flags & SWP_HIDEWINDOW) ShowWindow(handle, SW_HIDE);
+    if ((flags & SWP_DRAWFRAME) && (window = Lookup(handle)) != nullptr) NeedFrame(*window);
     return TRUE;
 }
 

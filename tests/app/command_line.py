@@ -12,6 +12,7 @@ import socket
 import subprocess
 import sys
 import tempfile
+import time
 
 failures = []
 
@@ -85,6 +86,12 @@ def full_device(program, home):
         check(f"{arguments} into a full device exit code", result.returncode == 1, result.returncode)
         check(f"{arguments} into a full device says so once", len(lines) == 1 and "cannot write" in lines[0],
               result.stderr)
+
+
+def version(program, home):
+    """One version everywhere: the one the setup dialog's caption shows."""
+    shown = run(program, "--version", home=home)
+    check("--version", shown.returncode == 0 and shown.stdout == "devezar 2.02\n", shown.stdout)
 
 
 def help_text(program, home):
@@ -177,14 +184,46 @@ def special_settings_files(program, home):
             kept.close()
 
 
+def special_face_memo(program, home):
+    """A FIFO, a device or a socket where the face memo should be: the clock
+    starts without opening it and writes a memo of its own in its place
+    (waited for at most a few seconds: a hang, not a speed, is caught)."""
+    for kind in ["fifo", "/dev/zero", "socket"]:
+        cache = tempfile.mkdtemp(dir=home)
+        os.makedirs(os.path.join(cache, "devezar"))
+        memo = os.path.join(cache, "devezar", "faces")
+        kept = make_special(kind, memo)
+        environment = dict(os.environ, HOME=home, XDG_CONFIG_HOME=os.path.join(home, "config"),
+                           XDG_CACHE_HOME=cache)
+        process = subprocess.Popen([program, "--config-dir", tempfile.mkdtemp(dir=home), "--display-driver",
+                                    "headless"], env=environment, stdout=subprocess.DEVNULL,
+                                   stderr=subprocess.DEVNULL)
+        deadline = time.monotonic() + 10
+        while time.monotonic() < deadline and not (os.path.isfile(memo) and not os.path.islink(memo)):
+            time.sleep(0.05)
+        check(f"a face memo that is a {kind} is replaced by a memo", os.path.isfile(memo)
+              and not os.path.islink(memo))
+        process.send_signal(signal.SIGTERM)
+        try:
+            process.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            process.kill()
+            process.wait()
+            check(f"the clock with a face memo that is a {kind} ends at SIGTERM", False)
+        if kept is not None:
+            kept.close()
+
+
 def main():
     program = sys.argv[1]
     with tempfile.TemporaryDirectory(prefix="devezar-cli-") as home:
         wrong_words(program, home)
         full_device(program, home)
         help_text(program, home)
+        version(program, home)
         expand_only_reads(program, home)
         special_settings_files(program, home)
+        special_face_memo(program, home)
     for failure in failures:
         print("FAILED", failure)
     return 1 if failures else 0

@@ -63,7 +63,7 @@ struct AddCase {
 
 TEST_F(HolidaysTest, AddTakesTheDaysOfTheMonthAndBeepsAtTheRest) {
     const AddCase cases[] = {
-        {2, "28", true, "28,"}, {2, "29", false, ""},  // also in the leap year 1996
+        {2, "29", true, "29,"}, {2, "30", false, ""},  // in common and leap years alike
         {4, "31", false, ""},   {5, "31", true, "31,"}, {4, "0", false, ""},   {4, "-1", false, ""}, {4, "", false, ""},
         {4, "07", true, "7,"},  {4, "5x", true, "5,"},  {4, " 9", true, "9,"}, {4, "x5", false, ""},
     };
@@ -71,29 +71,30 @@ TEST_F(HolidaysTest, AddTakesTheDaysOfTheMonthAndBeepsAtTheRest) {
     static std::string entries, textAfter;
     static int beeps;
     static bool focusInCombo;
-    for (const AddCase& each : cases) {
-        current = &each;
-        SetDate(1996, each.month, 10);
-        platform::ClearBeeps();
-        RunHolidays({[](HWND dialog) {
-            Add(dialog, current->typed);
-            entries = Entries(dialog);
-            char text[16];
-            GetWindowText(Combo(dialog), text, sizeof text);
-            textAfter = text;
-            beeps = platform::BeepCount();
-            focusInCombo = GetFocus() == Combo(dialog) || IsChild(Combo(dialog), GetFocus());  // or its edit field
-        }});
-        SCOPED_TRACE(std::string("month ") + std::to_string(each.month) + " typed '" + each.typed + "'");
-        EXPECT_EQ(entries, each.entries);
-        EXPECT_EQ(beeps, each.accepted ? 0 : 1);
-        EXPECT_EQ(textAfter, each.accepted ? "" : each.typed);
-        if (each.accepted) {
-            EXPECT_TRUE(focusInCombo);
-        } else {
-            EXPECT_EQ(platform::BeepAt(0)->type, MB_ICONEXCLAMATION);
+    for (int year : {1996, 1997})
+        for (const AddCase& each : cases) {
+            current = &each;
+            SetDate(year, each.month, 10);
+            platform::ClearBeeps();
+            RunHolidays({[](HWND dialog) {
+                Add(dialog, current->typed);
+                entries = Entries(dialog);
+                char text[16];
+                GetWindowText(Combo(dialog), text, sizeof text);
+                textAfter = text;
+                beeps = platform::BeepCount();
+                focusInCombo = GetFocus() == Combo(dialog) || IsChild(Combo(dialog), GetFocus());  // or its edit field
+            }});
+            SCOPED_TRACE(std::to_string(year) + " month " + std::to_string(each.month) + " typed '" + each.typed + "'");
+            EXPECT_EQ(entries, each.entries);
+            EXPECT_EQ(beeps, each.accepted ? 0 : 1);
+            EXPECT_EQ(textAfter, each.accepted ? "" : each.typed);
+            if (each.accepted) {
+                EXPECT_TRUE(focusInCombo);
+            } else {
+                EXPECT_EQ(platform::BeepAt(0)->type, MB_ICONEXCLAMATION);
+            }
         }
-    }
 }
 
 TEST_F(HolidaysTest, TheTwentyFirstDayIsTheLastThatAddTakes) {

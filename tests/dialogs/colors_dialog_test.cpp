@@ -18,6 +18,7 @@ using testing_support::ClockDialogFixture;
 namespace headless = platform::headless;
 
 constexpr const char* kCaption = "Colors";
+constexpr const char* kSetupCaption = "KEZ Time Setup - 2.02";
 
 uint32_t Rgb(COLORREF color) {
     return static_cast<uint32_t>(GetRValue(color)) << 16 | static_cast<uint32_t>(GetGValue(color)) << 8 |
@@ -155,6 +156,37 @@ TEST_F(ColorsDialogTest, ArrowClicksChooseTheColoursAndOkRepaintsTheClockAndSave
     std::string file = File();
     EXPECT_NE(file.find("Text Color=0\n"), std::string::npos) << file;
     EXPECT_NE(file.find("Back Color=15\n"), std::string::npos) << file;
+}
+
+// Opened from the setup dialog, which stays open and active: OK repaints
+// the whole clock, so no strip of the old background stays below its text
+// after the next tick.
+TEST_F(ColorsDialogTest, OkRepaintsTheWholeClockWhileTheSetupDialogStaysOpen) {
+    folder.Write("devezar.ini", "[KEZ-Time]\nFormat7=1\n[Format7]\n1=$h2:$n2:$s2\n");
+    static int oldBackground;
+    static int clockPixels;
+    oldBackground = -1;
+    RunStages({
+        [this] { Open(kSetupDialog, SetupDlgProc); },
+        [] { ClickAt(CenterOf(Item(kSetupCaption, kColorsDialog))); },
+        [] { ClickArrow(kColorsBackgroundBar, true); },
+        [] { ClickAt(CenterOf(Item(kCaption, IDOK))); },
+        [] { headless::Wait(1000); },
+        [] {
+            RECT clock{};
+            GetWindowRect(app.hwndClock, &clock);
+            oldBackground = 0;
+            clockPixels = (clock.right - clock.left) * (clock.bottom - clock.top);
+            for (int y = clock.top; y < clock.bottom; ++y)
+                for (int x = clock.left; x < clock.right; ++x)
+                    oldBackground += (headless::ScreenPixel(x, y) & 0xFFFFFF) == Rgb(Palette16[12]);
+            EXPECT_NE(Dialog(kSetupCaption), HWND{});
+            headless::TapKey(VK_ESCAPE);
+        },
+    });
+    EXPECT_EQ(app.backColorIndex, 13);
+    EXPECT_GT(clockPixels, 100);
+    EXPECT_EQ(oldBackground, 0);
 }
 
 TEST_F(ColorsDialogTest, CancelReleasesThePreviewBrushAndChangesNothing) {

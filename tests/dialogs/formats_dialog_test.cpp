@@ -1,8 +1,10 @@
 // The formats editor and the variable picker as the user meets them, opened
 // from the setup dialog: the button states after each action, Del and the
 // selected format's number, OK rewriting the list, Cancel leaving the file.
+#ifndef _WIN32
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <cstdio>
 #include <string>
@@ -163,7 +165,9 @@ TEST_F(FormatsDialogTest, ASaveWhileTheEditorIsOpenKeepsTheOtherFormats) {
 // Two clocks on one file, both with the editor open on the nine formats.
 // The other clock (a copy of this one from the moment both editors show the
 // list) deletes the second format and adds one; then this clock deletes the
-// first and adds one. Each clock's OK rests on what the other wrote.
+// first and adds one. Each clock's OK rests on what the other wrote. The
+// copy is a fork, which Windows has not.
+#ifndef _WIN32
 TEST_F(FormatsDialogTest, TwoEditorsOnOneFileKeepEachOthersChanges) {
     static std::vector<std::function<void()>> otherClock = {
         [] { ClickRow(Formats(), kFormatsList, 1); },
@@ -210,6 +214,7 @@ TEST_F(FormatsDialogTest, TwoEditorsOnOneFileKeepEachOthersChanges) {
     for (size_t i = 0; i < keys.size(); ++i) EXPECT_EQ(keys[i], std::to_string(i + 1) + "=" + expected[i]);
     EXPECT_EQ(app.formatNumber, 1);  // the third default, selected, now first
 }
+#endif
 
 // formatNumber 5 with three formats names no row: formats added at 4 and 5
 // are not taken for the selected one, and OK leaves "not in the list".

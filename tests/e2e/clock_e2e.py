@@ -95,6 +95,21 @@ def check_colours(session, window):
         raise Failure(f"the window's bottom right corner shows {corner}, not the background")
 
 
+def check_changes_as_seconds_begin(session, other_client, window):
+    """The text changes as each second of the wall clock begins: the clock
+    was started half a second into one, where a timer counted from the
+    start would change it."""
+    watcher = Program.reading(session.spawn([other_client, "changes", window, "5"], stdout=subprocess.PIPE,
+                                            stderr=subprocess.DEVNULL, text=True))
+    watcher.expect_line("watching")
+    time.sleep(5.5)
+    late = sorted(int(line.split()[1]) % 1000 for line in watcher.drain() if line.startswith("changed "))
+    if len(late) < 4:
+        raise Failure(f"the text changed {len(late)} times in 5 seconds")
+    if late[len(late) // 2] > 20 or late[-1] > 100:
+        raise Failure(f"the text changed these milliseconds into a second: {late}")
+
+
 def check_drag_saves(session, window, folder):
     """From the middle of the window's height: below the text where a window
     manager made the window taller."""
@@ -140,6 +155,7 @@ def scenario(arguments):
         watcher = Program.reading(session.spawn([arguments.other_client, "watch", "30"], stdout=subprocess.PIPE,
                                                 stderr=subprocess.DEVNULL, text=True))
         watcher.expect_line("watching")
+        time.sleep((0.5 - time.time() % 1) % 1)  # see check_changes_as_seconds_begin
         process = session.spawn([arguments.program, "--display-driver", "x11", "--display", session.display,
                                  "--config-dir", folder], stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
         window = session.find_window("KEZ-Time")
@@ -149,6 +165,8 @@ def scenario(arguments):
             ("its X window is made there, at its size",
              lambda: check_created_in_place(session, window, watcher.drain)),
             ("its pixels are in the stored colours", lambda: check_colours(session, window)),
+            ("its text changes as each second begins",
+             lambda: check_changes_as_seconds_begin(session, arguments.other_client, window)),
             ("a second clock starts at the same place, saving nothing",
              lambda: check_second_start(session, arguments.program, folder, window)),
             ("a drag moves it and rewrites Position", lambda: check_drag_saves(session, window, folder)),

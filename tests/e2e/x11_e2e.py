@@ -680,6 +680,29 @@ def check_clipboard(session, executable, program, window):
     reader.process.terminate()
 
 
+def check_first_keys_compose(session, executable, window):
+    """A fresh program's first keys, right after the click that gave it the
+    keyboard: the input method opens only once the program is idle, and a
+    dead key that comes before still starts its sequence."""
+    fresh = Program(session, executable, "--position", "500,400")
+
+    def others():
+        return [w for w in session.run("xdotool", "search", "--onlyvisible", "--name", f"^{TITLE}$").split()
+                if w != window]
+
+    wait_until(others, 10, "the second window")
+    fresh_window = others()[0]
+    time.sleep(1.0)  # placed and painted
+    x, y, width, height = session.geometry(fresh_window)
+    session.run("xdotool", "mousemove", str(x + width // 2), str(y + height // 2), "click", "1")
+    wait_until(lambda: session.run("xdotool", "getwindowfocus").strip() == fresh_window, 3,
+               "the focus on the second window")
+    session.run("xdotool", "key", "F1", "dead_acute", "e")
+    fresh.expect_line(f"key {VK_F1}")
+    fresh.expect_line(f"char {ord('é')}")
+    fresh.process.terminate()
+
+
 def check_delete_ends(session, program, window):
     click_caption(session, window)
     session.run("xdotool", "key", "Delete")
@@ -692,12 +715,27 @@ def check_delete_ends(session, program, window):
         raise Failure(f"exit code {code} after Delete")
 
 
+def unheld_display():
+    """A display number no server holds: no lock file, no socket file and no
+    socket of that name in /proc/net/unix (abstract ones included), looked for
+    far above the numbers servers and -displayfd pick."""
+    with open("/proc/net/unix") as file:
+        sockets = file.read()
+    for number in range(40000, 41000):
+        socket = f"/tmp/.X11-unix/X{number}"
+        if not os.path.exists(f"/tmp/.X{number}-lock") and not os.path.exists(socket) and \
+                not re.search(re.escape(socket) + r"\s*$", sockets, re.MULTILINE):
+            return f":{number}"
+    raise Failure("every display from :40000 to :40999 is held")
+
+
 def check_no_display(executables):
+    display = unheld_display()
     for executable in executables:
         name = os.path.basename(executable)
-        result = subprocess.run([executable, "--display-driver", "x11", "--display", ":89"], capture_output=True,
+        result = subprocess.run([executable, "--display-driver", "x11", "--display", display], capture_output=True,
                                 text=True, timeout=10)
-        wanted = f'{name}: cannot open display ":89"'
+        wanted = f'{name}: cannot open display "{display}"'
         if result.returncode != 1 or result.stderr.strip() != wanted:
             raise Failure(f"{name} without a display: exit {result.returncode}, stderr {result.stderr!r}")
 
@@ -821,6 +859,8 @@ def scenario(arguments):
              lambda: check_modal_box(session, window, with_manager)),
             ("a clipboard request is refused before it owns the selection",
              lambda: check_clipboard_refused(session, arguments.other_client, window, False)),
+            ("a dead key right after the first click composes",
+             lambda: check_first_keys_compose(session, arguments.window, window)),
             ("the clipboard carries text between programs",
              lambda: check_clipboard(session, arguments.window, program, window)),
             ("a clipboard request is answered only while it owns the selection",

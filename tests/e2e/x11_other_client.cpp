@@ -9,6 +9,9 @@
 //   x11_other_client own                      takes the CLIPBOARD and lets it go again by ending
 //   x11_other_client watch SECONDS            prints "created ID X Y WIDTH HEIGHT" for each top-level
 //                                             window created meanwhile
+//   x11_other_client changes WINDOW SECONDS   reads WINDOW's pixels every millisecond and prints
+//                                             "changed MS" (milliseconds since the epoch) each time
+//                                             they differ from the last reading
 //   x11_other_client bells SECONDS            prints "bell NAME" for each bell rung meanwhile (NAME
 //                                             the bell's name, or "-"), flushed at once
 //   x11_other_client forgetful-wm SECONDS     a window manager that loses each window's first map
@@ -17,20 +20,23 @@
 #include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 #include <poll.h>
+#include <time.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
 int Usage() {
     std::fprintf(stderr,
                  "usage: x11_other_client configure WINDOW X Y | request WINDOW [TIME] | own | watch SECONDS | "
-                 "bells SECONDS | forgetful-wm SECONDS\n");
+                 "changes WINDOW SECONDS | bells SECONDS | forgetful-wm SECONDS\n");
     return 2;
 }
 
@@ -191,6 +197,38 @@ int ForgetfulWindowManager(Display* display, int seconds) {
     return 0;
 }
 
+long long RealMilliseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+// What a user sees change, and when: the server's pixels of the window.
+int WatchPixels(Display* display, Window window, int seconds) {
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(display, window, &attributes)) return 1;
+    std::vector<char> last;
+    long long end = RealMilliseconds() + seconds * 1000LL;
+    timespec pause{0, 1000000};
+    std::printf("watching\n");
+    std::fflush(stdout);
+    while (RealMilliseconds() < end) {
+        XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned>(attributes.width),
+                                  static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+        long long at = RealMilliseconds();
+        if (image == nullptr) return 1;
+        std::vector<char> pixels(image->data, image->data + image->bytes_per_line * image->height);
+        XDestroyImage(image);
+        if (!last.empty() && pixels != last) {
+            std::printf("changed %lld\n", at);
+            std::fflush(stdout);
+        }
+        last.swap(pixels);
+        nanosleep(&pause, nullptr);
+    }
+    return 0;
+}
+
 int Bells(Display* display, int seconds) {
     int major = XkbMajorVersion, minor = XkbMinorVersion, base = 0;
     if (!XkbQueryExtension(display, nullptr, &base, nullptr, &major, &minor)) return 1;
@@ -246,6 +284,7 @@ int main(int argc, char** argv) {
                                 argc == 4 ? static_cast<Time>(std::strtoul(argv[3], nullptr, 0)) : CurrentTime);
     else if (command == "watch" && argc == 3) result = Watch(display, std::atoi(argv[2]));
     else if (command == "own" && argc == 2) result = Own(display);
+    else if (command == "changes" && argc == 4) result = WatchPixels(display, Parse(argv[2]), std::atoi(argv[3]));
     else if (command == "bells" && argc == 3) result = Bells(display, std::atoi(argv[2]));
     else if (command == "forgetful-wm" && argc == 3) result = ForgetfulWindowManager(display, std::atoi(argv[2]));
     std::fflush(stdout);

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "platform/program_names.h"
 #include "platform/system.h"
 #include "tests/support/temp_folder.h"
 
@@ -32,11 +33,15 @@ TEST(MachineWin32, DrivesAreLettersAndLettersCanBeMapped) {
     // Q: is no drive of a Wine prefix nor of a usual machine until mapped.
     DiskFreeSpace q{};
     EXPECT_FALSE(GetDiskFreeSpace(17, &q));
+    // The variable is named by the prefix the program told.
     testing_support::TempFolder folder;
-    _putenv_s("DEVEZAR_DRIVE_Q", folder.path().c_str());
+    _putenv_s("SOMECLOCK_DRIVE_Q", folder.path().c_str());
+    EXPECT_FALSE(GetDiskFreeSpace(17, &q));
+    platform::SetProgramNames({.folder = "someclock", .variablePrefix = "SOMECLOCK_"});
     EXPECT_TRUE(GetDiskFreeSpace(17, &q));
     EXPECT_GT(FreeBytes(q), 0u);
-    _putenv_s("DEVEZAR_DRIVE_Q", "");
+    platform::SetProgramNames({});
+    _putenv_s("SOMECLOCK_DRIVE_Q", "");
 }
 
 TEST(MachineWin32, LocalTimeRoundTripsThroughTheTimeZone) {

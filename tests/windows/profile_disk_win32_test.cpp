@@ -12,6 +12,7 @@
 #include "platform/profile.h"
 #include "platform/profile/profile_disk.h"
 #include "platform/profile/profile_testing.h"
+#include "platform/program_names.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -138,8 +139,9 @@ TEST(ProfileDiskWin32, FolderOfKeepsDriveRoots) {
     for (const Case& c : cases) EXPECT_EQ(platform::FolderOf(c.path), c.folder) << c.path;
 }
 
-// The settings live in %APPDATA%\devezar, made on the first save, and a new
-// file is written with CR LF, as Windows' own text files are.
+// The settings live in %APPDATA%\NAME, NAME the folder name the program
+// told, made on the first save, and a new file is written with CR LF, as
+// Windows' own text files are.
 TEST(ProfileDiskWin32, BareNamesLiveInTheApplicationDataFolder) {
     testing_support::TempFolder folder;
     const char* old = std::getenv("APPDATA");
@@ -147,15 +149,18 @@ TEST(ProfileDiskWin32, BareNamesLiveInTheApplicationDataFolder) {
     _putenv_s("APPDATA", folder.path().c_str());
     platform::DiscardProfiles();
     platform::SetProfileFolder(nullptr);
-    EXPECT_EQ(platform::DefaultProfileFolder(), folder.path() + "\\devezar");
+    EXPECT_EQ(platform::DefaultProfileFolder(), "");
+    platform::SetProgramNames({.folder = "someclock", .variablePrefix = "SOMECLOCK_"});
+    EXPECT_EQ(platform::DefaultProfileFolder(), folder.path() + "\\someclock");
 
     ASSERT_TRUE(WritePrivateProfileString("KEZ-Time", "Position", "10 20", "devezar.ini"));
     platform::SyncProfiles();
-    EXPECT_EQ(folder.Read("devezar/devezar.ini"), "[KEZ-Time]\r\nPosition=10 20\r\n");
+    EXPECT_EQ(folder.Read("someclock/devezar.ini"), "[KEZ-Time]\r\nPosition=10 20\r\n");
 
     _putenv_s("APPDATA", "");
     EXPECT_EQ(platform::DefaultProfileFolder(), "");
     _putenv_s("APPDATA", saved.c_str());
+    platform::SetProgramNames({});
     platform::DiscardProfiles();
 }
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
-"""The Windows resources: devezar.ico holds the icon at 16, 32, 48 and 64
-pixels with masks that match its transparency, and devezar.exe carries an
-icon, its group and the version information of the project."""
+"""The Windows resources: devezar.ico holds the icon at 16, 32, 48, 64, 128
+and 256 pixels with masks that match its transparency, and devezar.exe
+carries an icon, its group and the version information of the project with
+its copyright."""
 import argparse
 import struct
 import sys
@@ -35,7 +36,7 @@ def check_icon(path):
     with open(path, "rb") as file:
         images = ico_images(file.read())
     faults = []
-    if sorted(images) != [16, 32, 48, 64]:
+    if sorted(images) != [16, 32, 48, 64, 128, 256]:
         faults.append("sizes %r" % sorted(images))
         return faults
     for side, image in images.items():
@@ -47,8 +48,9 @@ def check_icon(path):
                 if transparent != masked:
                     faults.append("%d: mask at %d,%d says %s" % (side, x, y, masked))
                     break
-    # 48 is the 16-pixel drawing, each pixel a square of three; 64 the 32 one doubled.
-    for big, small, scale in ((48, 16, 3), (64, 32, 2)):
+    # 48 is the 16-pixel drawing, each pixel a square of three; 64, 128 and
+    # 256 the 32 one enlarged.
+    for big, small, scale in ((48, 16, 3), (64, 32, 2), (128, 32, 4), (256, 32, 8)):
         for y in range(big):
             for x in range(big):
                 if pixel(images[big], big, x, y) != pixel(images[small], small, x // scale, y // scale):
@@ -65,15 +67,17 @@ def check_program(path, version):
     faults = []
     if not data.startswith(b"MZ"):
         faults.append("no MZ header")
-    for text in ("FileVersion", "ProductVersion"):
+    wanted = {"FileVersion": version, "ProductVersion": version,
+              "LegalCopyright": "Copyright (c) 2026 the devezar authors"}
+    for text, start in wanted.items():
         needle = (text + "\0").encode("utf-16-le")
         at = data.find(needle)
         if at < 0:
             faults.append("no %s" % text)
             continue
-        value = data[at + len(needle): at + len(needle) + 64].decode("utf-16-le", "replace")
-        if not value.lstrip("\0").startswith(version):
-            faults.append("%s is %r" % (text, value.split("\0")[0]))
+        value = data[at + len(needle): at + len(needle) + 128].decode("utf-16-le", "replace")
+        if not value.lstrip("\0").startswith(start):
+            faults.append("%s is %r" % (text, value.lstrip("\0").split("\0")[0]))
     return faults
 
 

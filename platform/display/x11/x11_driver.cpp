@@ -153,15 +153,33 @@ double X11Driver::ScreenDpi() const {
 
 // The input method turns key presses into the layout's characters (dead
 // keys and compose sequences included); it needs a locale that Xlib
-// supports, so a plain "C" environment falls back to C.UTF-8. It is opened
-// when the keyboard first comes to us: loading the compose tables is a
-// good part of what starting costs, and a clock may never get a key.
+// supports, so a plain "C" environment falls back to C.UTF-8. Loading the
+// compose tables is a good part of what starting costs (some 10 ms), and a
+// clock may never get a key, so it is opened once the keyboard has come to
+// us and nothing has happened for a while (InputMethodDue): a double click
+// that opens a dialog, and the dialog's first paint, never wait for it. A
+// key that comes before opens it at once.
 void X11Driver::EnsureInputMethod() {
     if (inputMethodTried) return;
     inputMethodTried = true;
     OpenInputMethod();
     for (NativeState& state : windows)
         if (state.used) CreateInputContext(state);
+    NativeState* focused = focusWindow != 0 ? FindX(focusWindow) : nullptr;
+    if (focused != nullptr && focused->inputContext != nullptr) XSetICFocus(focused->inputContext);
+}
+
+// When the input method is to be opened: longer after the last event than
+// a double click takes, and only where that leaves time before `until` (a
+// timer's deadline) for the opening. -1 when it is not wanted, or not before
+// `until`, when the next wait asks again.
+int64_t X11Driver::InputMethodDue(int64_t until) const {
+    constexpr int64_t kQuietMilliseconds = 600;
+    constexpr int64_t kSpareMilliseconds = 50;
+    if (!inputMethodWanted || inputMethodTried) return -1;
+    int64_t at = lastEventAt + kQuietMilliseconds;
+    if (until >= 0 && at + kSpareMilliseconds > until) return -1;
+    return at;
 }
 
 void X11Driver::OpenInputMethod() {
@@ -269,6 +287,7 @@ bool X11Driver::TakeArrived(InputEvent* event) {
         connectionUsed = true;  // a translation may make a round trip
         XEvent xevent;
         XNextEvent(display, &xevent);
+        if (!inputMethodTried) lastEventAt = NowMilliseconds();
         if (XFilterEvent(&xevent, None)) continue;
         if (Translate(xevent, event)) return true;
         if (TakePending(event)) return true;
@@ -291,9 +310,16 @@ DisplayDriver::WaitResult X11Driver::WaitForEvent(int64_t deadline, InputEvent* 
         // A lost map is looked at again within the wait, unseen by the caller.
         int64_t retry = MapRetryDue();
         int64_t until = retry >= 0 && (deadline < 0 || retry < deadline) ? retry : deadline;
-        if (!LibraryHasRead() && !WaitReadable(until)) {
-            if (until == deadline) return WaitResult::Deadline;
-            RetryLostMaps();
+        int64_t inputMethodAt = InputMethodDue(until);
+        if (inputMethodAt >= 0 && inputMethodAt <= NowMilliseconds()) {
+            EnsureInputMethod();
+            connectionUsed = true;  // its round trips may have read events
+            continue;
+        }
+        int64_t wake = inputMethodAt >= 0 && (until < 0 || inputMethodAt < until) ? inputMethodAt : until;
+        if (!LibraryHasRead() && !WaitReadable(wake)) {
+            if (wake == deadline) return WaitResult::Deadline;
+            if (wake == until) RetryLostMaps();
             continue;
         }
         ReadConnection();

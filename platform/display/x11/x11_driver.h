@@ -147,6 +147,9 @@ private:
     GC gc = nullptr;
     XIM inputMethod = nullptr;
     bool inputMethodTried = false;
+    bool inputMethodWanted = false;  // the keyboard has come to us: open it once we are idle
+    int64_t lastEventAt = 0;         // of the latest X event, until the input method is open
+    ::Window focusWindow = 0;        // ours that has the keyboard, for its input context
     ::Window helper = 0;
     Atoms atoms{};
     bool sharedMemory = false;
@@ -187,6 +190,7 @@ private:
     // x11_driver.cpp: the connection and the wait.
     void OpenInputMethod();
     void EnsureInputMethod();
+    int64_t InputMethodDue(int64_t until) const;
     void InternAtoms();
     void ReadWindowManagerSupport();
     bool HasProperty(::Window window, Atom property);

@@ -61,6 +61,17 @@ UINT VirtualKeyOfKey(::Display* display, XKeyEvent& key) {
     return virtualKey;
 }
 
+// The keys of keysym page 0xFF (function, cursor and keypad keys, the
+// modifiers) type the same with or without an input method, so an F1 that
+// comes before it is open does not wait for it; the compose key and the
+// input method's own keys there (0xFF20 to 0xFF3F) do need it, as does
+// every key of the other pages (letters, dead keys).
+bool NeedsInputMethod(KeySym symbol) {
+    bool functionPage = symbol >= 0xFF00 && symbol <= 0xFFFF;
+    bool inputMethodKey = symbol >= 0xFF20 && symbol <= 0xFF3F;
+    return !functionPage || inputMethodKey;
+}
+
 }  // namespace
 
 void X11Driver::CreateInputContext(NativeState& state) {
@@ -84,7 +95,14 @@ void X11Driver::FillModifiers(unsigned int state, InputEvent* event) {
 bool X11Driver::TranslateKey(XKeyEvent& key, InputEvent* event) {
     NativeState* state = FindX(key.window);
     if (state == nullptr) return false;
-    EnsureInputMethod();
+    if (!inputMethodTried && NeedsInputMethod(XLookupKeysym(&key, 0))) {
+        EnsureInputMethod();
+        // The key came before the input method was there: it goes through
+        // it now, as it would have on arrival (a dead key starts its sequence).
+        XEvent arrived{};
+        arrived.xkey = key;
+        if (XFilterEvent(&arrived, None)) return false;
+    }
     bool down = key.type == KeyPress;
     lastTime = key.time;
     event->kind = down ? InputEvent::Kind::KeyDown : InputEvent::Kind::KeyUp;
@@ -219,7 +237,12 @@ bool X11Driver::TranslateMotion(XMotionEvent& motion, InputEvent* event) {
 bool X11Driver::TranslateFocus(XFocusChangeEvent& focus, InputEvent* event) {
     NativeState* state = FindX(focus.window);
     if (state == nullptr) return false;
-    if (focus.type == FocusIn) EnsureInputMethod();
+    if (focus.type == FocusIn) {
+        inputMethodWanted = true;
+        focusWindow = focus.window;
+    } else if (focus.window == focusWindow) {
+        focusWindow = 0;
+    }
     if (focus.type == FocusIn && state->urgent) SetUrgency(*state, false);
     if (state->inputContext != nullptr) {
         if (focus.type == FocusIn) XSetICFocus(state->inputContext);

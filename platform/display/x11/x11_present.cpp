@@ -7,6 +7,8 @@
 #include <sys/shm.h>
 #include <sys/uio.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 #include "platform/display/x11/x11_driver.h"
@@ -17,7 +19,10 @@
 namespace platform::x11 {
 namespace {
 
-constexpr long kSharedMinimumBytes = 64 * 1024;
+constexpr long kSharedMinimumBytes = 64L * 1024;
+
+// shmat answers (void*)-1 for a segment it could not map.
+bool SegmentMapped(const char* address) { return reinterpret_cast<std::intptr_t>(address) != -1; }
 
 RECT Intersection(const RECT& a, const RECT& b) {
     RECT result{a.left > b.left ? a.left : b.left, a.top > b.top ? a.top : b.top, a.right < b.right ? a.right : b.right,
@@ -163,8 +168,9 @@ bool X11Driver::PutShared(NativeState& state, const RECT& area) {
     if (!pixelFormat.asIs) ConvertArea(pixelFormat, surface, area, image, x, area.top - state.shown.top);
     else
         for (int y = area.top; y < area.bottom; ++y)
-            std::memcpy(image->data + static_cast<long>(y - state.shown.top) * image->bytes_per_line + x * 4,
-                        surface.Row(y) + area.left, static_cast<size_t>(width) * 4);
+            std::memcpy(
+                image->data + static_cast<long>(y - state.shown.top) * image->bytes_per_line + static_cast<long>(x) * 4,
+                surface.Row(y) + area.left, static_cast<size_t>(width) * 4);
     XShmPutImage(display, state.xid, gc, image, x, area.top - state.shown.top, x, area.top - state.shown.top,
                  static_cast<unsigned int>(width), static_cast<unsigned int>(area.bottom - area.top), True);
     state.shared.busy = true;
@@ -231,14 +237,14 @@ bool X11Driver::MakeShared(NativeState& state, int width, int height) {
     shared.segment.shmaddr = shared.image->data = static_cast<char*>(shmat(shared.segment.shmid, nullptr, 0));
     shared.segment.readOnly = False;
     TakeErrorCode();
-    bool attached = shared.segment.shmaddr != reinterpret_cast<char*>(-1) && XShmAttach(display, &shared.segment);
+    bool attached = SegmentMapped(shared.segment.shmaddr) && XShmAttach(display, &shared.segment);
     XSync(display, False);
     attached = attached && TakeErrorCode() == 0;
     // Marked for removal now, so the segment goes when both sides let go,
     // however the program ends.
     shmctl(shared.segment.shmid, IPC_RMID, nullptr);
     if (!attached) {
-        if (shared.segment.shmaddr != reinterpret_cast<char*>(-1)) shmdt(shared.segment.shmaddr);
+        if (SegmentMapped(shared.segment.shmaddr)) shmdt(shared.segment.shmaddr);
         shared.image->data = nullptr;
         XDestroyImage(shared.image);
         shared = SharedImage{};

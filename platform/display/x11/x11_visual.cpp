@@ -6,6 +6,7 @@
 // 256 cells (8-bit PseudoColor or StaticColor) gets the nearest of a set of
 // colours allocated once at start: the sixteen standard colours exactly, a
 // ramp of greys for the edges of text, and a small cube for the rest.
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 
@@ -236,14 +237,14 @@ void ConvertArea(const PixelFormat& format, const Surface& surface, const RECT& 
                 for (int i = 0; i < width; ++i) {
                     auto value = static_cast<uint32_t>(format.Convert(from[i]));
                     if (swap) value = __builtin_bswap32(value);
-                    std::memcpy(to + (x + i) * 4, &value, 4);
+                    std::memcpy(to + static_cast<std::ptrdiff_t>(x + i) * 4, &value, 4);
                 }
                 break;
             case 16:
                 for (int i = 0; i < width; ++i) {
                     auto value = static_cast<uint16_t>(format.Convert(from[i]));
                     if (swap) value = __builtin_bswap16(value);
-                    std::memcpy(to + (x + i) * 2, &value, 2);
+                    std::memcpy(to + static_cast<std::ptrdiff_t>(x + i) * 2, &value, 2);
                 }
                 break;
             case 8:

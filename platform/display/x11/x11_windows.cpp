@@ -102,9 +102,9 @@ void SetClientIdentity(::Display* display, ::Window xid, Atom pidAtom) {
 Cursor FontCursor(::Display* display, UINT cursor) {
     // The window layer's cursor handles: 1 arrow, 2 I-beam, 3 wait, 4 cross.
     static Cursor made[5] = {};
-    static const unsigned int shapes[5] = {0, 0, XC_xterm, XC_watch, XC_crosshair};
+    static const unsigned int kShapes[5] = {0, 0, XC_xterm, XC_watch, XC_crosshair};
     if (cursor < 2 || cursor > 4) return None;
-    if (made[cursor] == None) made[cursor] = XCreateFontCursor(display, shapes[cursor]);
+    if (made[cursor] == None) made[cursor] = XCreateFontCursor(display, kShapes[cursor]);
     return made[cursor];
 }
 
@@ -171,6 +171,7 @@ void X11Driver::WindowDestroyed(HWND window) {
     if (pendingMove == window) pendingMove = HWND{};
     DropShared(*state);
     if (state->inputContext != nullptr) XDestroyIC(state->inputContext);
+    if (state->xid != 0 && state->xid == focusWindow) focusWindow = 0;
     if (state->xid != 0) {
         NativeState* owner = FindX(state->owner);
         HandFocusToOwner(display, state->xid, root, state->parent, owner != nullptr && owner->accessory);

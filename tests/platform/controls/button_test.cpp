@@ -1,6 +1,7 @@
 // The button control on the headless display: clicks, Space, the
 // automatic states of check boxes, the check and state messages, and how
 // default, pushed, focused and disabled buttons look.
+#include <algorithm>
 #include <vector>
 
 #include "tests/platform/controls/control_fixture.h"
@@ -29,6 +30,32 @@ std::vector<uint32_t> Snapshot(int left, int top, int right, int bottom) {
         for (int x = left; x < right; ++x) pixels.push_back(PixelAt(x, y));
     return pixels;
 }
+
+// The smallest rectangle around the pixels of an area that `inked` picks;
+// empty when it picks none.
+struct Bounds {
+    int left, top, right, bottom;
+};
+
+template <typename Picks>
+Bounds BoundsOf(int left, int top, int right, int bottom, Picks inked) {
+    Bounds bounds{right, bottom, left, top};
+    for (int y = top; y < bottom; ++y)
+        for (int x = left; x < right; ++x)
+            if (inked(x, y)) {
+                bounds.left = std::min(bounds.left, x);
+                bounds.top = std::min(bounds.top, y);
+                bounds.right = std::max(bounds.right, x + 1);
+                bounds.bottom = std::max(bounds.bottom, y + 1);
+            }
+    return bounds;
+}
+
+Bounds InkBounds(int left, int top, int right, int bottom) {
+    return BoundsOf(left, top, right, bottom, [](int x, int y) { return IsDarkBelow(PixelAt(x, y), kFrameDark); });
+}
+
+uint32_t Grey(int index) { return GetSysColor(index) & 0xFFFFFF; }  // greys read the same either way round
 
 class ButtonTest : public ControlFixture {
 protected:
@@ -154,14 +181,29 @@ TEST_F(ButtonTest, CheckMessagesAcceptOnlyTheStatesOfTheKind) {
     EXPECT_TRUE(notices.empty());  // setting a state is no click
 }
 
+// Pushed in, the face loses its raised edges: shadow along its top and
+// left, plain face along its bottom and right, and the label one pixel
+// further right and down; let go, the button is as it was.
 TEST_F(ButtonTest, SetStateDrawsPushedAndGetStateTellsIt) {
     HWND button = Make(kButtonClass, "OK", BS_PUSHBUTTON, 10, 10, 60, 24);
     Run();
     std::vector<uint32_t> up = Snapshot(10, 10, 70, 34);
+    Bounds upText = InkBounds(13, 13, 67, 31);
+    EXPECT_EQ(PixelAt(11, 11), kWhite);
+    EXPECT_EQ(PixelAt(68, 32), Grey(COLOR_BTNSHADOW));
     SendMessage(button, BM_SETSTATE, TRUE, 0);
     EXPECT_EQ(State(button), BST_PUSHED);
     Run();
-    EXPECT_NE(Snapshot(10, 10, 70, 34), up);
+    EXPECT_EQ(PixelAt(11, 11), Grey(COLOR_BTNSHADOW));
+    EXPECT_EQ(PixelAt(40, 11), Grey(COLOR_BTNSHADOW));
+    EXPECT_EQ(PixelAt(11, 22), Grey(COLOR_BTNSHADOW));
+    EXPECT_EQ(PixelAt(68, 32), Grey(COLOR_BTNFACE));
+    EXPECT_EQ(PixelAt(68, 20), Grey(COLOR_BTNFACE));
+    Bounds pushedText = InkBounds(13, 13, 67, 31);
+    ASSERT_LT(upText.left, upText.right);
+    EXPECT_EQ(pushedText.left, upText.left + 1);
+    EXPECT_EQ(pushedText.top, upText.top + 1);
+    EXPECT_EQ(pushedText.right, upText.right + 1);
     SendMessage(button, BM_SETSTATE, FALSE, 0);
     Run();
     EXPECT_EQ(Snapshot(10, 10, 70, 34), up);
@@ -216,13 +258,33 @@ TEST_F(ButtonTest, SetStyleRefusesOtherKinds) {
     EXPECT_EQ(SendMessage(box, WM_GETDLGCODE, 0, 0), DLGC_BUTTON);
 }
 
+// The focus is a dotted rectangle around the label: every pixel it changes
+// lies on one rectangle's outline and is inverted, every other one along
+// its top, and the label's ink lies inside it. Losing the focus takes it away.
 TEST_F(ButtonTest, FocusDrawsADottedRectangle) {
     HWND button = Make(kButtonClass, "OK", BS_PUSHBUTTON, 10, 10, 64, 24);
     Run();
     std::vector<uint32_t> unfocused = Snapshot(10, 10, 74, 34);
+    auto before = [&unfocused](int x, int y) { return unfocused[static_cast<size_t>((y - 10) * 64 + (x - 10))]; };
+    Bounds text = InkBounds(13, 13, 71, 31);
     SetFocus(button);
     Run();
-    EXPECT_NE(Snapshot(10, 10, 74, 34), unfocused);
+    auto changed = [&before](int x, int y) { return PixelAt(x, y) != before(x, y); };
+    Bounds dots = BoundsOf(10, 10, 74, 34, changed);
+    ASSERT_LT(dots.left + 2, dots.right);
+    ASSERT_LT(dots.top + 2, dots.bottom);
+    for (int y = 10; y < 34; ++y)
+        for (int x = 10; x < 74; ++x) {
+            if (!changed(x, y)) continue;
+            bool onOutline = x == dots.left || x == dots.right - 1 || y == dots.top || y == dots.bottom - 1;
+            EXPECT_TRUE(onOutline) << x << "," << y;
+            EXPECT_EQ(PixelAt(x, y), ~before(x, y) & 0xFFFFFF) << x << "," << y;
+        }
+    for (int x = dots.left; x < dots.right; ++x) EXPECT_EQ(changed(x, dots.top), (x - dots.left) % 2 == 0) << x;
+    EXPECT_LT(dots.left, text.left);
+    EXPECT_LT(dots.top, text.top);
+    EXPECT_GT(dots.right, text.right);
+    EXPECT_GT(dots.bottom, text.bottom);
     SetFocus(host);
     Run();
     EXPECT_EQ(Snapshot(10, 10, 74, 34), unfocused);

@@ -18,6 +18,7 @@
 #include "platform/gdi/face_file_memo.h"
 #include "platform/gdi/font.h"
 #include "platform/gdi/font_face.h"
+#include "platform/program_names.h"
 
 namespace {
 
@@ -43,6 +44,7 @@ protected:
         Keep("LANG");
         setenv("XDG_CACHE_HOME", (folder_ / "cache").c_str(), 1);
         setenv("XDG_CONFIG_HOME", (folder_ / "config").c_str(), 1);
+        platform::SetProgramNames({.folder = "someclock", .variablePrefix = "SOMECLOCK_"});
         platform::ForgetFaceFileMemo();
         config_ = platform::FontConfig();
         ASSERT_NE(config_, nullptr);
@@ -51,6 +53,7 @@ protected:
         for (auto& [name, value] : kept_)
             if (value.has_value()) setenv(name.c_str(), value->c_str(), 1);
             else unsetenv(name.c_str());
+        platform::SetProgramNames({});
         platform::ForgetFaceFileMemo();
         fs::remove_all(folder_);
     }
@@ -63,7 +66,8 @@ protected:
         platform::ForgetFaceFileMemo();
         return platform::RememberedFaceFile(name, file);
     }
-    fs::path MemoPath() const { return folder_ / "cache" / "devezar" / "faces"; }
+    // In the folder of the name the program told.
+    fs::path MemoPath() const { return folder_ / "cache" / "someclock" / "faces"; }
 
     fs::path folder_;
     FcConfig* config_ = nullptr;
@@ -110,7 +114,7 @@ TEST_F(FaceFileMemo, DamagedFilesAreIgnored) {
     ASSERT_NE(good.find("face 0 sans\t"), std::string::npos);
     const std::string cases[] = {
         "",
-        "devezar faces 0\n" + good.substr(good.find('\n') + 1),  // another layout
+        "face memo 0\n" + good.substr(good.find('\n') + 1),      // another layout
         good.substr(0, good.size() - 1),                         // the last line cut short
         good + "face x sans\t/x.ttf\n",                          // a line that does not parse
         good.substr(0, good.find("face ")),                      // watched paths, no faces
@@ -237,8 +241,8 @@ TEST_F(FaceFileMemo, ACacheFolderThatIsNotTheUsersIsNotUsed) {
         fs::create_directories(cache);
         fs::permissions(elsewhere, c.mode);
         ASSERT_EQ(chown(elsewhere.c_str(), c.folderOwner, c.folderOwner), 0);
-        fs::create_directory_symlink(elsewhere, cache / "devezar");
-        ASSERT_EQ(lchown((cache / "devezar").c_str(), c.linkOwner, c.linkOwner), 0);
+        fs::create_directory_symlink(elsewhere, MemoPath().parent_path());
+        ASSERT_EQ(lchown(MemoPath().parent_path().c_str(), c.linkOwner, c.linkOwner), 0);
         platform::ForgetFaceFileMemo();
         platform::RememberFaceFile(config_, "sans", File(kMono));
         EXPECT_EQ(fs::exists(elsewhere / "faces"), c.used) << c.name;

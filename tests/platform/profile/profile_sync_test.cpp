@@ -24,6 +24,7 @@
 #include "platform/profile.h"
 #include "platform/profile/profile_store.h"
 #include "platform/profile/profile_testing.h"
+#include "platform/program_names.h"
 #include "platform/system.h"
 #include "tests/platform/profile/profile_fixture.h"
 #include "tests/support/held_lock.h"
@@ -249,7 +250,10 @@ TEST_F(ProfileSyncTest, ASpecialFileIsNeitherReadNorReplaced) {
         platform::SyncProfiles();
         platform::FlushProfiles();
         std::string output = capture.Stop();
-        EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 1) << c.name << ": " << output;
+        // Saving through a link to root's device is refused as well, in a
+        // line of its own, to anyone but root.
+        bool othersLink = fs::is_symlink(folder.File("test.ini")) && geteuid() != 0;
+        EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), othersLink ? 2 : 1) << c.name << ": " << output;
         EXPECT_NE(output.find("cannot read " + folder.File("test.ini") + ": it is not a regular file"),
                   std::string::npos)
             << c.name << ": " << output;
@@ -519,26 +523,31 @@ private:
     std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
 };
 
+// The folder is named as the program told; untold, there is none.
 TEST_F(ProfileSyncTest, FolderComesFromXdgConfigHomeThenHome) {
     EnvironmentOverride environment;
     platform::SetProfileFolder(nullptr);
+    EXPECT_STREQ(platform::ProfileFolder(), "");
+    EXPECT_FALSE(WritePrivateProfileString("A", "k", "v", "test.ini"));
+    platform::SetProgramNames({.folder = "someclock", .variablePrefix = "SOMECLOCK_"});
     std::string configHome = folder.File("deep/config");
     environment.Set("XDG_CONFIG_HOME", configHome.c_str());
-    EXPECT_EQ(std::string(platform::ProfileFolder()), configHome + "/devezar");
+    EXPECT_EQ(std::string(platform::ProfileFolder()), configHome + "/someclock");
     WritePrivateProfileString("A", "k", "v", "test.ini");
     platform::SyncProfiles();
-    EXPECT_EQ(folder.Read("deep/config/devezar/test.ini"), "[A]\nk=v\n");
+    EXPECT_EQ(folder.Read("deep/config/someclock/test.ini"), "[A]\nk=v\n");
 
     environment.Set("XDG_CONFIG_HOME", "relative/config");
     environment.Set("HOME", "/home/somebody");
-    EXPECT_STREQ(platform::ProfileFolder(), "/home/somebody/.config/devezar");
+    EXPECT_STREQ(platform::ProfileFolder(), "/home/somebody/.config/someclock");
     environment.Set("XDG_CONFIG_HOME", nullptr);
-    EXPECT_STREQ(platform::ProfileFolder(), "/home/somebody/.config/devezar");
+    EXPECT_STREQ(platform::ProfileFolder(), "/home/somebody/.config/someclock");
     environment.Set("HOME", nullptr);
-    EXPECT_TRUE(std::string(platform::ProfileFolder()).ends_with("/.config/devezar"));
+    EXPECT_TRUE(std::string(platform::ProfileFolder()).ends_with("/.config/someclock"));
 
     platform::SetProfileFolder(folder.path().c_str());
     EXPECT_EQ(std::string(platform::ProfileFolder()), folder.path());
+    platform::SetProgramNames({});
 }
 
 }  // namespace

@@ -113,6 +113,8 @@ TEST(ProfileTextTest, Edits) {
          "[A]\rk=v\rj=1\r; end\r\r[B]\ry=2\r"},
         {"CRs before LF: new lines end in CR LF", "[A]\r\r\nk=v\r\r\n",
          [](ProfileText& text) { text.Set("A", "j", "1"); }, "[A]\r\r\nk=v\r\r\nj=1\r\n"},
+        {"CR lines before an empty LF line read as one line end", "[A]\n[B]\rk=v\r\n\n",
+         [](ProfileText& text) { text.RemoveKey("B", "k"); }, "[A]\n[B]\r\n"},
         {"a last line without its end gets the file's", "[A]\rk=v", [](ProfileText& text) { text.Set("A", "j", "1"); },
          "[A]\rk=v\rj=1\r"},
         {"new lines take the file's line end", "[A]\r\nx=1\r\n",
@@ -156,8 +158,15 @@ TEST(ProfileTextTest, Edits) {
         test.edit(text);
         std::string after = text.Serialise();
         EXPECT_EQ(after, test.after) << test.name;
-        // What is in memory after an edit is what a fresh read would give.
-        EXPECT_EQ(ProfileText::Parse(after).Serialise(), after) << test.name;
+        // What is in memory after an edit is what a fresh read would give,
+        // line for line: a further edit of either gives the same bytes.
+        ProfileText reread = ProfileText::Parse(after);
+        EXPECT_EQ(reread.Serialise(), after) << test.name;
+        for (ProfileText* copy : {&text, &reread}) {
+            copy->Set("B", "again", "1");
+            copy->RemoveKey("A", "x");
+        }
+        EXPECT_EQ(text.Serialise(), reread.Serialise()) << test.name;
     }
 }
 

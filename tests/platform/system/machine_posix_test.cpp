@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
+#include "platform/program_names.h"
+#include "platform/system.h"
 #include "platform/system/machine.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -45,6 +49,31 @@ TEST(MemAvailable, TheOldPlaceCountsOnlyAtALineStart) {
     EXPECT_EQ(Read(shifted, lineAt), 6 * 1024);  // the first in the text, as a search finds it
     EXPECT_EQ(lineAt, 1u);
     EXPECT_EQ(Read("MemAvailable:  kB\n", lineAt), -1);
+}
+
+}  // namespace
+
+namespace {
+
+// A drive letter stands for the folder the program's own variable names:
+// untold, no variable is read; told, PREFIX DRIVE_X maps X, and an empty
+// value maps nothing.
+TEST(DriveLetters, AreMappedByTheVariableOfTheProgramsPrefix) {
+    testing_support::TempFolder folder;
+    setenv("SOMECLOCK_DRIVE_Q", folder.path().c_str(), 1);
+    DiskFreeSpace space{};
+    EXPECT_FALSE(GetDiskFreeSpace(17, &space));
+    platform::SetProgramNames({.folder = "someclock", .variablePrefix = "SOMECLOCK_"});
+    EXPECT_TRUE(GetDiskFreeSpace(17, &space));
+    EXPECT_GT(space.totalClusters, 0u);
+    setenv("SOMECLOCK_DRIVE_Q", "", 1);
+    EXPECT_FALSE(GetDiskFreeSpace(17, &space));
+    char name[16];
+    EXPECT_TRUE(platform::ProgramVariableName("SCALE", name, sizeof name));
+    EXPECT_STREQ(name, "SOMECLOCK_SCALE");
+    EXPECT_FALSE(platform::ProgramVariableName("A_LONG_SUFFIX", name, sizeof name));
+    platform::SetProgramNames({});
+    unsetenv("SOMECLOCK_DRIVE_Q");
 }
 
 }  // namespace

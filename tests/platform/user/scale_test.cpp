@@ -8,6 +8,7 @@
 #include "platform/gdi.h"
 #include "platform/gdi/device_context.h"
 #include "platform/metrics.h"
+#include "platform/program_names.h"
 #include "platform/windows.h"
 
 namespace {
@@ -34,9 +35,10 @@ TEST(ScaleFactorTest, OptionBeatsEnvironmentBeatsScreen) {
         {"4", nullptr, 0, 4, nullptr},
         {"5", "2", 192, 1, "--scale"},  // a bad option is refused, not passed over
         {"", nullptr, 0, 1, "--scale"},
-        {nullptr, "big", 192, 1, "DEVEZAR_SCALE"},  // so is a bad variable
-        {nullptr, "0.25", 0, 1, "DEVEZAR_SCALE"},
+        {nullptr, "big", 192, 1, "SOMECLOCK_SCALE"},  // so is a bad variable, by the program's name
+        {nullptr, "0.25", 0, 1, "SOMECLOCK_SCALE"},
     };
+    platform::SetProgramNames({.folder = "someclock", .variablePrefix = "SOMECLOCK_"});
     for (const SourceCase& c : cases) {
         SCOPED_TRACE(::testing::Message() << (c.option ? c.option : "-") << " " << (c.environment ? c.environment : "-")
                                           << " " << c.screenDpi);
@@ -44,6 +46,7 @@ TEST(ScaleFactorTest, OptionBeatsEnvironmentBeatsScreen) {
         EXPECT_DOUBLE_EQ(choice.factor, c.factor);
         EXPECT_STREQ(choice.badSource != nullptr ? choice.badSource : "", c.badSource != nullptr ? c.badSource : "");
     }
+    platform::SetProgramNames({});
 }
 
 TEST(ScaleFactorTest, OnlyPlainDecimalsInRangeAreFactors) {

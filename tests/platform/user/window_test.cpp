@@ -237,6 +237,22 @@ TEST_F(WindowTest, NestedLoopKeepsOtherTimersFiring) {
     EXPECT_LE(ticksInside, 17);
 }
 
+// A window that is all frame repaints all of itself when asked to draw its
+// frame, without moving, sizing or activating it.
+TEST_F(WindowTest, DrawFrameSendsOneFramePaintAndNothingElse) {
+    HWND window = Create("TestPlain", 100, 100);
+    RunScript();
+    Journal& journal = JournalOf(window);
+    journal.messages.clear();
+    SetWindowPos(window, HWND{}, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    RunScript();
+    EXPECT_EQ(journal.Count(WM_NCPAINT), 0);
+    SetWindowPos(window, HWND{}, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_DRAWFRAME);
+    RunScript();
+    EXPECT_EQ(journal.Count(WM_NCPAINT), 1);
+    EXPECT_EQ(journal.Count(WM_MOVE) + journal.Count(WM_SIZE) + journal.Count(WM_ACTIVATE), 0);
+}
+
 // Set 300 ms into a second: timers of whole seconds fall due as the wall
 // clock's seconds begin, another period counts from the moment it was set.
 TEST_F(WindowTest, WholeSecondTimersFallDueAsSecondsBegin) {
