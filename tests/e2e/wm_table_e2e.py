@@ -457,7 +457,7 @@ def start_plain(session, name):
 
 # At most this many desktops run at once: a machine of two cores keeps
 # three window managers' drags in step with the pointer.
-AT_ONCE = threading.BoundedSemaphore(max(3, (os.cpu_count() or 2) // 2))
+AT_ONCE = threading.BoundedSemaphore(max(3, len(os.sched_getaffinity(0)) // 2))
 
 
 def run_manager(name, arguments, results, turn, started):
