@@ -14,10 +14,7 @@ runs=${3:-5}
 name=first_dialog_x11.sh
 tools="xdotool python3"
 . "$(dirname "$0")/xvfb.sh"
-fontconfig_cache="${XDG_CACHE_HOME:-$HOME/.cache}/fontconfig"
-mkdir -p "$folder/cache"
-ln -s "$fontconfig_cache" "$folder/cache/fontconfig"
-export XDG_CACHE_HOME="$folder/cache"
+own_face_memo
 if [ -n "${WM:-}" ]; then
     $WM >/dev/null 2>&1 & pids="$! $pids"
     sleep 1

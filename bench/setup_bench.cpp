@@ -35,11 +35,23 @@ BOOL SetupThenClose(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     return answer;
 }
 
-// The dialog opened and closed at each iteration, at a scale factor.
-void OpenPaintClose(benchmark::State& state, double factor) {
+// A settings file whose list holds `count` formats, each a little
+// different, so that every preview is an expansion of its own.
+bool WriteManyFormats(const char* folder, int64_t count) {
+    std::string text = "[Format7]\n";
+    for (int64_t n = 1; n <= count; ++n) text += std::to_string(n) + "=$h2:$n2:$s2 " + std::to_string(n) + " $M3 $d\n";
+    std::FILE* file = std::fopen((std::string(folder) + "/devezar.ini").c_str(), "w");
+    if (file == nullptr) return false;
+    bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+    return std::fclose(file) == 0 && written;
+}
+
+// The dialog opened and closed at each iteration, at a scale factor, on the
+// formats of a first run or on a list of `formats` of them.
+void OpenPaintClose(benchmark::State& state, double factor, int64_t formats = 0) {
     char folder[] = "/tmp/devezar-bench-XXXXXX";
-    if (mkdtemp(folder) == nullptr) {
-        state.SkipWithError("no temporary folder");
+    if (mkdtemp(folder) == nullptr || (formats > 0 && !WriteManyFormats(folder, formats))) {
+        state.SkipWithError("no settings folder");
         return;
     }
     platform::SetProfileFolder(folder);
@@ -71,38 +83,9 @@ BENCHMARK(BM_SetupDialogAtScale)
     ->Repetitions(5)
     ->DisplayAggregatesOnly(true);
 
-// A settings file whose list holds `count` formats, each a little
-// different, so that every preview is an expansion of its own.
-bool WriteManyFormats(const char* folder, int64_t count) {
-    std::string text = "[Format7]\n";
-    for (int64_t n = 1; n <= count; ++n) text += std::to_string(n) + "=$h2:$n2:$s2 " + std::to_string(n) + " $M3 $d\n";
-    std::FILE* file = std::fopen((std::string(folder) + "/devezar.ini").c_str(), "w");
-    if (file == nullptr) return false;
-    bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-    return std::fclose(file) == 0 && written;
-}
-
 // The dialog opened on a long list of formats: the time it takes is the
 // fill of the previews, which should grow with the list, not its square.
-void BM_SetupDialogWithFormats(benchmark::State& state) {
-    char folder[] = "/tmp/devezar-bench-XXXXXX";
-    if (mkdtemp(folder) == nullptr || !WriteManyFormats(folder, state.range(0))) {
-        state.SkipWithError("no settings file");
-        return;
-    }
-    platform::SetProfileFolder(folder);
-    platform::headless::Install();
-    InstallProgramResources();
-    LoadSettings();
-    LoadNames();
-    for (auto _ : state) {
-        int result = DialogBox(HINSTANCE{}, kSetupDialog, HWND{}, SetupThenClose);
-        benchmark::DoNotOptimize(result);
-    }
-    state.SetComplexityN(state.range(0));
-    platform::DiscardProfiles();
-    std::system((std::string("rm -rf ") + folder).c_str());
-}
+void BM_SetupDialogWithFormats(benchmark::State& state) { OpenPaintClose(state, 1, state.range(0)); }
 BENCHMARK(BM_SetupDialogWithFormats)
     ->Arg(1000)
     ->Arg(20000)

@@ -20,12 +20,7 @@ warm=${3:-10}
 name=startup_x11.sh
 tools="xclock valgrind callgrind_control"
 . "$(dirname "$0")/xvfb.sh"
-# The memo of face files follows XDG_CACHE_HOME; fontconfig's own cache
-# there stays the user's, so that neither program rescans fonts.
-fontconfig_cache="${XDG_CACHE_HOME:-$HOME/.cache}/fontconfig"
-mkdir -p "$folder/cache"
-ln -s "$fontconfig_cache" "$folder/cache/fontconfig"
-export XDG_CACHE_HOME="$folder/cache"
+own_face_memo
 
 if [ "$mode" = memory ]; then
     memory() { awk '/^VmHWM/ {print $2}' /proc/$1/status; }

@@ -44,3 +44,12 @@ callgrind_dump_both() {
 
 # The instruction total of a callgrind file.
 callgrind_total() { awk '/^totals:/ {print $2}' "$1"; }
+
+# A face memo folder of the run's own (XDG_CACHE_HOME in $folder/cache),
+# which starts empty; fontconfig's cache there stays the user's, so that no
+# program rescans fonts.
+own_face_memo() {
+    mkdir -p "$folder/cache"
+    ln -s "${XDG_CACHE_HOME:-$HOME/.cache}/fontconfig" "$folder/cache/fontconfig"
+    export XDG_CACHE_HOME="$folder/cache"
+}

@@ -9,9 +9,11 @@
 # program) and a program that starts at that moment meet as "wine client
 # error: recvmsg: Connection reset by peer". Every start makes sure the
 # server is there, persistent until a minute after the last program (the
-# test run may end it sooner: WINEPREFIX=... wineserver -k). A start that
-# printed nothing at all (its errors go with its output) and failed never
-# reached our code: it is tried once more; any other failure counts.
+# test run may end it sooner: WINEPREFIX=... wineserver -k). A server
+# started anew gets Wine's own processes (services.exe and the like) at
+# once, from wineboot with no output of its own: they live as long as the
+# server, and a test's program that started them would leave them holding
+# the test's output open.
 set -eu
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
@@ -34,24 +36,11 @@ if [ -z "${WINEPREFIX:-}" ]; then
     fi
     WINEPREFIX=$(cat "$record")
     export WINEPREFIX
-    # Already running (it answers 2): ours, as every start here comes this way.
-    wineserver -p60 </dev/null >/dev/null 2>&1 9>&- || true
+    # Already running, it answers 2: ours, as every start here comes this way.
+    if wineserver -p60 </dev/null >/dev/null 2>&1 9>&-; then
+        wineboot </dev/null >/dev/null 2>&1 9>&- || true
+    fi
     exec 9>&-
 fi
 
-# The program writes into a file, shown when it ends: Wine's own processes
-# (services.exe and the like) that a start brings up live on with the
-# server, holding what they were given as output, and a pipe would stay
-# open as long.
-output=$(mktemp)
-trap 'rm -f "$output"' EXIT
-run() {
-    status=0
-    wine "$@" >"$output" 2>&1 || status=$?
-    cat "$output"
-}
-run "$@"
-if [ $status -ne 0 ] && [ ! -s "$output" ]; then
-    run "$@"
-fi
-exit $status
+exec wine "$@"

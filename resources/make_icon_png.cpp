@@ -8,10 +8,12 @@
 //   make_icon_png --theme <folder>     <folder>/<N>x<N>/apps/devezar.png for
 //                                      16, 32, 48, 64 and 128, and
 //                                      <folder>/scalable/apps/devezar.svg
-//   make_icon_png --ico <file.ico>     the Windows icon: 16, 32, 48, 64,
-//                                      128 and 256 as 32-bit images with
-//                                      their masks
+//   make_icon_png --ico <file.ico>     the Windows icon: 16, 32, 48, 64
+//                                      and 128 as 32-bit images with their
+//                                      masks, 256 as a compressed PNG
+#include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -100,6 +102,10 @@ void PutLittleEndian(std::vector<unsigned char>& out, uint32_t value, int bytes)
     for (int i = 0; i < bytes; ++i) out.push_back(static_cast<unsigned char>(value >> (8 * i)));
 }
 
+void PutBigEndian(std::vector<unsigned char>& out, uint32_t value) {
+    for (int i = 3; i >= 0; --i) out.push_back(static_cast<unsigned char>(value >> (8 * i)));
+}
+
 // One icon image as Windows keeps it: a BITMAPINFOHEADER of twice the height
 // (image and mask), the BGRA rows bottom up, then the AND mask, one bit a
 // pixel (set where transparent), each row padded to 32 bits.
@@ -125,6 +131,133 @@ std::vector<unsigned char> IcoImage(const platform::Surface& image) {
     return out;
 }
 
+// Bits into bytes as deflate packs them: the first bit is a byte's lowest.
+class BitWriter {
+public:
+    explicit BitWriter(std::vector<unsigned char>& target) : out(target) {}
+    void Bits(uint32_t value, int count) {
+        for (int i = 0; i < count; ++i) Bit((value >> i) & 1);
+    }
+    // A Huffman code goes first bit first, from its highest.
+    void Code(uint32_t code, int length) {
+        for (int i = length - 1; i >= 0; --i) Bit((code >> i) & 1);
+    }
+    void Flush() {
+        if (used > 0) out.push_back(current);
+        current = 0;
+        used = 0;
+    }
+
+private:
+    void Bit(uint32_t bit) {
+        current = static_cast<unsigned char>(current | (bit << used));
+        if (++used == 8) Flush();
+    }
+    std::vector<unsigned char>& out;
+    unsigned char current = 0;
+    int used = 0;
+};
+
+// A symbol of the fixed literal and length code.
+void PutSymbol(BitWriter& bits, int symbol) {
+    if (symbol < 144) bits.Code(0x30 + static_cast<uint32_t>(symbol), 8);
+    else if (symbol < 256) bits.Code(0x190 + static_cast<uint32_t>(symbol - 144), 9);
+    else if (symbol < 280) bits.Code(static_cast<uint32_t>(symbol - 256), 7);
+    else bits.Code(0xC0 + static_cast<uint32_t>(symbol - 280), 8);
+}
+
+// A copy of `length` (3-258) bytes from `distance` back, as the fixed codes
+// write it.
+void PutMatch(BitWriter& bits, int length, int distance) {
+    static constexpr int kLengthBase[29] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
+                                            31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
+    static constexpr int kDistanceBase[30] = {1,    2,    3,    4,    5,    7,    9,    13,    17,    25,
+                                              33,   49,   65,   97,   129,  193,  257,  385,   513,   769,
+                                              1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
+    int code = 28;
+    while (kLengthBase[code] > length) --code;
+    PutSymbol(bits, 257 + code);
+    int lengthExtra = code < 8 || code == 28 ? 0 : (code - 4) / 4;
+    bits.Bits(static_cast<uint32_t>(length - kLengthBase[code]), lengthExtra);
+    int place = 29;
+    while (kDistanceBase[place] > distance) --place;
+    bits.Code(static_cast<uint32_t>(place), 5);
+    bits.Bits(static_cast<uint32_t>(distance - kDistanceBase[place]), place < 4 ? 0 : place / 2 - 1);
+}
+
+// How many bytes from `at` repeat those `distance` back, at most 258.
+int MatchLength(const std::vector<unsigned char>& data, size_t at, size_t distance) {
+    if (distance > at) return 0;
+    size_t length = 0;
+    while (length < 258 && at + length < data.size() && data[at + length] == data[at + length - distance]) ++length;
+    return static_cast<int>(length);
+}
+
+// A zlib stream of one block of the fixed codes. The image is made of
+// squares of equal pixels, so the rows repeat the row above and the pixels
+// the one before: those two distances are all it looks for.
+std::vector<unsigned char> Deflated(const std::vector<unsigned char>& data, size_t rowBytes) {
+    std::vector<unsigned char> out = {0x78, 0x01};
+    BitWriter bits(out);
+    bits.Bits(1, 1);  // the last block
+    bits.Bits(1, 2);  // of the fixed codes
+    for (size_t at = 0; at < data.size();) {
+        int above = MatchLength(data, at, rowBytes);
+        int before = MatchLength(data, at, 4);
+        int length = std::max(above, before);
+        if (length >= 3) {
+            PutMatch(bits, length, static_cast<int>(above >= before ? rowBytes : 4));
+            at += static_cast<size_t>(length);
+        } else {
+            PutSymbol(bits, data[at++]);
+        }
+    }
+    PutSymbol(bits, 256);
+    bits.Flush();
+    uint32_t low = 1, high = 0;
+    for (unsigned char byte : data) {
+        low = (low + byte) % 65521;
+        high = (high + low) % 65521;
+    }
+    PutBigEndian(out, (high << 16) | low);
+    return out;
+}
+
+void PutChunk(std::vector<unsigned char>& out, const char* type, const std::vector<unsigned char>& data) {
+    PutBigEndian(out, static_cast<uint32_t>(data.size()));
+    size_t start = out.size();
+    out.insert(out.end(), type, type + 4);
+    out.insert(out.end(), data.begin(), data.end());
+    uint32_t crc = 0xFFFFFFFF;
+    for (size_t i = start; i < out.size(); ++i) {
+        crc ^= out[i];
+        for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1)));
+    }
+    PutBigEndian(out, ~crc);
+}
+
+// The large icon image as Windows Vista and later take it: a PNG file, its
+// pixels compressed (the plain image would be some 270 kB of the program).
+std::vector<unsigned char> IcoPng(const platform::Surface& image) {
+    std::vector<unsigned char> rows;
+    for (int y = 0; y < image.height; ++y) {
+        rows.push_back(0);  // no filter
+        for (int x = 0; x < image.width; ++x) {
+            platform::Pixel pixel = image.Row(y)[x];
+            for (int shift : {16, 8, 0, 24}) rows.push_back(static_cast<unsigned char>(pixel >> shift));
+        }
+    }
+    std::vector<unsigned char> header;
+    PutBigEndian(header, static_cast<uint32_t>(image.width));
+    PutBigEndian(header, static_cast<uint32_t>(image.height));
+    header.insert(header.end(), {8, 6, 0, 0, 0});  // 8 bits a channel, RGBA
+    std::vector<unsigned char> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    PutChunk(out, "IHDR", header);
+    PutChunk(out, "IDAT", Deflated(rows, static_cast<size_t>(image.width) * 4 + 1));
+    PutChunk(out, "IEND", {});
+    return out;
+}
+
 bool WriteIco(const platform::IconResource& icon, const char* path) {
     struct Size {
         const platform::IconResource* drawing;
@@ -135,8 +268,9 @@ bool WriteIco(const platform::IconResource& icon, const char* path) {
     std::vector<std::vector<unsigned char>> images;
     std::vector<int> sides;
     for (const Size& size : sizes) {
-        images.push_back(IcoImage(EnlargedIcon(*size.drawing, size.scale)));
-        sides.push_back(size.drawing->width * size.scale);
+        platform::Surface image = EnlargedIcon(*size.drawing, size.scale);
+        images.push_back(image.width == 256 ? IcoPng(image) : IcoImage(image));
+        sides.push_back(image.width);
     }
     std::vector<unsigned char> out;
     PutLittleEndian(out, 0, 2);

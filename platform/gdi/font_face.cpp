@@ -2,7 +2,11 @@
 
 #include FT_SYNTHESIS_H
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#ifndef _WIN32
+#include <unistd.h>
+#endif
 
 #include <cmath>
 #include <cstdio>
@@ -16,12 +20,46 @@ namespace {
 constexpr const char* kFallbackRegular = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 constexpr const char* kFallbackBold = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 
+// A file is sparse when far less of it is on the disk than it claims; a
+// compressing file system keeps a font at more than an eighth of its size.
+FaceFileKind KindOf(const struct stat& status) {
+    if (!S_ISREG(status.st_mode) || status.st_size > kMaxFaceFileBytes) return FaceFileKind::Refused;
+#ifndef _WIN32
+    constexpr long long kSparseFrom = 1LL << 20;
+    long long stored = static_cast<long long>(status.st_blocks) * 512;
+    if (status.st_size > kSparseFrom && stored < status.st_size / 8) return FaceFileKind::Refused;
+#endif
+    return FaceFileKind::Plain;
+}
+
+// The face file is opened without waiting and looked at as it was opened,
+// then handed to FreeType by the descriptor's name, so that FreeType reads
+// the very file looked at, whatever the path names by then. Without /proc
+// the path itself goes to FreeType once the file was looked at.
+bool NewFace(FT_Library library, const char* path, int index, FT_Face* face) {
+#ifndef _WIN32
+    int descriptor = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (descriptor < 0) return false;
+    struct stat status {};
+    bool opened = false;
+    if (fstat(descriptor, &status) == 0 && KindOf(status) == FaceFileKind::Plain) {
+        static const bool haveProc = access("/proc/self/fd", F_OK) == 0;
+        char name[32];
+        std::snprintf(name, sizeof name, "/proc/self/fd/%d", descriptor);
+        opened = FT_New_Face(library, haveProc ? name : path, index, face) == 0;
+    }
+    close(descriptor);
+    return opened;
+#else
+    return CheckFaceFile(path) == FaceFileKind::Plain && FT_New_Face(library, path, index, face) == 0;
+#endif
+}
+
 // A face that can be drawn at any size, or a colour face of bitmap strikes.
 FT_Face OpenFace(const char* path, int index, bool colorBitmapsToo) {
     FT_Library library = FontLibrary();
     FT_Face face = nullptr;
-    if (library == nullptr || CheckFaceFile(path) != FaceFileKind::Plain) return nullptr;
-    if (FT_New_Face(library, path, index, &face) != 0) return nullptr;
+    if (library == nullptr || !NewFace(library, path, index, &face)) return nullptr;
     bool colorStrikes = FT_HAS_COLOR(face) && face->num_fixed_sizes > 0;
     if (!FT_IS_SCALABLE(face) && !(colorBitmapsToo && colorStrikes)) {
         FT_Done_Face(face);
@@ -82,18 +120,10 @@ double DesignLine(FT_Face face) {
 
 }  // namespace
 
-// A file is sparse when far less of it is on the disk than it claims; a
-// compressing file system keeps a font at more than an eighth of its size.
 FaceFileKind CheckFaceFile(const char* path) {
     struct stat status {};
     if (stat(path, &status) != 0) return FaceFileKind::Missing;
-    if (!S_ISREG(status.st_mode) || status.st_size > kMaxFaceFileBytes) return FaceFileKind::Refused;
-#ifndef _WIN32
-    constexpr long long kSparseFrom = 1LL << 20;
-    long long stored = static_cast<long long>(status.st_blocks) * 512;
-    if (status.st_size > kSparseFrom && stored < status.st_size / 8) return FaceFileKind::Refused;
-#endif
-    return FaceFileKind::Plain;
+    return KindOf(status);
 }
 
 FT_Library FontLibrary() {

@@ -92,6 +92,15 @@ HWND CreateDialogWindow(const DialogTemplate& dialogTemplate, HWND owner, HINSTA
     if (window == nullptr) return HWND{};
     states[SlotOf(dialog)] = &state;
     window->font = state.font;
+    // Too narrow for its caption: wider, with the controls in the middle;
+    // counted in dialog units, so that the layout scales as a whole.
+    constexpr int kMany = 400;  // units enough to measure one unit's width to a fraction of a pixel
+    int manyWide = UnitsToX(state, kMany);
+    int fitUnits = (CaptionFitWidth(dialog) * kMany + manyWide - 1) / manyWide;
+    if (fitUnits > dialogTemplate.width) {
+        state.controlShift = UnitsToX(state, (fitUnits - dialogTemplate.width) / 2);
+        clientWidth = UnitsToX(state, fitUnits);
+    }
     RECT client = ClientRectInWindow(*window);
     int width = clientWidth + (window->rect.right - window->rect.left) - (client.right - client.left);
     int height = clientHeight + (window->rect.bottom - window->rect.top) - (client.bottom - client.top);
@@ -105,7 +114,7 @@ bool CreateControls(HWND dialog, const DialogTemplate& dialogTemplate, HINSTANCE
     for (int i = 0; i < dialogTemplate.controlCount; ++i) {
         const ControlTemplate& control = dialogTemplate.controls[i];
         HWND created = CreateWindowEx(0, control.className, control.text, WS_CHILD | WS_VISIBLE | control.style,
-                                      UnitsToX(state, control.x), UnitsToY(state, control.y),
+                                      UnitsToX(state, control.x) + state.controlShift, UnitsToY(state, control.y),
                                       UnitsToX(state, control.width), UnitsToY(state, control.height), dialog,
                                       control.id, instance, 0);
         if (created == HWND{}) return false;

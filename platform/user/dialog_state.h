@@ -16,7 +16,8 @@ struct DialogState {
     int baseHeight = 1;   // and its height: dialog units are a quarter and an eighth
     int scaledWidth = 1;  // the same at the scale factor
     int scaledHeight = 1;
-    UINT defaultId = 0;  // 0: the template names no default push button
+    int controlShift = 0;  // pixels the controls move right, in a dialog widened for its caption
+    UINT defaultId = 0;    // 0: the template names no default push button
     HWND lastFocus{};
     // WM_INITDIALOG answered TRUE: the dialog manager may pick the first tab
     // stop itself, then and on a later activation. With FALSE the focus is

@@ -54,6 +54,11 @@ void EndCaptionMove(HWND window, int screenX, int screenY, bool moved, bool byDe
 
 // Non-client drawing and hit testing for DefWindowProc.
 void PaintFrame(HWND window);
+// The least client width at which a window manager's caption shows the
+// window's title whole beside its icon and its three buttons, which some
+// draw whatever the window asks (openbox), with buttons larger than ours
+// (kwin's Breeze).
+int CaptionFitWidth(HWND window);
 LRESULT HitTest(HWND window, POINT screenPoint);
 int SystemFontHeight();
 

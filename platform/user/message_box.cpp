@@ -101,18 +101,6 @@ void Place(HWND dialog, UINT id, int x, int y, int width, int height) {
     MoveWindow(GetDlgItem(dialog, static_cast<int>(id)), x, y, width, height, FALSE);
 }
 
-// The caption's title needs room beside the frame's usual boxes: a window
-// manager's may be an icon and three buttons, in a font bolder and wider
-// than ours.
-int CaptionWidth(HWND dialog) {
-    char title[kMaxWindowText];
-    int length = GetWindowText(dialog, title, sizeof title);
-    HDC dc = GetWindowDC(dialog);
-    int width = LOWORD(GetTextExtent(dc, title, length));
-    ReleaseDC(dialog, dc);
-    return width * 5 / 4 + 3 * GetSystemMetrics(SM_CYCAPTION) + 2 * ScaledPixels(kMargin);
-}
-
 // Text beside the icon, the button centred below, wide enough for the
 // caption; the box centred on its
 // owner (or the screen), kept on the screen.
@@ -126,7 +114,7 @@ void LayOut(HWND dialog, const Request& request) {
     int bodyHeight = textHeight > (hasIcon ? icon : 0) ? textHeight : icon;
     int clientWidth = textLeft + (text.right - text.left) + margin;
     if (clientWidth < buttonWidth + 2 * margin) clientWidth = buttonWidth + 2 * margin;
-    if (clientWidth < CaptionWidth(dialog)) clientWidth = CaptionWidth(dialog);
+    if (clientWidth < CaptionFitWidth(dialog)) clientWidth = CaptionFitWidth(dialog);
     int clientHeight = margin + bodyHeight + margin + buttonHeight + margin;
     Place(dialog, kIconId, margin, margin, hasIcon ? icon : 0, hasIcon ? icon : 0);
     Place(dialog, kTextId, textLeft, margin + (bodyHeight - textHeight) / 2, text.right - text.left, textHeight);

@@ -149,6 +149,18 @@ void PaintCaption(HDC dc, const Window& window, int width) {
 
 }  // namespace
 
+int CaptionFitWidth(HWND handle) {
+    char title[kMaxWindowText];
+    int length = GetWindowText(handle, title, sizeof title);
+    HDC dc = GetWindowDC(handle);
+    int width = LOWORD(GetTextExtent(dc, title, length));
+    ReleaseDC(handle, dc);
+    // Their titles are in a font no wider than ours; an icon and three
+    // buttons with the room between them take some five caption heights.
+    constexpr int kMargin = 12;
+    return width + 5 * GetSystemMetrics(SM_CYCAPTION) + ScaledPixels(kMargin);
+}
+
 void PaintFrame(HWND handle) {
     Window* window = Lookup(handle);
     if (window == nullptr) return;

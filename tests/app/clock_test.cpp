@@ -22,6 +22,7 @@
 #include "state/app_state.h"
 #include "tests/support/clock_scene.h"
 #include "tests/support/held_lock.h"
+#include "tests/support/scenario.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -41,12 +42,16 @@ protected:
     // answers whether the test has more to do. Once it has not and the
     // script is done, the clock is closed.
     static int RunClock(std::function<bool()> step = nullptr) {
-        static std::function<bool()> current;
-        current = std::move(step);
-        headless::SetIdleStep([] {
-            bool more = current && current();
-            if (!more && headless::ScriptDone() && IsWindow(app.hwndClock)) DestroyWindow(app.hwndClock);
-        });
+        testing_support::ScenarioRules rules;
+        rules.afterScript = false;
+        // One step, run at every wait.
+        testing_support::Scenario scenario({[step = std::move(step)] {
+                                               bool more = step && step();
+                                               if (!more && headless::ScriptDone() && IsWindow(app.hwndClock))
+                                                   DestroyWindow(app.hwndClock);
+                                               testing_support::Scenario::Again();
+                                           }},
+                                           std::move(rules));
         int result = WinMain(HINSTANCE{1}, HINSTANCE{}, "", SW_SHOWMINIMIZED);
         platform::SyncProfiles();
         return result;
@@ -74,10 +79,10 @@ TEST_F(ClockTest, FirstRunCreatesTheFileWithTheDefaultFormats) {
 }
 
 TEST_F(ClockTest, StartUpBeepsForTheHourAndTheDayThenTicksQuietly) {
-    static int beepsAtStart;
+    int beepsAtStart{};
     beepsAtStart = -1;
     headless::Wait(5000);
-    RunClock([] {
+    RunClock([&] {
         if (beepsAtStart < 0) beepsAtStart = platform::BeepCount();
         return false;
     });
@@ -89,10 +94,10 @@ TEST_F(ClockTest, StartUpBeepsForTheHourAndTheDayThenTicksQuietly) {
 TEST_F(ClockTest, MidnightResizesTheWindowAndBeepsOnceForTheDay) {
     folder.Write("devezar.ini", "[KEZ-Time]\nFormat7=1\nBeep=0\n[Format7]\n1=$M $d\n");
     SetTime(23, 59, 57, 30);  // Tuesday 30 April
-    static int widthBefore;
-    static int beepsBefore;
+    int widthBefore{};
+    int beepsBefore{};
     widthBefore = -1;
-    RunClock([] {
+    RunClock([&] {
         if (widthBefore >= 0) return false;
         widthBefore = ClockRect().right - ClockRect().left;
         beepsBefore = platform::BeepCount();
@@ -113,7 +118,7 @@ TEST_F(ClockTest, TextChangesAsEachSecondBegins) {
         int64_t at;
         std::string text;
     };
-    static std::vector<Moment> moments;
+    std::vector<Moment> moments{};
     for (int startFraction : {0, 1, 250, 750, 999}) {
         SCOPED_TRACE(startFraction);
         ResetAppState();
@@ -122,10 +127,10 @@ TEST_F(ClockTest, TextChangesAsEachSecondBegins) {
         SetTime(9, 5, 7);
         int64_t wholeSecond = platform::NowMilliseconds();
         platform::AdvanceVirtualTime(startFraction);
-        static int64_t end;
+        int64_t end{};
         end = wholeSecond + 5000;
         moments.clear();
-        RunClock([] {
+        RunClock([&] {
             int64_t now = platform::NowMilliseconds();
             if (moments.empty() || moments.back().at != now) moments.push_back({now, app.displayText});
             return now < end;
@@ -145,12 +150,12 @@ TEST_F(ClockTest, TextChangesAsEachSecondBegins) {
 TEST_F(ClockTest, AlarmRingsThenTheBoxOpensAndNestedTicksBeepUntilTheMinuteEnds) {
     folder.Write("devezar.ini", "[KEZ-Time]\nFormat7=1\nAlarm Hour=9\nAlarm Min=6\n[Format7]\n1=$h2:$n2:$s2\n");
     SetTime(9, 5, 58);
-    static int beepsBefore;
-    static int boxSeenAt;
-    static int beepsWhenBoxSeen;
+    int beepsBefore{};
+    int boxSeenAt{};
+    int beepsWhenBoxSeen{};
     beepsBefore = -1;
     boxSeenAt = -1;
-    RunClock([] {
+    RunClock([&] {
         if (beepsBefore < 0) {
             beepsBefore = platform::BeepCount();
             headless::Wait(20 * 1000);  // into the alarm minute
@@ -181,9 +186,9 @@ TEST_F(ClockTest, ClickOnTheCaptionSilencesTheAlarmForTheRestOfItsMinute) {
                  "[KEZ-Time]\nFormat7=1\nAlarm Hour=9\nAlarm Min=6\nPosition=100 100\n"
                  "[Format7]\n1=$h2:$n2:$s2\n");
     SetTime(9, 5, 59);
-    static int beepsBefore;
+    int beepsBefore{};
     beepsBefore = -1;
-    RunClock([] {
+    RunClock([&] {
         if (beepsBefore >= 0) return false;
         beepsBefore = platform::BeepCount();
         headless::Wait(3500);  // three alarm beeps
@@ -257,9 +262,9 @@ TEST_F(ClockTest, ClockOffTheScreenStartsAtTheNearestVisiblePlace) {
         platform::DiscardProfiles();
         folder.Write("devezar.ini",
                      std::string("[KEZ-Time]\nFormat7=1\nPosition=") + c.position + "\n[Format7]\n1=$h2:$n2\n");
-        static RECT shown;
+        RECT shown{};
         headless::Wait(1000);
-        RunClock([] {
+        RunClock([&] {
             shown = ClockRect();
             return false;
         });
@@ -275,11 +280,11 @@ TEST_F(ClockTest, ClockOffTheScreenStartsAtTheNearestVisiblePlace) {
 // Another clock holding the settings lock for 5 s: this one ticks every
 // second throughout, and its first-run file lands after the 2 s bound.
 TEST_F(ClockTest, HeldSettingsLockNeverStopsTheTicks) {
-    static testing_support::HeldLock* held;
-    static std::set<std::string> captions;
-    static int64_t start;
-    static bool savedWhileHeld;
-    static std::string file;
+    testing_support::HeldLock* held{};
+    std::set<std::string> captions{};
+    int64_t start{};
+    bool savedWhileHeld{};
+    std::string file{};
     testing_support::HeldLock lock(folder.path());
     ASSERT_TRUE(lock.Held());
     held = &lock;
@@ -287,7 +292,7 @@ TEST_F(ClockTest, HeldSettingsLockNeverStopsTheTicks) {
     savedWhileHeld = false;
     file = folder.File("devezar.ini");
     start = platform::NowMilliseconds();
-    RunClock([] {
+    RunClock([&] {
         int64_t elapsed = platform::NowMilliseconds() - start;
         captions.insert(app.displayText);
         if (elapsed < 1500 && std::filesystem::exists(file)) ADD_FAILURE() << "saved under the lock at " << elapsed;
@@ -316,10 +321,10 @@ TEST_F(ClockTest, DeleteEndsWithCodeZeroAndSavesNothing) {
 TEST_F(ClockTest, GrowingTextIsCutAtTheWindowEdgeUntilTheNextResize) {
     folder.Write("devezar.ini", "[KEZ-Time]\nFormat7=1\n[Format7]\n1=$s\n");
     SetTime(9, 5, 8);
-    static int widthAtStart;
-    static int widthAtEnd;
+    int widthAtStart{};
+    int widthAtEnd{};
     widthAtStart = -1;
-    RunClock([] {
+    RunClock([&] {
         if (widthAtStart >= 0) {
             widthAtEnd = ClockRect().right - ClockRect().left;
             return false;
@@ -344,9 +349,9 @@ TEST_F(ClockTest, AccentedCapitalsAndOtherScriptsShowWhole) {
                  "[KEZ-Time]\nFormat7=1\n[Format7]\n1=\xC3\x81\xC3\x89\xC5\x90\xC5\xB0 "
                  "\xC3\x85\xC3\x84\xC3\x96 \xD0\x81\xD0\x99 $M\n"  // ÁÉŐŰ ÅÄÖ ЁЙ
                  "[Months]\n4=\xE4\xBA\x8C\xE6\x9C\x88\n");        // 二月
-    static std::vector<uint32_t> screen;
-    static RECT rect;
-    RunClock([] {
+    std::vector<uint32_t> screen{};
+    RECT rect{};
+    RunClock([&] {
         rect = ClockRect();
         screen.clear();
         for (int y = rect.top; y < rect.bottom; ++y)
@@ -400,11 +405,11 @@ TEST_F(ClockTest, StoredPositionAndColoursShowOnScreen) {
     folder.Write("devezar.ini",
                  "[KEZ-Time]\nPosition=300 200\nText Color=0\nBack Color=4\nFormat7=1\n"
                  "[Format7]\n1=$h2:$n2\n");
-    static uint32_t background;
-    static int white;
+    uint32_t background{};
+    int white{};
     white = 0;
     headless::Wait(1000);
-    RunClock([] {
+    RunClock([&] {
         RECT rect = ClockRect();
         background = headless::ScreenPixel(rect.right - 2, rect.bottom - 1);
         for (int y = rect.top; y < rect.bottom; ++y)

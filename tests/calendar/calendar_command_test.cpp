@@ -13,12 +13,12 @@ class CalendarCommandTest : public CalendarFixture {};
 TEST_F(CalendarCommandTest, ARightClickAndF2OnTheClockOpenTheCalendar) {
     folder.Write("devezar.ini", "[KEZ-Time]\nPosition=100 100\nAlarm Hour=9\nAlarm Min=5\n");
     platform::DiscardProfiles();
-    static int phase;
-    static std::string titles;
-    static int alarmWhenOpen;
+    int phase{};
+    std::string titles{};
+    int alarmWhenOpen{};
     phase = 0;
     titles.clear();
-    headless::SetIdleStep([] {
+    headless::SetIdleStep([&] {
         if (!headless::ScriptDone()) return;
         HWND calendar = headless::FindWindowByTitle("Calendar");
         switch (phase++) {

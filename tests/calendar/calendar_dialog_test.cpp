@@ -33,9 +33,9 @@ protected:
 };
 
 TEST_F(CalendarDialogTest, OpensOnTodayWithSundaysRedTitleBlueAndTodayWhiteOnBlue) {
-    static Look title, today, sunday, header, weekday;
-    static std::string titleText, headers;
-    int result = RunCalendar({[](HWND dialog) {
+    Look title{}, today{}, sunday{}, header{}, weekday{};
+    std::string titleText{}, headers{};
+    int result = RunCalendar({[&](HWND dialog) {
         titleText = TextOf(dialog, kCalendarTitle);
         for (int id = kCalendarMondayHeader; id <= kCalendarSundayHeader; ++id) headers += TextOf(dialog, id);
         title = LookAt(dialog, kCalendarTitle);
@@ -59,14 +59,14 @@ TEST_F(CalendarDialogTest, OpensOnTodayWithSundaysRedTitleBlueAndTodayWhiteOnBlu
 
 TEST_F(CalendarDialogTest, ASundayOrAHolidayTodayIsWhiteOnRedAndAHolidayIsRedInAnyColumn) {
     StoreHolidays(4, ".10.23.");
-    static Look sundayToday, holiday, holidayToday;
+    Look sundayToday{}, holiday{}, holidayToday{};
     SetDate(1996, 4, 21);
-    RunCalendar({[](HWND dialog) {
+    RunCalendar({[&](HWND dialog) {
         sundayToday = LookAt(dialog, 421);
         holiday = LookAt(dialog, 410);
     }});
     SetDate(1996, 4, 23);
-    RunCalendar({[](HWND dialog) { holidayToday = LookAt(dialog, 423); }});
+    RunCalendar({[&](HWND dialog) { holidayToday = LookAt(dialog, 423); }});
     EXPECT_GT(sundayToday.white, 0);
     EXPECT_GT(sundayToday.red, 0);
     EXPECT_EQ(sundayToday.blue, 0);
@@ -77,9 +77,9 @@ TEST_F(CalendarDialogTest, ASundayOrAHolidayTodayIsWhiteOnRedAndAHolidayIsRedInA
 }
 
 TEST_F(CalendarDialogTest, TheSameMonthOfAnotherYearHighlightsNothing) {
-    static Look title, day;
-    RunCalendar({[](HWND dialog) { SendMessage(dialog, WM_HSCROLL, SB_PAGEDOWN, 0); },
-                 [](HWND dialog) {
+    Look title{}, day{};
+    RunCalendar({[&](HWND dialog) { SendMessage(dialog, WM_HSCROLL, SB_PAGEDOWN, 0); },
+                 [&](HWND dialog) {
                      title = LookAt(dialog, kCalendarTitle);
                      day = LookAt(dialog, 422);  // April 1997 begins on a Tuesday: 21 here
                  }});
@@ -112,11 +112,11 @@ TEST_F(CalendarDialogTest, ScrollCodesStepAndStopAsTheBarSays) {
         {12, 9999, SB_LINEDOWN, 0, 12, 9999, "April - 1996"},  // the year stays a year
     };
     static const ScrollCase* current;
-    static std::string title;
-    static int position;
+    std::string title{};
+    int position{};
     for (const ScrollCase& each : cases) {
         current = &each;
-        RunCalendar({[](HWND dialog) {
+        RunCalendar({[&](HWND dialog) {
             app.calendarMonth = static_cast<int16_t>(current->month);
             app.calendarYear = static_cast<int16_t>(current->year);
             HWND bar = GetDlgItem(dialog, kCalendarYearBar);
@@ -136,30 +136,30 @@ TEST_F(CalendarDialogTest, ScrollCodesStepAndStopAsTheBarSays) {
 }
 
 TEST_F(CalendarDialogTest, ClicksOnTheArrowsStepByMonths) {
-    static std::string afterRight, afterLeft;
-    static RECT bar;
-    RunCalendar({[](HWND dialog) {
+    std::string afterRight{}, afterLeft{};
+    RECT bar{};
+    RunCalendar({[&](HWND dialog) {
                      bar = ScreenRect(dialog, kCalendarYearBar);
                      headless::Click(bar.right - 3, (bar.top + bar.bottom) / 2);
                  },
-                 [](HWND dialog) {
+                 [&](HWND dialog) {
                      afterRight = TextOf(dialog, kCalendarTitle);
                      headless::Click(bar.left + 3, (bar.top + bar.bottom) / 2);
                      headless::Click(bar.left + 3, (bar.top + bar.bottom) / 2);
                  },
-                 [](HWND dialog) { afterLeft = TextOf(dialog, kCalendarTitle); }});
+                 [&](HWND dialog) { afterLeft = TextOf(dialog, kCalendarTitle); }});
     EXPECT_EQ(afterRight, "May - 1996");
     EXPECT_EQ(afterLeft, "March - 1996");
 }
 
 TEST_F(CalendarDialogTest, EscapeAndCloseEndItWithTwoAndEnterDoesNothing) {
-    static bool openAfterEnter;
-    int escaped = RunCalendar({[](HWND) { headless::TapKey(VK_RETURN); },
-                               [](HWND dialog) {
+    bool openAfterEnter{};
+    int escaped = RunCalendar({[&](HWND) { headless::TapKey(VK_RETURN); },
+                               [&](HWND dialog) {
                                    openAfterEnter = IsWindow(dialog);
                                    headless::TapKey(VK_ESCAPE);
                                }});
-    int closed = RunCalendar({[](HWND dialog) { headless::RequestClose(dialog); }});
+    int closed = RunCalendar({[&](HWND dialog) { headless::RequestClose(dialog); }});
     EXPECT_TRUE(openAfterEnter);
     EXPECT_EQ(escaped, 2);
     EXPECT_EQ(closed, 2);
@@ -169,8 +169,8 @@ TEST_F(CalendarDialogTest, EscapeAndCloseEndItWithTwoAndEnterDoesNothing) {
 TEST_F(CalendarDialogTest, TheHeadingsAreTheFirstCharacterOfEachDayName) {
     std::strcpy(app.dayNames[1], "Łunedì");  // Monday
     std::strcpy(app.dayNames[0], "");        // Sunday
-    static std::string monday, sunday;
-    RunCalendar({[](HWND dialog) {
+    std::string monday{}, sunday{};
+    RunCalendar({[&](HWND dialog) {
         monday = TextOf(dialog, kCalendarMondayHeader);
         sunday = TextOf(dialog, kCalendarSundayHeader);
     }});
@@ -191,13 +191,13 @@ TEST_F(CalendarDialogTest, TenOpeningsLeaveNoGdiObjectBehind) {
 TEST_F(CalendarDialogTest, AChangeOfTheWindowColourRepaintsTheGridInIt) {
     const int element = COLOR_WINDOW;
     const COLORREF original = GetSysColor(COLOR_WINDOW);
-    static int green;
-    RunCalendar({[](HWND) {
+    int green{};
+    RunCalendar({[&](HWND) {
                      const int index = COLOR_WINDOW;
                      const COLORREF colour = RGB(0, 128, 0);
                      SetSysColors(1, &index, &colour);
                  },
-                 [](HWND dialog) { green = PixelsOf(dialog, 402, 0x008000); }});
+                 [&](HWND dialog) { green = PixelsOf(dialog, 402, 0x008000); }});
     SetSysColors(1, &element, &original);
     EXPECT_GT(green, 0);
 }

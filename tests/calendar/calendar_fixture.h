@@ -16,6 +16,8 @@
 #include "resources/kezdlg.h"
 #include "resources/resources.h"
 #include "state/app_state.h"
+#include "tests/support/clock_scene.h"
+#include "tests/support/scenario.h"
 #include "tests/support/temp_folder.h"
 
 namespace testing_support {
@@ -29,19 +31,11 @@ using DialogStep = std::function<void(HWND dialog)>;
 class CalendarFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        ResetAppState();
-        platform::DiscardProfiles();
-        platform::SetProfileFolder(folder.path().c_str());
-        headless::Install();
-        platform::ClearBeeps();
+        clock_scene::Open(folder);
         SetDate(1996, 4, 22);  // a Monday
-        InstallProgramResources();
     }
 
-    void TearDown() override {
-        headless::SetIdleStep(nullptr);
-        platform::DiscardProfiles();
-    }
+    void TearDown() override { clock_scene::Close(); }
 
     // The clock's time, as the last expansion left it in app.now.
     static void SetDate(int year, int month, int day) {
@@ -66,24 +60,23 @@ protected:
     // the last one a dialog still open is ended with -7. Returns DialogBox's
     // result.
     static int RunDialog(int id, DLGPROC procedure, std::vector<DialogStep> steps) {
-        static std::vector<DialogStep> pending;
-        static size_t next;
-        static int dialogId;
-        pending = std::move(steps);
-        next = 0;
-        dialogId = id;
-        headless::SetIdleStep([] {
-            if (!headless::ScriptDone()) return;
-            HWND dialog = FrontDialog(dialogId);
-            if (dialog == HWND{}) return;
-            if (next < pending.size()) pending[next++](dialog);
-            else EndDialog(dialog, -7);
-            // A step that queued nothing would leave the loop waiting (or let
-            // the wait end it): a message brings it round, through EndDialog
-            // and painting, and a moment passing runs this step again.
+        HWND dialog{};
+        std::vector<ScenarioStep> scenarioSteps;
+        for (DialogStep& step : steps) scenarioSteps.push_back([&dialog, step] { step(dialog); });
+        ScenarioRules rules;
+        rules.ready = [&dialog, id] {
+            dialog = FrontDialog(id);
+            return dialog != HWND{};
+        };
+        rules.end = [&dialog] { EndDialog(dialog, -7); };
+        // A step that queued nothing would leave the loop waiting (or let
+        // the wait end it): a message brings it round, through EndDialog
+        // and painting, and a moment passing runs this step again.
+        rules.afterEach = [&dialog] {
             PostMessage(dialog, WM_NULL, 0, 0);
             headless::Wait(1);
-        });
+        };
+        Scenario scenario(std::move(scenarioSteps), std::move(rules));
         // The idle step runs once per wait; a moment passing first makes sure
         // it runs at the dialog's first wait too, whatever ran before.
         headless::Wait(1);
@@ -92,7 +85,6 @@ protected:
         // next dialog of the test runs.
         MSG left;
         while (PeekMessage(&left, HWND{}, 0, 0, PM_REMOVE)) {}
-        headless::SetIdleStep(nullptr);
         return result;
     }
 

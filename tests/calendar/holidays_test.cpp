@@ -39,9 +39,9 @@ protected:
 
 TEST_F(HolidaysTest, OpensOnTheClocksMonthWithItsStoredDays) {
     StoreHolidays(4, ".1.25.");
-    static LRESULT selected;
-    static std::string entries, firstMonth;
-    RunHolidays({[](HWND dialog) {
+    LRESULT selected{};
+    std::string entries{}, firstMonth{};
+    RunHolidays({[&](HWND dialog) {
         selected = SendDlgItemMessage(dialog, kHolidaysMonthList, LB_GETCURSEL, 0, 0);
         char name[32];
         SendDlgItemMessage(dialog, kHolidaysMonthList, LB_GETTEXT, 0, MakeFarPointer(name));
@@ -67,16 +67,16 @@ TEST_F(HolidaysTest, AddTakesTheDaysOfTheMonthAndBeepsAtTheRest) {
         {4, "31", false, ""},   {5, "31", true, "31,"}, {4, "0", false, ""},   {4, "-1", false, ""}, {4, "", false, ""},
         {4, "07", true, "7,"},  {4, "5x", true, "5,"},  {4, " 9", true, "9,"}, {4, "x5", false, ""},
     };
-    static const AddCase* current;
-    static std::string entries, textAfter;
-    static int beeps;
-    static bool focusInCombo;
+    const AddCase* current{};
+    std::string entries{}, textAfter{};
+    int beeps{};
+    bool focusInCombo{};
     for (int year : {1996, 1997})
         for (const AddCase& each : cases) {
             current = &each;
             SetDate(year, each.month, 10);
             platform::ClearBeeps();
-            RunHolidays({[](HWND dialog) {
+            RunHolidays({[&](HWND dialog) {
                 Add(dialog, current->typed);
                 entries = Entries(dialog);
                 char text[16];
@@ -102,8 +102,8 @@ TEST_F(HolidaysTest, TheTwentyFirstDayIsTheLastThatAddTakes) {
     std::string twenty = ".";
     for (int day = 1; day <= 20; ++day) twenty += std::to_string(day) + ".";
     StoreHolidays(5, twenty.c_str());
-    static LRESULT countAfterFirst, countAfterSecond;
-    RunHolidays({[](HWND dialog) {
+    LRESULT countAfterFirst{}, countAfterSecond{};
+    RunHolidays({[&](HWND dialog) {
         Add(dialog, "21");
         countAfterFirst = SendMessage(Combo(dialog), CB_GETCOUNT, 0, 0);
         Add(dialog, "22");
@@ -116,8 +116,8 @@ TEST_F(HolidaysTest, TheTwentyFirstDayIsTheLastThatAddTakes) {
 
 TEST_F(HolidaysTest, DaysSortAsTextDuplicatesStayAndCloseStoresThem) {
     SetDate(1996, 5, 10);
-    static std::string entries;
-    int result = RunHolidays({[](HWND dialog) {
+    std::string entries{};
+    int result = RunHolidays({[&](HWND dialog) {
         for (const char* day : {"9", "10", "2", "10"}) Add(dialog, day);
         entries = Entries(dialog);
         SendMessage(dialog, WM_COMMAND, kHolidaysCloseButton, 0);
@@ -129,8 +129,8 @@ TEST_F(HolidaysTest, DaysSortAsTextDuplicatesStayAndCloseStoresThem) {
 
 TEST_F(HolidaysTest, DelTakesTheSelectedDayAndBeepsWithoutOne) {
     StoreHolidays(4, ".1.25.");
-    static std::string entries;
-    RunHolidays({[](HWND dialog) {
+    std::string entries{};
+    RunHolidays({[&](HWND dialog) {
         SendMessage(dialog, WM_COMMAND, kHolidaysDeleteButton, 0);  // nothing selected
         SendMessage(Combo(dialog), CB_SETCURSEL, 1, 0);
         SendMessage(dialog, WM_COMMAND, kHolidaysDeleteButton, 0);
@@ -147,14 +147,14 @@ TEST_F(HolidaysTest, DelTakesTheSelectedDayAndBeepsWithoutOne) {
 TEST_F(HolidaysTest, LeavingAMonthStoresItBeforeTheNextOneShows) {
     StoreHolidays(4, ".05.1..40.");
     StoreHolidays(5, ".8.");
-    static std::string storedOnLeaving, mayEntries, aprilAgain;
-    RunHolidays({[](HWND) { headless::TapKey(VK_DOWN); },  // the month list has the focus
-                 [](HWND dialog) {
+    std::string storedOnLeaving{}, mayEntries{}, aprilAgain{};
+    RunHolidays({[&](HWND) { headless::TapKey(VK_DOWN); },  // the month list has the focus
+                 [&](HWND dialog) {
                      storedOnLeaving = StoredHolidays(4);
                      mayEntries = Entries(dialog);
                      headless::TapKey(VK_UP);
                  },
-                 [](HWND dialog) { aprilAgain = Entries(dialog); }});
+                 [&](HWND dialog) { aprilAgain = Entries(dialog); }});
     EXPECT_EQ(storedOnLeaving, ".5.1.");  // in the list's text order: "05" before "1"
     EXPECT_EQ(mayEntries, "8,");
     EXPECT_EQ(aprilAgain, "1,5,");
@@ -180,8 +180,8 @@ TEST_F(HolidaysTest, EscapeAndEnterBothStoreAndClose) {
 TEST_F(HolidaysTest, AHandMadeTwentyNinthOfFebruaryOutlivesALookAtFebruary) {
     SetDate(1997, 2, 10);
     StoreHolidays(2, ".29.30.");
-    static std::string entries;
-    RunHolidays({[](HWND dialog) {
+    std::string entries{};
+    RunHolidays({[&](HWND dialog) {
         entries = Entries(dialog);
         headless::TapKey(VK_ESCAPE);
     }});
@@ -192,8 +192,8 @@ TEST_F(HolidaysTest, AHandMadeTwentyNinthOfFebruaryOutlivesALookAtFebruary) {
 TEST_F(HolidaysTest, HandEditedEntriesNeverOverrunAndOnlyDaysAreKept) {
     SetDate(1996, 3, 10);
     StoreHolidays(3, ".123456789012345678901234567890.4294967301.-4294967291.5.");
-    static std::string entries;
-    RunHolidays({[](HWND dialog) {
+    std::string entries{};
+    RunHolidays({[&](HWND dialog) {
         entries = Entries(dialog);
         headless::TapKey(VK_ESCAPE);
     }});
@@ -207,8 +207,8 @@ TEST_F(HolidaysTest, ALongValueIsNeverCutInsideADay) {
     for (int i = 0; i < 32; ++i) list += "10.";
     list += "25.11.11.11.11.";
     StoreHolidays(4, list.c_str());
-    static std::string entries;
-    RunHolidays({[](HWND dialog) {
+    std::string entries{};
+    RunHolidays({[&](HWND dialog) {
         entries = Entries(dialog);
         SendMessage(Combo(dialog), CB_ADDSTRING, 0, MakeFarPointer("3"));
         headless::TapKey(VK_ESCAPE);

@@ -13,11 +13,7 @@ namespace chrono = std::chrono;
 class MonthGridTest : public CalendarFixture {
 protected:
     // Runs `check` inside an open calendar dialog.
-    void InCalendar(std::function<void(HWND)> check) {
-        static std::function<void(HWND)> body;
-        body = std::move(check);
-        RunDialog(kCalendarDialog, CalendarDlgProc, {[](HWND dialog) { body(dialog); }});
-    }
+    void InCalendar(std::function<void(HWND)> check) { RunDialog(kCalendarDialog, CalendarDlgProc, {check}); }
 
     // The cells showing a number, as "day@cell" for the flagged ones.
     static std::string Flagged() {
@@ -47,12 +43,12 @@ std::string Mismatch(HWND dialog, int month, int year) {
 }
 
 TEST_F(MonthGridTest, EveryMonthMatchesAnIndependentCalendar) {
-    static std::string first;
-    static int months;
+    std::string first{};
+    int months{};
     first.clear();
     months = 0;
-    InCalendar([](HWND dialog) {
-        auto check = [dialog](int year) {
+    InCalendar([&](HWND dialog) {
+        auto check = [&, dialog](int year) {
             for (int month = 1; month <= 12 && first.empty(); ++month, ++months) first = Mismatch(dialog, month, year);
         };
         for (int year = 1900; year <= 2200; ++year) check(year);
@@ -67,8 +63,8 @@ TEST_F(MonthGridTest, TitleCarriesTheWholeMonthNameAndTheYear) {
     // 29 bytes, the longest a name slot holds, ending in a two-byte letter.
     std::strcpy(app.monthNames[4], "Maaaaaaaaaaaaaaaaaaaaaaaaaaé");
     ASSERT_EQ(std::strlen(app.monthNames[4]), 29u);
-    static std::string title, empty;
-    InCalendar([](HWND dialog) {
+    std::string title{}, empty{};
+    InCalendar([&](HWND dialog) {
         FillMonthGrid(dialog, 5, 9999);
         title = TextOf(dialog, kCalendarTitle);
         app.monthNames[5][0] = '\0';
@@ -112,13 +108,13 @@ TEST_F(MonthGridTest, HolidayFlagsFollowTheStoredList) {
     ASSERT_GT(cutInsideADay.size(), 105u);
     ASSERT_EQ(cutInsideADay.substr(97, 2), "25");
     ASSERT_EQ(cutAfterADay.substr(97, 2), "3.");
-    static std::vector<std::string> flagged;
+    std::vector<std::string> flagged{};
     flagged.clear();
     for (const HolidayCase& each : cases) {
         StoreHolidays(each.month, each.list);
         static const HolidayCase* current;
         current = &each;
-        InCalendar([](HWND dialog) {
+        InCalendar([&](HWND dialog) {
             FillMonthGrid(dialog, current->month, current->year);
             flagged.push_back(Flagged());
         });
@@ -128,8 +124,8 @@ TEST_F(MonthGridTest, HolidayFlagsFollowTheStoredList) {
 
 TEST_F(MonthGridTest, ALaterMonthKeepsNoFlagOfAnEarlierOne) {
     StoreHolidays(4, ".1.2.3.");
-    static std::string flagged;
-    InCalendar([](HWND dialog) {
+    std::string flagged{};
+    InCalendar([&](HWND dialog) {
         FillMonthGrid(dialog, 4, 1996);
         FillMonthGrid(dialog, 5, 1996);
         flagged = Flagged();

@@ -72,15 +72,15 @@ TEST_F(AlarmDialogTest, FieldsShowTheStoredTimeWithAtLeastTwoDigits) {
 }
 
 TEST_F(AlarmDialogTest, TypedTimeIsStoredUnsavedAndShownAtTheNextOpeningAndCancelKeepsIt) {
-    static std::string shownAgain[2];
+    std::string shownAgain[2]{};
     RunStages({
-        [this] { Open(kAlarmDialog, AlarmDlgProc); },
-        [] {
+        [&] { Open(kAlarmDialog, AlarmDlgProc); },
+        [&] {
             TypeTime("7", "5");
             headless::TapKey(VK_RETURN);
         },
-        [this] { Open(kAlarmDialog, AlarmDlgProc); },
-        [] {
+        [&] { Open(kAlarmDialog, AlarmDlgProc); },
+        [&] {
             shownAgain[0] = FieldText(kAlarmHourField);
             shownAgain[1] = FieldText(kAlarmMinuteField);
             TypeTime("8", "9");
@@ -98,11 +98,11 @@ TEST_F(AlarmDialogTest, TypedTimeIsStoredUnsavedAndShownAtTheNextOpeningAndCance
 // The dialog leaves the focus on itself as it opens: the first Tab goes to
 // the first tab stop, OK, not to the second, Cancel; Enter then presses OK.
 TEST_F(AlarmDialogTest, TheFirstTabGoesToTheFirstTabStop) {
-    static int focusId;
+    int focusId{};
     RunStages({
-        [this] { Open(kAlarmDialog, AlarmDlgProc); },
-        [] { headless::TapKey(VK_TAB); },
-        [] {
+        [&] { Open(kAlarmDialog, AlarmDlgProc); },
+        [&] { headless::TapKey(VK_TAB); },
+        [&] {
             focusId = GetDlgCtrlID(GetFocus());
             headless::TapKey(VK_RETURN);
         },
@@ -114,11 +114,11 @@ TEST_F(AlarmDialogTest, TheFirstTabGoesToTheFirstTabStop) {
 // The frame around both fields lies over the minute field; the click goes
 // through it to the field.
 TEST_F(AlarmDialogTest, AClickOnTheMinuteFieldGivesItTheFocus) {
-    static HWND focus, minuteField;
+    HWND focus{}, minuteField{};
     RunStages({
-        [this] { Open(kAlarmDialog, AlarmDlgProc); },
-        [] { ClickAt(CenterOf(Item(kCaption, kAlarmMinuteField))); },
-        [] {
+        [&] { Open(kAlarmDialog, AlarmDlgProc); },
+        [&] { ClickAt(CenterOf(Item(kCaption, kAlarmMinuteField))); },
+        [&] {
             focus = GetFocus();
             minuteField = Item(kCaption, kAlarmMinuteField);
             headless::TapKey(VK_ESCAPE);
@@ -161,22 +161,22 @@ TEST_F(AlarmDialogTest, OkTakesTheFieldsUncheckedAndAnythingButANumberAsZero) {
 
 TEST_F(AlarmDialogTest, AnAlarmSetToTheCurrentMinuteRingsAtTheNextTick) {
     SetTime(9, 5, 7);
-    static int beepsBefore;
-    static int beepsAfterTick;
-    static uint8_t counterBefore;
-    static uint8_t counterAfterTick;
+    int beepsBefore{};
+    int beepsAfterTick{};
+    uint8_t counterBefore{};
+    uint8_t counterAfterTick{};
     RunStages({
-        [this] { Open(kAlarmDialog, AlarmDlgProc); },
-        [] {
+        [&] { Open(kAlarmDialog, AlarmDlgProc); },
+        [&] {
             TypeTime("9", "5");
             headless::TapKey(VK_RETURN);
         },
-        [] {
+        [&] {
             beepsBefore = platform::BeepCount();
             counterBefore = app.alarmCounter;
             headless::Wait(1000);
         },
-        [] {
+        [&] {
             beepsAfterTick = platform::BeepCount();
             counterAfterTick = app.alarmCounter;
         },

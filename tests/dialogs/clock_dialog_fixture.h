@@ -20,6 +20,7 @@
 #include "resources/resources.h"
 #include "state/app_state.h"
 #include "tests/support/clock_scene.h"
+#include "tests/support/scenario.h"
 #include "tests/support/temp_folder.h"
 
 namespace testing_support {
@@ -36,7 +37,7 @@ struct OpenedDialogs {
 
 class ClockDialogFixture : public ::testing::Test {
 protected:
-    using Stage = std::function<void()>;
+    using Stage = ScenarioStep;
 
     void SetUp() override {
         clock_scene::Open(folder);
@@ -59,29 +60,20 @@ protected:
     // Runs the clock through the stages; once they are done and the script
     // is empty, the clock is closed. Returns WinMain's exit code.
     int RunStages(std::vector<Stage> stages) {
-        static std::vector<Stage> list;
-        static size_t next;
-        list = std::move(stages);
-        next = 0;
-        headless::SetIdleStep([] {
-            if (next < list.size()) {
-                size_t current = next++;
-                again = false;
-                list[current]();
-                if (again) next = current;
-                return;
-            }
+        ScenarioRules rules;
+        rules.afterScript = false;
+        rules.end = [] {
             if (headless::ScriptDone() && IsWindow(app.hwndClock)) DestroyWindow(app.hwndClock);
-        });
+        };
+        Scenario scenario(std::move(stages), std::move(rules));
         int result = WinMain(HINSTANCE{1}, HINSTANCE{}, "", SW_SHOWNORMAL);
         platform::SyncProfiles();
-        list.clear();
         return result;
     }
 
     // Called by a stage: run this stage again at the next wait (after the
     // next tick when it queued nothing), as when it waits for a window.
-    static void Again() { again = true; }
+    static void Again() { Scenario::Again(); }
 
     // Opens the dialog once the current stage is over, from the clock's own
     // message loop, and notes what DialogBox gives.
@@ -106,7 +98,6 @@ protected:
     TempFolder folder;
     HWND opener{};
     static inline OpenedDialogs opened;
-    static inline bool again = false;
 
 private:
     static constexpr UINT kOpenMessage = WM_USER + 1;

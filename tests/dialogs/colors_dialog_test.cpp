@@ -117,33 +117,33 @@ TEST_F(ColorsDialogTest, ScrollCodesStepWithinTheRangeAndEveryBackgroundScrollRe
 
 TEST_F(ColorsDialogTest, ArrowClicksChooseTheColoursAndOkRepaintsTheClockAndSaves) {
     folder.Write("devezar.ini", "[KEZ-Time]\nFormat7=1\n[Format7]\n1=$h2:$n2:$s2\n");
-    static int textBarAfterShaft;
-    static int previewBackground;
-    static int previewText;
-    static uint32_t clockBefore;
-    static uint32_t clockAfter;
+    int textBarAfterShaft{};
+    int previewBackground{};
+    int previewText{};
+    uint32_t clockBefore{};
+    uint32_t clockAfter{};
     RunStages({
-        [this] {
+        [&] {
             clockBefore = headless::ScreenPixel(1, 1);
             Open(kColorsDialog, ColorsDlgProc);
         },
-        [] {
+        [&] {
             EXPECT_EQ(GetScrollPos(Bar(kColorsTextBar), SB_CTL), 2);
             EXPECT_EQ(GetScrollPos(Bar(kColorsBackgroundBar), SB_CTL), 12);
             ClickArrow(kColorsTextBar, false, 3);       // 2, 1, 0, and no further
             ClickArrow(kColorsBackgroundBar, true, 4);  // 13, 14, 15, and no further
         },
-        [] {
+        [&] {
             ClickShaft(kColorsTextBar, true);  // a page: nothing
         },
-        [] {
+        [&] {
             textBarAfterShaft = GetScrollPos(Bar(kColorsTextBar), SB_CTL);
             previewBackground = PreviewPixels(Palette16[15]);
             previewText = PreviewPixels(Palette16[0]);
             ClickAt(CenterOf(Item(kCaption, IDOK)));
         },
-        [] { headless::Wait(1000); },  // a tick paints the text in the new colours
-        [] { clockAfter = headless::ScreenPixel(1, 1); },
+        [&] { headless::Wait(1000); },  // a tick paints the text in the new colours
+        [&] { clockAfter = headless::ScreenPixel(1, 1); },
     });
     EXPECT_EQ(opened.lastResult, IDOK);
     EXPECT_EQ(textBarAfterShaft, 0);
@@ -163,16 +163,16 @@ TEST_F(ColorsDialogTest, ArrowClicksChooseTheColoursAndOkRepaintsTheClockAndSave
 // after the next tick.
 TEST_F(ColorsDialogTest, OkRepaintsTheWholeClockWhileTheSetupDialogStaysOpen) {
     folder.Write("devezar.ini", "[KEZ-Time]\nFormat7=1\n[Format7]\n1=$h2:$n2:$s2\n");
-    static int oldBackground;
-    static int clockPixels;
+    int oldBackground{};
+    int clockPixels{};
     oldBackground = -1;
     RunStages({
-        [this] { Open(kSetupDialog, SetupDlgProc); },
-        [] { ClickAt(CenterOf(Item(kSetupCaption, kColorsDialog))); },
-        [] { ClickArrow(kColorsBackgroundBar, true); },
-        [] { ClickAt(CenterOf(Item(kCaption, IDOK))); },
-        [] { headless::Wait(1000); },
-        [] {
+        [&] { Open(kSetupDialog, SetupDlgProc); },
+        [&] { ClickAt(CenterOf(Item(kSetupCaption, kColorsDialog))); },
+        [&] { ClickArrow(kColorsBackgroundBar, true); },
+        [&] { ClickAt(CenterOf(Item(kCaption, IDOK))); },
+        [&] { headless::Wait(1000); },
+        [&] {
             RECT clock{};
             GetWindowRect(app.hwndClock, &clock);
             oldBackground = 0;
@@ -191,23 +191,23 @@ TEST_F(ColorsDialogTest, OkRepaintsTheWholeClockWhileTheSetupDialogStaysOpen) {
 
 TEST_F(ColorsDialogTest, CancelReleasesThePreviewBrushAndChangesNothing) {
     folder.Write("devezar.ini", "[KEZ-Time]\nText Color=6\nBack Color=9\n");
-    static std::string fileBefore;
-    static int objectsBefore;
-    static int objectsAfter;
+    std::string fileBefore{};
+    int objectsBefore{};
+    int objectsAfter{};
     RunStages({
-        [this] {
+        [&] {
             fileBefore = File();
             objectsBefore = platform::GdiObjectsInUse();
             Open(kColorsDialog, ColorsDlgProc);
         },
-        [] {
+        [&] {
             EXPECT_EQ(GetScrollPos(Bar(kColorsTextBar), SB_CTL), 6);
             EXPECT_EQ(GetScrollPos(Bar(kColorsBackgroundBar), SB_CTL), 9);
             ClickArrow(kColorsTextBar, true, 2);
             ClickArrow(kColorsBackgroundBar, false, 2);
         },
-        [] { ClickAt(CenterOf(Item(kCaption, IDCANCEL))); },
-        [] { objectsAfter = platform::GdiObjectsInUse(); },
+        [&] { ClickAt(CenterOf(Item(kCaption, IDCANCEL))); },
+        [&] { objectsAfter = platform::GdiObjectsInUse(); },
     });
     EXPECT_EQ(opened.lastResult, IDCANCEL);
     EXPECT_EQ(app.textColorIndex, 6);
@@ -236,20 +236,20 @@ TEST_F(ColorsDialogTest, TheClockClosedUnderTheDialogReleasesThePreviewBrush) {
 // the class's own, which lasts the run); each Cancel releases its preview.
 TEST_F(ColorsDialogTest, HundredRoundsOfOkAndCancelKeepTheGdiObjectCountFlat) {
     LoadIcon(HINSTANCE{1}, "DevEzar");  // made once and kept for the run
-    static int objectsAtStart;
-    static int objectsAfterFirstOk;
-    static std::vector<int> counts;
+    int objectsAtStart{};
+    int objectsAfterFirstOk{};
+    std::vector<int> counts{};
     counts.clear();
     objectsAtStart = platform::GdiObjectsInUse();
     int warningsBefore = platform::WarningCount();
     std::vector<Stage> stages;
     for (int round = 0; round < 100; ++round) {
-        stages.push_back([this] { Open(kColorsDialog, ColorsDlgProc); });
-        stages.push_back([round] {
+        stages.push_back([&] { Open(kColorsDialog, ColorsDlgProc); });
+        stages.push_back([&, round] {
             ClickArrow(kColorsBackgroundBar, round % 4 < 2);
             headless::TapKey(round % 2 == 0 ? VK_RETURN : VK_ESCAPE);
         });
-        stages.push_back([round] {
+        stages.push_back([&, round] {
             if (round == 0) objectsAfterFirstOk = platform::GdiObjectsInUse();
             else counts.push_back(platform::GdiObjectsInUse());
         });
@@ -277,14 +277,14 @@ private:
 };
 
 TEST_F(ColorsDialogTest, WithTheGdiTableFullTheOldBrushStaysAndTheDialogBeeps) {
-    static FullGdiTable* full;
-    static HBRUSH brushBefore;
-    static int beepsBefore;
-    static int fullOpenResult;
+    FullGdiTable* full{};
+    HBRUSH brushBefore{};
+    int beepsBefore{};
+    int fullOpenResult{};
     platform::SetWarningsQuiet(true);  // the table full is warned about
     RunStages({
-        [this] { Open(kColorsDialog, ColorsDlgProc); },
-        [] {
+        [&] { Open(kColorsDialog, ColorsDlgProc); },
+        [&] {
             full = new FullGdiTable;
             brushBefore = app.colorsPreviewBrush;
             beepsBefore = platform::BeepCount();
@@ -302,13 +302,13 @@ TEST_F(ColorsDialogTest, WithTheGdiTableFullTheOldBrushStaysAndTheDialogBeeps) {
             EXPECT_NE(app.colorsPreviewBrush, brushBefore);
             headless::TapKey(VK_RETURN);
         },
-        [this] {
+        [&] {
             delete full;
             full = new FullGdiTable;  // now the dialog cannot even begin
             beepsBefore = platform::BeepCount();
             Open(kColorsDialog, ColorsDlgProc);
         },
-        [] {
+        [&] {
             fullOpenResult = opened.lastResult;
             delete full;
             full = nullptr;
@@ -326,17 +326,17 @@ TEST_F(ColorsDialogTest, WithTheGdiTableFullTheOldBrushStaysAndTheDialogBeeps) {
 TEST_F(ColorsDialogTest, AfterCancelUnderTheAlarmBoxFurtherScrollsAndOkDoNothing) {
     folder.Write("devezar.ini", "[KEZ-Time]\nAlarm Hour=9\nAlarm Min=6\n");
     SetTime(9, 5, 50);
-    static HWND dialog;
-    static int objectsAfterCancel;
-    static HBRUSH clockBrush;
+    HWND dialog{};
+    int objectsAfterCancel{};
+    HBRUSH clockBrush{};
     int warningsBefore = platform::WarningCount();
     RunStages({
-        [this] { Open(kColorsDialog, ColorsDlgProc); },
-        [] {
+        [&] { Open(kColorsDialog, ColorsDlgProc); },
+        [&] {
             dialog = Dialog(kCaption);
             if (Dialog("KEZ Time") == HWND{}) Again();
         },
-        [] {
+        [&] {
             clockBrush = app.backBrush;
             SendScroll(kColorsBackgroundBar, SB_LINEDOWN, 0);
             SendMessage(dialog, WM_COMMAND, IDCANCEL, 0);

@@ -19,6 +19,8 @@
 #include "resources/resources.h"
 #include "settings/settings.h"
 #include "state/app_state.h"
+#include "tests/support/clock_scene.h"
+#include "tests/support/scenario.h"
 #include "tests/support/temp_folder.h"
 
 namespace testing_support {
@@ -30,23 +32,11 @@ constexpr const char* kSetupTitle = "KEZ Time Setup - 2.02";
 class DialogScenario : public ::testing::Test {
 protected:
     void SetUp() override {
-        ResetAppState();
-        platform::DiscardProfiles();
-        platform::SetProfileFolder(folder.path().c_str());
-        headless::Install();
-        platform::ClearBeeps();
-        platform::SetFreeMemoryForTesting(900 * 1024);
-        platform::SetVirtualLocalTime(1996, 4, 22, 9, 5, 7);  // Monday
-        headless::SetTimeLimit(platform::NowMilliseconds() + 48LL * 3600 * 1000);
-        InstallProgramResources();
+        clock_scene::Open(folder);
         WriteSettings("Format7=3\nBeep=1\nTop=1\n");
     }
 
-    void TearDown() override {
-        headless::SetIdleStep(nullptr);
-        platform::DiscardProfiles();
-        platform::SetFreeMemoryForTesting(platform::kRealFigure);
-    }
+    void TearDown() override { clock_scene::Close(); }
 
     // The main section's keys given and the nine formats a first run writes.
     // The clock stands at 0,0 unless the keys place it: the dialogs then
@@ -61,25 +51,22 @@ protected:
     // Runs the clock. Each step runs when the program waits with the
     // scripted user's earlier actions done; after the last one the clock is
     // closed (if a step has not ended the program first).
-    static int RunClock(std::vector<std::function<void()>> steps) {
-        pending = std::move(steps);
-        next = 0;
-        headless::SetIdleStep([] {
-            if (!headless::ScriptDone()) return;
-            if (next < pending.size()) {
-                pending[next++]();
-                return;
-            }
+    static int RunClock(std::vector<ScenarioStep> steps) {
+        ScenarioRules rules;
+        rules.end = [] {
             if (IsWindow(app.hwndClock)) DestroyWindow(app.hwndClock);
-        });
+        };
+        Scenario scenario(std::move(steps), std::move(rules));
         int result = WinMain(HINSTANCE{1}, HINSTANCE{}, "", SW_SHOWNORMAL);
         platform::SyncProfiles();
-        headless::SetIdleStep(nullptr);
         return result;
     }
 
     // Called by a step: the same step runs again at the next wait.
-    static void Repeat() { --next; }
+    static void Repeat() { Scenario::Again(); }
+    // Called by a step: these steps run from the next wait on, in place of
+    // the rest.
+    static void Continue(std::vector<ScenarioStep> steps) { Scenario::Continue(std::move(steps)); }
 
     std::string File() const { return folder.Read("devezar.ini"); }
     // Whole lines, whatever their line end (CR LF in a file written on Windows).
@@ -166,8 +153,6 @@ protected:
     }
 
     TempFolder folder;
-    static inline std::vector<std::function<void()>> pending;
-    static inline size_t next = 0;
 };
 
 }  // namespace testing_support

@@ -64,9 +64,9 @@ protected:
 };
 
 TEST_F(FormatsDialogTest, OpensWithTheFormatTextsAndTheSelectedFormatsRow) {
-    static std::vector<std::string> rows;
-    static Buttons opening;
-    RunClock(Then(OpenEditor(), {[] {
+    std::vector<std::string> rows{};
+    Buttons opening{};
+    RunClock(Then(OpenEditor(), {[&] {
                       rows = Rows(Formats(), kFormatsList);
                       opening = State();
                       ClickItem(Formats(), IDCANCEL);
@@ -99,25 +99,25 @@ TEST_F(FormatsDialogTest, DelMovesTheSelectedFormatsNumberWithTheList) {
         platform::DiscardProfiles();
         WriteSettings("Format7=5\nBeep=0\nTop=1\n");
         std::string before = File();
-        static Case now;
+        Case now{};
         now = c;
-        static Buttons afterSelect, afterDelete;
-        static int setupSelection;
-        static size_t setupRows;
+        Buttons afterSelect{}, afterDelete{};
+        int setupSelection{};
+        size_t setupRows{};
         RunClock(Then(OpenEditor(), {
-                                        [] {
+                                        [&] {
                                             // The selected format's row is selected already.
                                             if (now.row != 4) ClickRow(Formats(), kFormatsList, now.row);
                                         },
-                                        [] {
+                                        [&] {
                                             afterSelect = State();
                                             ClickItem(Formats(), kFormatsDeleteButton);
                                         },
-                                        [] {
+                                        [&] {
                                             afterDelete = State();
                                             ClickItem(Formats(), now.ok ? IDOK : IDCANCEL);
                                         },
-                                        [] {
+                                        [&] {
                                             setupSelection = Selected(SetupBox(), kSetupFormatList);
                                             setupRows = Rows(SetupBox(), kSetupFormatList).size();
                                             ClickItem(SetupBox(), IDCANCEL);
@@ -170,41 +170,40 @@ TEST_F(FormatsDialogTest, ASaveWhileTheEditorIsOpenKeepsTheOtherFormats) {
 // copy is a fork, which Windows has not.
 #ifndef _WIN32
 TEST_F(FormatsDialogTest, TwoEditorsOnOneFileKeepEachOthersChanges) {
-    static std::vector<std::function<void()>> otherClock = {
-        [] { ClickRow(Formats(), kFormatsList, 1); },
-        [] { ClickItem(Formats(), kFormatsDeleteButton); },
-        [] {
+    std::vector<std::function<void()>> otherClock = {
+        [&] { ClickRow(Formats(), kFormatsList, 1); },
+        [&] { ClickItem(Formats(), kFormatsDeleteButton); },
+        [&] {
             ClickItem(Formats(), kFormatsEditField);
             headless::TypeText("theirs $h");
             headless::TapKey(VK_RETURN);
         },
-        [] { ClickItem(Formats(), IDOK); },
-        [] {
+        [&] { ClickItem(Formats(), IDOK); },
+        [&] {
             platform::FlushProfiles();
             _exit(0);
         },
     };
-    static int otherEnded = -1;
+    int otherEnded = -1;
     RunClock(Then(OpenEditor(), {
-                                    [] {
+                                    [&] {
                                         std::fflush(nullptr);
                                         pid_t other = fork();
                                         if (other == 0) {
-                                            pending = otherClock;
-                                            next = 0;
+                                            Continue(otherClock);
                                             return;
                                         }
                                         waitpid(other, &otherEnded, 0);
                                         ClickRow(Formats(), kFormatsList, 0);
                                     },
-                                    [] { ClickItem(Formats(), kFormatsDeleteButton); },
-                                    [] {
+                                    [&] { ClickItem(Formats(), kFormatsDeleteButton); },
+                                    [&] {
                                         ClickItem(Formats(), kFormatsEditField);
                                         headless::TypeText("mine $n");
                                         headless::TapKey(VK_RETURN);
                                     },
-                                    [] { ClickItem(Formats(), IDOK); },
-                                    [] { ClickItem(SetupBox(), IDCANCEL); },
+                                    [&] { ClickItem(Formats(), IDOK); },
+                                    [&] { ClickItem(SetupBox(), IDCANCEL); },
                                 }));
     ASSERT_EQ(otherEnded, 0);
     std::vector<std::string> expected(DefaultFormats + 2, DefaultFormats + kDefaultFormatCount);
@@ -221,9 +220,9 @@ TEST_F(FormatsDialogTest, TwoEditorsOnOneFileKeepEachOthersChanges) {
 // are not taken for the selected one, and OK leaves "not in the list".
 TEST_F(FormatsDialogTest, ASelectedNumberBeyondTheListStaysOutsideIt) {
     WriteSettings("Format7=5\nBeep=0\nTop=1\n", 3);
-    static int opening;
+    int opening{};
     RunClock(Then(OpenEditor(), {
-                                    [] {
+                                    [&] {
                                         opening = Selected(Formats(), kFormatsList);
                                         ClickItem(Formats(), kFormatsEditField);
                                         headless::TypeText("four");
@@ -231,8 +230,8 @@ TEST_F(FormatsDialogTest, ASelectedNumberBeyondTheListStaysOutsideIt) {
                                         headless::TypeText("five");
                                         headless::TapKey(VK_RETURN);
                                     },
-                                    [] { ClickItem(Formats(), IDOK); },
-                                    [] { ClickItem(SetupBox(), IDCANCEL); },
+                                    [&] { ClickItem(Formats(), IDOK); },
+                                    [&] { ClickItem(SetupBox(), IDCANCEL); },
                                 }));
     EXPECT_EQ(opening, -1);
     EXPECT_EQ(app.formatNumber, -1);
@@ -241,23 +240,23 @@ TEST_F(FormatsDialogTest, ASelectedNumberBeyondTheListStaysOutsideIt) {
 }
 
 TEST_F(FormatsDialogTest, AddCutsAtNinetyNineCharactersAndSelectsTheNewRow) {
-    static Buttons typed, added;
-    static std::vector<std::string> rows;
+    Buttons typed{}, added{};
+    std::vector<std::string> rows{};
     RunClock(Then(OpenEditor(), {
-                                    [] {
+                                    [&] {
                                         ClickItem(Formats(), kFormatsEditField);
                                         headless::TypeText(std::string(150, 'x').c_str());
                                     },
-                                    [] {
+                                    [&] {
                                         typed = State();
                                         headless::TapKey(VK_RETURN);  // Add is the default button
                                     },
-                                    [] {
+                                    [&] {
                                         added = State();
                                         rows = Rows(Formats(), kFormatsList);
                                         ClickItem(Formats(), IDOK);
                                     },
-                                    [] { ClickItem(SetupBox(), IDCANCEL); },
+                                    [&] { ClickItem(SetupBox(), IDCANCEL); },
                                 }));
     ExpectState(typed, std::string(150, 'x'), -1, true, false);
     ExpectState(added, "", 9, false, true);
@@ -304,23 +303,23 @@ TEST_F(FormatsDialogTest, OkAddsThePendingTextFirst) {
 
 // A format text deleted from the field by mistake comes back with Ctrl+Z.
 TEST_F(FormatsDialogTest, ATextDeletedByMistakeComesBackWithUndo) {
-    static std::string deleted, undone;
+    std::string deleted{}, undone{};
     RunClock(Then(OpenEditor(), {
-                                    [] { ClickRow(Formats(), kFormatsList, 1); },
-                                    [] {
+                                    [&] { ClickRow(Formats(), kFormatsList, 1); },
+                                    [&] {
                                         ClickItem(Formats(), kFormatsEditField);
                                         headless::TapKey('A', {.control = true});
                                         headless::TapKey(VK_DELETE);
                                     },
-                                    [] {
+                                    [&] {
                                         deleted = ItemText(Formats(), kFormatsEditField);
                                         headless::TapKey('Z', {.control = true});
                                     },
-                                    [] {
+                                    [&] {
                                         undone = ItemText(Formats(), kFormatsEditField);
                                         ClickItem(Formats(), IDCANCEL);
                                     },
-                                    [] { ClickItem(SetupBox(), IDCANCEL); },
+                                    [&] { ClickItem(SetupBox(), IDCANCEL); },
                                 }));
     EXPECT_EQ(deleted, "");
     EXPECT_EQ(undone, DefaultFormats[1]);
@@ -328,24 +327,24 @@ TEST_F(FormatsDialogTest, ATextDeletedByMistakeComesBackWithUndo) {
 
 TEST_F(FormatsDialogTest, DeletingEveryRowRemovesTheSectionAndTheSetupListIsEmpty) {
     WriteSettings("Format7=1\nBeep=0\nTop=1\n", 2);
-    static size_t setupRows;
-    static int beepsBefore;
+    size_t setupRows{};
+    int beepsBefore{};
     RunClock(Then(OpenEditor(), {
-                                    [] { ClickRow(Formats(), kFormatsList, 0); },
-                                    [] { ClickItem(Formats(), kFormatsDeleteButton); },
-                                    [] { ClickRow(Formats(), kFormatsList, 0); },
-                                    [] { ClickItem(Formats(), kFormatsDeleteButton); },
-                                    [] {
+                                    [&] { ClickRow(Formats(), kFormatsList, 0); },
+                                    [&] { ClickItem(Formats(), kFormatsDeleteButton); },
+                                    [&] { ClickRow(Formats(), kFormatsList, 0); },
+                                    [&] { ClickItem(Formats(), kFormatsDeleteButton); },
+                                    [&] {
                                         beepsBefore = WarningBeeps();
                                         ClickItem(Formats(), kFormatsDeleteButton);  // disabled: nothing
                                         headless::Wait(600);
                                         ClickItem(Formats(), IDOK);
                                     },
-                                    [] {
+                                    [&] {
                                         setupRows = Rows(SetupBox(), kSetupFormatList).size();
                                         ClickItem(SetupBox(), IDOK);  // nothing to pick: beeps
                                     },
-                                    [] { ClickItem(SetupBox(), IDCANCEL); },
+                                    [&] { ClickItem(SetupBox(), IDCANCEL); },
                                 }));
     EXPECT_EQ(File().find("[Format7]"), std::string::npos) << File();
     EXPECT_EQ(setupRows, 0u);
@@ -354,13 +353,13 @@ TEST_F(FormatsDialogTest, DeletingEveryRowRemovesTheSectionAndTheSetupListIsEmpt
 }
 
 TEST_F(FormatsDialogTest, ThePickersTokenReplacesTheSelectedText) {
-    static Buttons inserted;
-    static RECT editor, picker;
-    static std::vector<std::string> catalogue;
-    static int pickerSelection;
-    static bool openAfterOk;
+    Buttons inserted{};
+    RECT editor{}, picker{};
+    std::vector<std::string> catalogue{};
+    int pickerSelection{};
+    bool openAfterOk{};
     RunClock(Then(OpenEditor(), {
-                                    [] {
+                                    [&] {
                                         ClickItem(Formats(), kFormatsEditField);
                                         headless::TypeText("[xy]");
                                         headless::TapKey(VK_LEFT);
@@ -369,7 +368,7 @@ TEST_F(FormatsDialogTest, ThePickersTokenReplacesTheSelectedText) {
                                         headless::Wait(600);
                                         ClickItem(Formats(), kFormatsVariablesButton);
                                     },
-                                    [] {
+                                    [&] {
                                         HWND variables = Front("Variables");
                                         GetWindowRect(Formats(), &editor);
                                         GetWindowRect(variables, &picker);
@@ -377,15 +376,15 @@ TEST_F(FormatsDialogTest, ThePickersTokenReplacesTheSelectedText) {
                                         pickerSelection = Selected(variables, kVariablesList);
                                         ClickItem(variables, IDOK);  // nothing picked: beeps
                                     },
-                                    [] {
+                                    [&] {
                                         openAfterOk = Front("Variables") != HWND{};
                                         ClickRow(Front("Variables"), kVariablesList, 11, true);
                                     },
-                                    [] {
+                                    [&] {
                                         inserted = State();
                                         ClickItem(Formats(), IDCANCEL);
                                     },
-                                    [] { ClickItem(SetupBox(), IDCANCEL); },
+                                    [&] { ClickItem(SetupBox(), IDCANCEL); },
                                 }));
     ASSERT_EQ(catalogue.size(), static_cast<size_t>(kVariableCount));
     for (int i = 0; i < kVariableCount; ++i) EXPECT_EQ(catalogue[static_cast<size_t>(i)], VariableCatalog[i]);
@@ -401,16 +400,16 @@ TEST_F(FormatsDialogTest, ThePickersTokenReplacesTheSelectedText) {
 // The picker hangs under the editor even where that is off the screen.
 TEST_F(FormatsDialogTest, ThePickerIsNotPulledBackOntoTheScreen) {
     WriteSettings("Position=0 700\nFormat7=3\nBeep=0\n");
-    static RECT editor, picker;
+    RECT editor{}, picker{};
     RunClock(Then(OpenEditor(), {
-                                    [] { ClickItem(Formats(), kFormatsVariablesButton); },
-                                    [] {
+                                    [&] { ClickItem(Formats(), kFormatsVariablesButton); },
+                                    [&] {
                                         GetWindowRect(Formats(), &editor);
                                         GetWindowRect(Front("Variables"), &picker);
                                         headless::TapKey(VK_ESCAPE);
                                     },
-                                    [] { ClickItem(Formats(), IDCANCEL); },
-                                    [] { ClickItem(SetupBox(), IDCANCEL); },
+                                    [&] { ClickItem(Formats(), IDCANCEL); },
+                                    [&] { ClickItem(SetupBox(), IDCANCEL); },
                                 }));
     EXPECT_EQ(picker.left, editor.left);
     EXPECT_EQ(picker.top, editor.bottom);
@@ -418,16 +417,16 @@ TEST_F(FormatsDialogTest, ThePickerIsNotPulledBackOntoTheScreen) {
 }
 
 TEST_F(FormatsDialogTest, CancellingThePickerLeavesTheTextAlone) {
-    static std::string text;
+    std::string text{};
     RunClock(Then(OpenEditor(), {
-                                    [] { ClickRow(Formats(), kFormatsList, 5); },
-                                    [] { ClickItem(Formats(), kFormatsVariablesButton); },
-                                    [] { headless::TapKey(VK_ESCAPE); },
-                                    [] {
+                                    [&] { ClickRow(Formats(), kFormatsList, 5); },
+                                    [&] { ClickItem(Formats(), kFormatsVariablesButton); },
+                                    [&] { headless::TapKey(VK_ESCAPE); },
+                                    [&] {
                                         text = ItemText(Formats(), kFormatsEditField);
                                         ClickItem(Formats(), IDCANCEL);
                                     },
-                                    [] { ClickItem(SetupBox(), IDCANCEL); },
+                                    [&] { ClickItem(SetupBox(), IDCANCEL); },
                                 }));
     EXPECT_EQ(text, DefaultFormats[5]);
 }

@@ -15,12 +15,10 @@ class NamesDialogTest : public DialogScenario {
 protected:
     // Setup, formats editor, then the months (106) or days (110) button.
     static std::vector<std::function<void()>> OpenNames(int button, std::vector<std::function<void()>> steps) {
-        static int which;
-        which = button;
         std::vector<std::function<void()>> all = {
             [] { OpenSetupByDoubleClick(); },
             [] { ClickItem(SetupBox(), kSetupFormatsButton); },
-            [] { ClickItem(Formats(), which); },
+            [button] { ClickItem(Formats(), button); },
         };
         all.insert(all.end(), steps.begin(), steps.end());
         return all;
@@ -54,9 +52,9 @@ TEST_F(NamesDialogTest, EachEditorOpensWithTodaysMonthOrWeekdaySelected) {
         SCOPED_TRACE(c.button);
         ResetAppState();
         platform::DiscardProfiles();
-        static std::vector<std::string> rows;
-        static int selected;
-        RunClock(OpenNames(c.button, {[] {
+        std::vector<std::string> rows{};
+        int selected{};
+        RunClock(OpenNames(c.button, {[&] {
                                rows = Rows(Names(), kNamesList);
                                selected = Selected(Names(), kNamesList);
                                CloseAll(IDCANCEL, IDCANCEL, IDCANCEL);
@@ -70,18 +68,18 @@ TEST_F(NamesDialogTest, EachEditorOpensWithTodaysMonthOrWeekdaySelected) {
 // Replace puts the text in the selected row's place and leaves no row
 // selected, so a second Replace beeps; so does one with an empty field.
 TEST_F(NamesDialogTest, ReplaceNeedsATextAndASelectedRow) {
-    static std::vector<std::string> rows;
-    static int selectedAfter;
-    static std::string textAfterRefusal;
+    std::vector<std::string> rows{};
+    int selectedAfter{};
+    std::string textAfterRefusal{};
     RunClock(OpenNames(kFormatsMonthsButton, {
-                                                 [] { headless::TapKey(VK_RETURN); },  // empty field
-                                                 [] { ReplaceSelected("Abril"); },
-                                                 [] {
+                                                 [&] { headless::TapKey(VK_RETURN); },  // empty field
+                                                 [&] { ReplaceSelected("Abril"); },
+                                                 [&] {
                                                      rows = Rows(Names(), kNamesList);
                                                      selectedAfter = Selected(Names(), kNamesList);
                                                      ReplaceSelected("Mayo");  // no row selected
                                                  },
-                                                 [] {
+                                                 [&] {
                                                      textAfterRefusal = ItemText(Names(), kNamesEditField);
                                                      CloseAll(IDOK, IDCANCEL, IDCANCEL);
                                                  },
@@ -115,11 +113,11 @@ TEST_F(NamesDialogTest, OkCutsLongNamesToTheSlotOnACharacterBoundary) {
         SCOPED_TRACE(c.stored);
         ResetAppState();
         platform::DiscardProfiles();
-        static std::string typed, shown;
+        std::string typed{}, shown{};
         typed = c.typed;
         RunClock(OpenNames(kFormatsDaysButton, {
-                                                   [] { ReplaceSelected(typed.c_str()); },
-                                                   [] {
+                                                   [&] { ReplaceSelected(typed.c_str()); },
+                                                   [&] {
                                                        shown = Rows(Names(), kNamesList)[1];
                                                        CloseAll(IDOK, IDCANCEL, IDOK);
                                                    },

@@ -24,21 +24,21 @@ TEST_F(SetupDialogTest, F1AndADoubleClickOpenItWithEveryPreviewAndTheStoredForma
         SCOPED_TRACE(byKey ? "F1" : "double click");
         ResetAppState();
         platform::DiscardProfiles();
-        static std::vector<std::string> rows;
-        static int selected;
-        static std::string date, credits;
-        static UINT beep, top;
+        std::vector<std::string> rows{};
+        int selected{};
+        std::string date{}, credits{};
+        UINT beep{}, top{};
         rows.clear();
-        static bool key;
+        bool key{};
         key = byKey;
         RunClock({
-            [] {
+            [&] {
                 if (!key) return OpenSetupByDoubleClick();
                 POINT caption = CenterOf(app.hwndClock);
                 headless::Click(caption.x, caption.y);
                 headless::TapKey(VK_F1);
             },
-            [] {
+            [&] {
                 HWND setup = SetupBox();
                 ASSERT_NE(setup, HWND{});
                 rows = Rows(setup, kSetupFormatList);
@@ -63,18 +63,18 @@ TEST_F(SetupDialogTest, F1AndADoubleClickOpenItWithEveryPreviewAndTheStoredForma
 }
 
 TEST_F(SetupDialogTest, PickingARowAndOkShowsItAtOnceResizesAndSaves) {
-    static int widthBefore, widthInDialog;
+    int widthBefore{}, widthInDialog{};
     RunClock({
-        [] {
+        [&] {
             widthBefore = ClockRect().right - ClockRect().left;
             OpenSetupByDoubleClick();
         },
-        [] { ClickRow(SetupBox(), kSetupFormatList, 5); },
-        [] {
+        [&] { ClickRow(SetupBox(), kSetupFormatList, 5); },
+        [&] {
             widthInDialog = ClockRect().right - ClockRect().left;
             ClickItem(SetupBox(), IDOK);
         },
-        [] {},
+        [&] {},
     });
     EXPECT_STREQ(app.currentFormat, "$h2:$n2:$s2");
     EXPECT_EQ(app.formatNumber, 6);
@@ -95,32 +95,32 @@ TEST_F(SetupDialogTest, TheThreeStateBoxSavesBeepZeroOneOrTwo) {
         ResetAppState();
         platform::DiscardProfiles();
         WriteSettings("Format7=3\nBeep=1\nTop=1\n");
-        static int clicks;
+        int clicks{};
         clicks = c.clicks;
         RunClock({
-            [] { OpenSetupByDoubleClick(); },
-            [] {
+            [&] { OpenSetupByDoubleClick(); },
+            [&] {
                 for (int i = 0; i < clicks; ++i) {
                     headless::Wait(600);
                     ClickItem(SetupBox(), kSetupBeepOnHourBox);
                 }
             },
-            [] { ClickItem(SetupBox(), IDOK); },
+            [&] { ClickItem(SetupBox(), IDOK); },
         });
         EXPECT_TRUE(FileHas(c.saved)) << File();
     }
 }
 
 TEST_F(SetupDialogTest, ClearingAlwaysOnTopLeavesTheTopmostLayerAtOnce) {
-    static bool topmostBefore, topmostAfterOk;
+    bool topmostBefore{}, topmostAfterOk{};
     RunClock({
-        [] {
+        [&] {
             topmostBefore = headless::WindowAt(0).topmost;
             OpenSetupByDoubleClick();
         },
-        [] { ClickItem(SetupBox(), kSetupAlwaysOnTopBox); },
-        [] { ClickItem(SetupBox(), IDOK); },
-        [] {
+        [&] { ClickItem(SetupBox(), kSetupAlwaysOnTopBox); },
+        [&] { ClickItem(SetupBox(), IDOK); },
+        [&] {
             for (int i = 0; i < headless::WindowCount(); ++i)
                 if (headless::WindowAt(i).window == app.hwndClock) topmostAfterOk = headless::WindowAt(i).topmost;
         },
@@ -132,23 +132,23 @@ TEST_F(SetupDialogTest, ClearingAlwaysOnTopLeavesTheTopmostLayerAtOnce) {
 }
 
 TEST_F(SetupDialogTest, CancelChangesNothingOnScreenOrInTheFile) {
-    static RECT before, after;
-    static std::string fileBefore;
+    RECT before{}, after{};
+    std::string fileBefore{};
     RunClock({
-        [] {
+        [&] {
             platform::SyncProfiles();
             before = ClockRect();
             OpenSetupByDoubleClick();
         },
-        [] {
+        [&] {
             ClickRow(SetupBox(), kSetupFormatList, 5);
             headless::Wait(600);
             ClickItem(SetupBox(), kSetupAlwaysOnTopBox);
             headless::Wait(600);
             ClickItem(SetupBox(), kSetupBeepOnHourBox);
         },
-        [] { ClickItem(SetupBox(), IDCANCEL); },
-        [] { after = ClockRect(); },
+        [&] { ClickItem(SetupBox(), IDCANCEL); },
+        [&] { after = ClockRect(); },
     });
     EXPECT_EQ(SetupBox(), HWND{});
     EXPECT_EQ(app.formatNumber, 3);
@@ -161,14 +161,14 @@ TEST_F(SetupDialogTest, CancelChangesNothingOnScreenOrInTheFile) {
 }
 
 TEST_F(SetupDialogTest, ExitEndsTheProgramWithCodeZeroAndSavesNothing) {
-    static std::string before;
+    std::string before{};
     int warnings = platform::WarningCount();
     int result = RunClock({
-        [] {
+        [&] {
             platform::SyncProfiles();
             OpenSetupByDoubleClick();
         },
-        [] {
+        [&] {
             ClickRow(SetupBox(), kSetupFormatList, 5);
             headless::Wait(600);
             ClickItem(SetupBox(), kSetupExitButton);
@@ -201,16 +201,15 @@ TEST_F(SetupDialogTest, OkWithoutAUsableSelectionBeepsAndStaysOpen) {
         platform::DiscardProfiles();
         platform::ClearBeeps();
         WriteSettings("Format7=3\nBeep=0\nTop=1\n");
-        static void (*spoil)();
-        spoil = c.spoil;
-        static bool openAfterOk;
+        void (*spoil)() = c.spoil;
+        bool openAfterOk{};
         RunClock({
-            [] { OpenSetupByDoubleClick(); },
-            [] {
+            [&] { OpenSetupByDoubleClick(); },
+            [&] {
                 spoil();
                 ClickItem(SetupBox(), IDOK);
             },
-            [] {
+            [&] {
                 openAfterOk = SetupBox() != HWND{};
                 ClickItem(SetupBox(), IDCANCEL);
             },
@@ -224,10 +223,10 @@ TEST_F(SetupDialogTest, OkWithoutAUsableSelectionBeepsAndStaysOpen) {
 
 TEST_F(SetupDialogTest, StoredSwitchValuesTheBoxesCannotShowKeepTheirMeaning) {
     WriteSettings("Format7=3\nBeep=3\nTop=2\n");
-    static UINT beep, top;
+    UINT beep{}, top{};
     RunClock({
-        [] { OpenSetupByDoubleClick(); },
-        [] {
+        [&] { OpenSetupByDoubleClick(); },
+        [&] {
             beep = IsDlgButtonChecked(SetupBox(), kSetupBeepOnHourBox);
             top = IsDlgButtonChecked(SetupBox(), kSetupAlwaysOnTopBox);
             ClickItem(SetupBox(), IDOK);
@@ -249,18 +248,18 @@ uint32_t ClockPixelsHash() {
 
 TEST_F(SetupDialogTest, TheClockKeepsTickingUnderThreeNestedDialogs) {
     WriteSettings("Format7=6\nBeep=0\nTop=1\n");
-    static uint32_t first, second;
-    static bool pickerOpen;
+    uint32_t first{}, second{};
+    bool pickerOpen{};
     RunClock({
-        [] { OpenSetupByDoubleClick(); },
-        [] { ClickItem(SetupBox(), kSetupFormatsButton); },
-        [] { ClickItem(Formats(), kFormatsVariablesButton); },
-        [] {
+        [&] { OpenSetupByDoubleClick(); },
+        [&] { ClickItem(SetupBox(), kSetupFormatsButton); },
+        [&] { ClickItem(Formats(), kFormatsVariablesButton); },
+        [&] {
             pickerOpen = Front("Variables") != HWND{};
             first = ClockPixelsHash();
             headless::Wait(2000);
         },
-        [] {
+        [&] {
             second = ClockPixelsHash();
             headless::TapKey(VK_ESCAPE);
             headless::TapKey(VK_ESCAPE);
@@ -276,13 +275,13 @@ TEST_F(SetupDialogTest, TheClockKeepsTickingUnderThreeNestedDialogs) {
 TEST_F(SetupDialogTest, ExitUnderTheAlarmBoxEndsTheProgramCleanly) {
     WriteSettings("Format7=6\nBeep=0\nTop=1\nAlarm Hour=9\nAlarm Min=6\n");
     platform::SetVirtualLocalTime(1996, 4, 22, 9, 5, 50);
-    static bool boxSeen;
+    bool boxSeen{};
     boxSeen = false;
     int warnings = platform::WarningCount();
     int result = RunClock({
-        [] { OpenSetupByDoubleClick(); },
-        [] { headless::Wait(40 * 1000); },  // into the alarm minute, until the box opens
-        [] {
+        [&] { OpenSetupByDoubleClick(); },
+        [&] { headless::Wait(40 * 1000); },  // into the alarm minute, until the box opens
+        [&] {
             boxSeen = headless::FindWindowByTitle("KEZ Time") != HWND{};
             ClickItem(SetupBox(), kSetupExitButton);
             headless::Wait(5000);
@@ -300,12 +299,12 @@ TEST_F(SetupDialogTest, ExitUnderTheAlarmBoxEndsTheProgramCleanly) {
 TEST_F(SetupDialogTest, CommandsUnderTheAlarmBoxWaitForTheFill) {
     WriteSettings("Format7=6\nBeep=0\nTop=1\nAlarm Hour=9\nAlarm Min=6\n");
     platform::SetVirtualLocalTime(1996, 4, 22, 9, 5, 50);
-    static bool boxInFill, buttonClear, editorOpened;
-    static size_t rows;
+    bool boxInFill{}, buttonClear{}, editorOpened{};
+    size_t rows{};
     boxInFill = buttonClear = editorOpened = false;
     RunClock({
-        [] { OpenSetupByDoubleClick(); },
-        [] {
+        [&] { OpenSetupByDoubleClick(); },
+        [&] {
             // Ticks in the alarm minute count towards the 30th ring.
             if (app.alarmCounter < 24) {
                 headless::Wait(1000);
@@ -313,8 +312,8 @@ TEST_F(SetupDialogTest, CommandsUnderTheAlarmBoxWaitForTheFill) {
             }
             ClickItem(SetupBox(), kSetupFormatsButton);
         },
-        [] { ClickItem(Formats(), IDCANCEL); },  // the refill rings the alarm
-        [] {
+        [&] { ClickItem(Formats(), IDCANCEL); },  // the refill rings the alarm
+        [&] {
             HWND box = headless::FindWindowByTitle("KEZ Time");
             boxInFill = box != HWND{} && app.setupFilling;
             RECT boxRect{};
@@ -324,13 +323,13 @@ TEST_F(SetupDialogTest, CommandsUnderTheAlarmBoxWaitForTheFill) {
                           button.y >= boxRect.bottom;
             ClickItem(SetupBox(), kSetupFormatsButton);
         },
-        [] {
+        [&] {
             editorOpened = Formats() != HWND{};
             if (editorOpened) ClickItem(Formats(), IDCANCEL);
             headless::Wait(600);
             headless::RequestClose(headless::FindWindowByTitle("KEZ Time"));  // it lies under the dialog now
         },
-        [] {
+        [&] {
             rows = Rows(SetupBox(), kSetupFormatList).size();
             ClickItem(SetupBox(), IDCANCEL);
         },
@@ -344,18 +343,18 @@ TEST_F(SetupDialogTest, CommandsUnderTheAlarmBoxWaitForTheFill) {
 // A dialog that cannot be created is not confirmed: nothing is saved, and
 // the clock still fits itself to its text.
 TEST_F(SetupDialogTest, ADialogThatCannotBeCreatedSavesNothingButResizes) {
-    static platform::ResourceTable noDialogs;
+    platform::ResourceTable noDialogs{};
     noDialogs = {ProgramResources().icons, ProgramResources().iconCount, nullptr, 0};
-    static int widthBefore, widthAfter;
+    int widthBefore{}, widthAfter{};
     RunClock({
-        [] {
+        [&] {
             widthBefore = ClockRect().right - ClockRect().left;
             platform::SetResourceTable(&noDialogs);
             std::strcpy(app.currentFormat, "$h2");
             app.beepCount = 2;  // would reach the file with a save
             OpenSetupByDoubleClick();
         },
-        [] { widthAfter = ClockRect().right - ClockRect().left; },
+        [&] { widthAfter = ClockRect().right - ClockRect().left; },
     });
     InstallProgramResources();
     EXPECT_LT(widthAfter, widthBefore);
@@ -384,20 +383,20 @@ TEST_F(SetupDialogTest, TheCalendarHolidaysColoursAndAlarmButtonsOpenTheirDialog
         ResetAppState();
         platform::DiscardProfiles();
         static const Case* current;
-        static HWND opened, owner, setupBehind;
+        HWND opened{}, owner{}, setupBehind{};
         current = &c;
         opened = owner = setupBehind = HWND{};
         RunClock({
-            [] { OpenSetupByDoubleClick(); },
-            [] { ClickItem(SetupBox(), current->button); },
-            [] {
+            [&] { OpenSetupByDoubleClick(); },
+            [&] { ClickItem(SetupBox(), current->button); },
+            [&] {
                 opened = Front(current->title);
                 owner = GetParent(opened);
                 setupBehind = SetupBox();
                 headless::TapKey(VK_ESCAPE);
             },
-            [] { headless::TapKey(VK_ESCAPE); },
-            [] { DestroyWindow(app.hwndClock); },
+            [&] { headless::TapKey(VK_ESCAPE); },
+            [&] { DestroyWindow(app.hwndClock); },
         });
         EXPECT_NE(opened, HWND{});
         EXPECT_EQ(owner, setupBehind);

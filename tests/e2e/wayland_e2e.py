@@ -34,6 +34,7 @@ WHITE = (255, 255, 255)
 GREEN = (0, 170, 0)
 OUTPUT = (1024, 768)
 SETUP_TITLE = "KEZ Time Setup - 2.02"
+FORMATS_BUTTON = (50, 231)  # the setup dialog's "Formats..." button, in its client area at scale 1
 SETTINGS = (
     "[KEZ-Time]\n"
     f"Position={POSITION[0]} {POSITION[1]}\n"
@@ -86,7 +87,10 @@ class Sway:
         with open(config, "w") as file:
             file.write(f"output HEADLESS-1 resolution {OUTPUT[0]}x{OUTPUT[1]} position 0 0 scale {self.scale}\n"
                        f"xwayland {'enable' if self.xwayland else 'disable'}\n"
-                       "focus_follows_mouse no\n")
+                       "focus_follows_mouse no\n"
+                       # sway marks a window that asks to be activated as urgent
+                       # unless told to focus it, as a user's config may.
+                       "focus_on_window_activation focus\n")
             if self.xwayland:
                 # sway gives its commands the display of its XWayland server,
                 # which lets in the clients of sway's user alone: a root run's
@@ -379,7 +383,8 @@ def check_drag(sway, clock, pointer):
 
 def check_setup_dialog(sway, clock, pointer, at, height):
     """A double click opens the setup dialog as a window of sway's (with
-    the keyboard), and Escape closes it."""
+    the keyboard), whose buttons take clicks; a click on the clock brings it
+    back from behind another window, and Escape closes it."""
     pointer.click(at[0] + 10, at[1] + height // 2, count=2)
 
     def dialog():
@@ -388,6 +393,25 @@ def check_setup_dialog(sway, clock, pointer, at, height):
     sway.screenshot("setup")
     if found[0][1] != "devezar" or not found[0][2]:
         raise Failure(f"the setup dialog is {found[0]}: not devezar's, or without the focus")
+    # A click on its "Formats..." button (where the template puts it in the
+    # client area sway shows) opens the formats editor over it: a press on
+    # one of our windows goes to that window, wherever sway put it.
+    rect = found[0][3]
+    pointer.click(rect["x"] + FORMATS_BUTTON[0], rect["y"] + FORMATS_BUTTON[1])
+
+    def editor():
+        return [window for window in sway.windows() if window[0] == "Formats"]
+    wait_until(editor, 10, "the formats editor after a click on Formats...")
+    sway.screenshot("formats")
+    sway.keys("Escape")
+    wait_until(lambda: not editor(), 10, "Escape to close the formats editor")
+    wait_until(lambda: dialog() and dialog()[0][2], 5, "the setup dialog to have the focus again")
+    # Another window takes the focus; a click on the clock, which its dialog
+    # keeps from input, brings the dialog back with the keyboard.
+    pointer.click(900, 700)
+    wait_until(lambda: not dialog()[0][2], 5, "the focus to leave the dialog for the other window")
+    pointer.click(at[0] + 10, at[1] + height // 2)
+    wait_until(lambda: dialog()[0][2], 5, "a click on the clock to give its dialog the focus again")
     sway.keys("Escape")
     wait_until(lambda: not dialog(), 10, "Escape to close the setup dialog")
     if clock.process.poll() is not None:

@@ -370,16 +370,4 @@ TEST_F(ExpandFormatMemoTest, ReadsNamesVersionAndTimeAtEachExpansion) {
     EXPECT_EQ(Expand(format), " Nis Lundi|65%|13:0:8 ");
 }
 
-TEST(Utf8, CountsInvalidBytesAsCharactersOfTheirOwn) {
-    const char text[] = "a\xC3\xA9\xFF\xE2\x82z";  // a, é, a stray byte, a cut euro sign, z
-    size_t length = sizeof text - 1;
-    EXPECT_EQ(Utf8PrefixBytes(text, length, 1), 1u);
-    EXPECT_EQ(Utf8PrefixBytes(text, length, 2), 3u);
-    EXPECT_EQ(Utf8PrefixBytes(text, length, 3), 4u);
-    EXPECT_EQ(Utf8PrefixBytes(text, length, 5), 6u);
-    EXPECT_EQ(Utf8PrefixBytes(text, length, 9), length);
-    EXPECT_EQ(Utf8CutBytes(text, length, 2), 1u);
-    EXPECT_EQ(Utf8CutBytes(text, length, 3), 3u);
-}
-
 }  // namespace

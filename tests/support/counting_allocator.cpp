@@ -1,5 +1,7 @@
 #include "tests/support/counting_allocator.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <new>
 
@@ -35,3 +37,20 @@ extern "C" void* malloc(std::size_t size) {
     return __libc_malloc(size);
 }
 #endif
+
+// Every program that counts with this file checks that its counter counts:
+// a replacement the link did not take would make every "allocates nothing"
+// of that program pass unseen.
+TEST(NoAllocation, TheCounterSeesAllocations) {
+    int before = testing_support::AllocationsSoFar();
+    int* volatile number = new int(7);  // volatile: the pair must not be optimised away
+    delete number;
+    // operator new's own count, and its malloc's where malloc is counted too.
+    EXPECT_GE(testing_support::AllocationsSoFar() - before, 1);
+#ifndef _WIN32
+    before = testing_support::AllocationsSoFar();
+    void* volatile block = std::malloc(16);
+    std::free(block);
+    EXPECT_EQ(testing_support::AllocationsSoFar() - before, 1) << "malloc, as C code allocates";
+#endif
+}

@@ -3,9 +3,9 @@
 status line ends with exit code 0 and says nothing, as it does elsewhere.
 
 The runner (cmake/wine_run.sh) makes the build's Wine prefix and keeps its
-server; it catches a program's output in a file, so the program runs here
-with wine itself, its standard output a pipe of this test. Its standard
-error goes to a file: Wine's own processes keep what a start gave them.
+server; the program then runs here with wine itself, its standard output a
+pipe of this test. Its standard error goes to a file: Wine's own processes
+keep what a start gave them.
 
 Usage: follow_pipe_test.py RUNNER PROGRAM
 """

@@ -1,11 +1,42 @@
 #!/usr/bin/env python3
-"""The Windows resources: devezar.ico holds the icon at 16, 32, 48, 64, 128
-and 256 pixels with masks that match its transparency, and devezar.exe
-carries an icon, its group and the version information of the project with
-its copyright."""
+"""The Windows resources: devezar.ico holds the icon at 16, 32, 48, 64 and
+128 pixels with masks that match its transparency and at 256 as a PNG file,
+each the drawing enlarged, and devezar.exe carries an icon, its group and
+the version information of the project with its copyright."""
 import argparse
 import struct
 import sys
+import zlib
+
+PNG_SIGNATURE = b"\x89PNG\r\n\x1a\n"
+
+
+def png_pixels(data, side):
+    """The RGBA pixels of a PNG entry, as a BMP entry holds them: BGRA, rows
+    bottom up. Every chunk's CRC is checked, and zlib checks the rest."""
+    at, compressed, header = len(PNG_SIGNATURE), b"", None
+    while at < len(data):
+        length, kind = struct.unpack_from(">I4s", data, at)
+        body = data[at + 8: at + 8 + length]
+        (crc,) = struct.unpack_from(">I", data, at + 8 + length)
+        assert zlib.crc32(kind + body) == crc, "PNG chunk %r: bad CRC" % kind
+        if kind == b"IHDR":
+            header = struct.unpack(">IIBBBBB", body)
+        elif kind == b"IDAT":
+            compressed += body
+        at += 12 + length
+    assert header == (side, side, 8, 6, 0, 0, 0), "PNG header %r" % (header,)
+    rows = zlib.decompress(compressed)
+    stride = side * 4 + 1
+    assert len(rows) == stride * side, "PNG rows of %d bytes" % len(rows)
+    out = bytearray()
+    for y in reversed(range(side)):
+        row = rows[y * stride: (y + 1) * stride]
+        assert row[0] == 0, "PNG row %d filtered" % y
+        for x in range(side):
+            r, g, b, a = row[1 + 4 * x: 5 + 4 * x]
+            out += bytes((b, g, r, a))
+    return bytes(out)
 
 
 def ico_images(data):
@@ -16,6 +47,9 @@ def ico_images(data):
         width, height, _, _, planes, bits, size, offset = struct.unpack_from("<BBBBHHII", data, 6 + 16 * i)
         side = width or 256
         assert width == height and bits == 32 and planes == 1, "entry %d: %dx%d, %d bits" % (i, width, height, bits)
+        if data[offset: offset + 8] == PNG_SIGNATURE:
+            images[side] = (png_pixels(data[offset: offset + size], side), None, 0)
+            continue
         header = struct.unpack_from("<IiiHH", data, offset)
         assert header == (40, side, 2 * side, 1, 32), "entry %d: header %r" % (i, header)
         pixels = data[offset + 40: offset + 40 + side * side * 4]
@@ -39,8 +73,12 @@ def check_icon(path):
     if sorted(images) != [16, 32, 48, 64, 128, 256]:
         faults.append("sizes %r" % sorted(images))
         return faults
+    if images[256][1] is not None:
+        faults.append("256 is not a PNG")
     for side, image in images.items():
         _, mask, mask_row = image
+        if mask is None:
+            continue
         for y in range(side):
             for x in range(side):
                 transparent = pixel(image, side, x, y)[3] == 0

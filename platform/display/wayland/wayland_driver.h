@@ -118,6 +118,9 @@ struct NativeState {
     RECT shown{};            // the part of the surface on screen
     int logicalWidth = 0;    // the surface's size for the compositor
     int logicalHeight = 0;
+    int destinationWidth = 0;  // as last told the viewport (0: never)
+    int destinationHeight = 0;
+    int bufferScale = 1;            // as last told the surface
     POINT margins{-32768, -32768};  // the layer surface's, as last committed
     // Where the layer surface lies for the pointer events that arrive now:
     // a margin takes effect when the compositor has read the commit that
@@ -288,6 +291,7 @@ private:
     void DropBuffers(NativeState& state);
     void PresentArea(NativeState& state, RECT area);
     void FillBuffer(NativeState& state, Buffer& buffer, const RECT& area);
+    void ApplyBufferScale(NativeState& state);
 
     // wayland_input.cpp
     void FillPointerEvent(InputEvent* event);

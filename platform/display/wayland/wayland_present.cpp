@@ -137,6 +137,29 @@ void WaylandDriver::FillBuffer(NativeState& state, Buffer& buffer, const RECT& a
     }
 }
 
+// The buffer's pixels are the screen's: at a factor other than 1 the
+// viewport gives the surface its logical size, or without a viewporter
+// the buffer scale where the factor is whole and divides the size. Told
+// the compositor only when it changes.
+void WaylandDriver::ApplyBufferScale(NativeState& state) {
+    double factor = Factor();
+    bool viewport = state.viewport != nullptr && factor != 1.0;
+    if (viewport) {
+        if (state.destinationWidth == state.logicalWidth && state.destinationHeight == state.logicalHeight) return;
+        wp_viewport_set_destination(state.viewport, state.logicalWidth, state.logicalHeight);
+        state.destinationWidth = state.logicalWidth;
+        state.destinationHeight = state.logicalHeight;
+        return;
+    }
+    int scale = 1;
+    if (factor == std::floor(factor) && state.bufferWidth % static_cast<int>(factor) == 0 &&
+        state.bufferHeight % static_cast<int>(factor) == 0)
+        scale = static_cast<int>(factor);
+    if (scale == state.bufferScale) return;
+    wl_surface_set_buffer_scale(state.surface, scale);
+    state.bufferScale = scale;
+}
+
 void WaylandDriver::PresentArea(NativeState& state, RECT area) {
     if (state.surface == nullptr || !state.configured || state.pixels == nullptr) return;
     if (!EnsureBuffers(state)) return;
@@ -161,13 +184,7 @@ void WaylandDriver::PresentArea(NativeState& state, RECT area) {
         else if (state.xdgSurface != nullptr) xdg_surface_ack_configure(state.xdgSurface, state.configureSerial);
         state.ackPending = false;
     }
-    double factor = Factor();
-    if (state.viewport != nullptr && factor != 1.0) {
-        wp_viewport_set_destination(state.viewport, state.logicalWidth, state.logicalHeight);
-    } else if (factor == std::floor(factor) && state.bufferWidth % static_cast<int>(factor) == 0 &&
-               state.bufferHeight % static_cast<int>(factor) == 0) {
-        wl_surface_set_buffer_scale(state.surface, static_cast<int32_t>(factor));
-    }
+    ApplyBufferScale(state);
     wl_surface_attach(state.surface, free->buffer, 0, 0);
     if (!Empty(part) && compositorVersion >= 4)
         wl_surface_damage_buffer(state.surface, part.left, part.top, part.right - part.left, part.bottom - part.top);

@@ -131,8 +131,11 @@ void WaylandDriver::WindowRaised(HWND window) {
     xdg_activation_token_v1* token = xdg_activation_v1_get_activation_token(activation);
     xdg_activation_token_v1_add_listener(token, &kTokenListener, this);
     if (lastSerial != 0 && seat != nullptr) xdg_activation_token_v1_set_serial(token, lastSerial, seat);
-    NativeState* from = pointerOver != nullptr ? pointerOver : keyboardIn;
-    if (from != nullptr && from->surface != nullptr) xdg_activation_token_v1_set_surface(token, from->surface);
+    // The asking surface is named only when it has the keyboard: compositors
+    // refuse a token whose surface has not (the clock under its dialog has
+    // given the keyboard up).
+    if (keyboardIn != nullptr && keyboardIn->surface != nullptr)
+        xdg_activation_token_v1_set_surface(token, keyboardIn->surface);
     xdg_activation_token_v1_commit(token);
     raising = window;
 }
@@ -183,6 +186,9 @@ void WaylandDriver::Hide(NativeState& state) {
     state.viewport = nullptr;
     state.sync = nullptr;
     state.surface = nullptr;
+    state.destinationWidth = 0;  // a new surface starts without them
+    state.destinationHeight = 0;
+    state.bufferScale = 1;
     state.configured = false;
     state.margins = POINT{-32768, -32768};
     // The compositor lets go of buffers of a surface that is gone.

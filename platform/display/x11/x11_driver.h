@@ -82,6 +82,7 @@ struct NativeState {
     ::Window xid = 0;
     ::Window parent = 0;    // the window manager's frame, or the root
     ::Window topLevel = 0;  // the child of the root that holds the window: its frame, or itself
+    ::Window owner = 0;     // the window it is transient for
     XIC inputContext = nullptr;
     Surface* surface = nullptr;
     RECT rect{};        // the window layer's rectangle, whole window, screen coordinates

@@ -63,9 +63,11 @@ unsigned int Extent(int length) { return length > 0 ? static_cast<unsigned int>(
 // Without a window manager the X focus of a window that goes away falls
 // back to the root, and its owner hears no keys until it is clicked. The
 // owner (the window it is transient for) takes the focus then, as a window
-// manager would hand it back.
-void HandFocusToOwner(::Display* display, ::Window xid, ::Window root, ::Window parent) {
-    if (parent != root) return;  // a window manager's frame: it decides
+// manager would hand it back. A window manager decides where the focus goes
+// from its frames, but gives none to a window without a task-bar entry
+// (openbox): an accessory owner takes it back itself.
+void HandFocusToOwner(::Display* display, ::Window xid, ::Window root, ::Window parent, bool ownerIsAccessory) {
+    if (parent != root && !ownerIsAccessory) return;
     ::Window focus = 0;
     int revert = 0;
     XGetInputFocus(display, &focus, &revert);
@@ -171,7 +173,8 @@ void X11Driver::WindowDestroyed(HWND window) {
     if (state->inputContext != nullptr) XDestroyIC(state->inputContext);
     if (state->xid != 0 && state->xid == focusWindow) focusWindow = 0;
     if (state->xid != 0) {
-        HandFocusToOwner(display, state->xid, root, state->parent);
+        NativeState* owner = FindX(state->owner);
+        HandFocusToOwner(display, state->xid, root, state->parent, owner != nullptr && owner->accessory);
         XDestroyWindow(display, state->xid);
     }
     XFlush(display);
@@ -235,7 +238,10 @@ void X11Driver::SetFixedProperties(NativeState& state, const NativeWindow& windo
     }
     XChangeProperty(display, state.xid, atoms.motifWmHints, atoms.motifWmHints, 32, PropModeReplace,
                     reinterpret_cast<unsigned char*>(motif), 5);
-    if (NativeState* owner = Find(window.owner)) XSetTransientForHint(display, state.xid, owner->xid);
+    if (NativeState* owner = Find(window.owner)) {
+        state.owner = owner->xid;
+        XSetTransientForHint(display, state.xid, owner->xid);
+    }
 }
 
 void X11Driver::SetTitle(NativeState& state, const char* title) {
@@ -463,7 +469,8 @@ void X11Driver::SetUrgency(NativeState& state, bool urgent) {
 }
 
 void X11Driver::Unmap(NativeState& state) {
-    HandFocusToOwner(display, state.xid, root, state.parent);
+    NativeState* owner = FindX(state.owner);
+    HandFocusToOwner(display, state.xid, root, state.parent, owner != nullptr && owner->accessory);
     XWithdrawWindow(display, state.xid, screen);
     XFlush(display);
     state.mapped = false;

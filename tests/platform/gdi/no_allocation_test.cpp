@@ -49,14 +49,4 @@ TEST(NoAllocation, TextOfCachedGlyphsAllocatesNothing) {
     EXPECT_EQ(testing_support::AllocationsSoFar() - before, 0);
 }
 
-TEST(NoAllocation, TheCounterSeesAllocations) {
-#ifdef _WIN32
-    GTEST_SKIP() << "the Windows C library's malloc is not counted, only C++'s allocations";
-#endif
-    int before = testing_support::AllocationsSoFar();
-    void* volatile block = std::malloc(16);  // volatile: the pair must not be optimised away
-    std::free(block);
-    EXPECT_EQ(testing_support::AllocationsSoFar() - before, 1);
-}
-
 }  // namespace

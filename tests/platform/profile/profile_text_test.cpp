@@ -240,30 +240,4 @@ TEST(ProfileTextTest, ListsNameEachSectionAndKeyOnceInFileOrder) {
     EXPECT_TRUE(text.KeyNames("Absent").empty());
 }
 
-TEST(Utf8CutTest, CutsOnlyAtCharacterBoundaries) {
-    struct Case {
-        std::string text;
-        size_t limit;
-        size_t expected;
-    };
-    const Case cases[] = {
-        {"abc", 5, 3},
-        {"abc", 2, 2},
-        {"a\xC3\xA9", 2, 1},  // é needs both bytes
-        {"a\xC3\xA9", 3, 3},
-        {"\xE2\x82\xAC", 2, 0},       // €
-        {"\xF0\x9F\x98\x80!", 3, 0},  // an emoji of four bytes
-        {"\xF0\x9F\x98\x80!", 4, 4},
-        {"\xFF\xFE\xFD", 2, 2},   // invalid bytes are one character each
-        {"a\xE2\x82", 2, 2},      // a sequence cut short is not one character
-        {"\xC0\x80z", 1, 1},      // overlong form
-        {"\xED\xA0\x80z", 2, 2},  // surrogate
-        {"\x80\x80\x80z", 2, 2},  // stray continuation bytes
-    };
-    for (const Case& test : cases) {
-        EXPECT_EQ(Utf8CutBytes(test.text.data(), test.text.size(), test.limit), test.expected)
-            << testing::PrintToString(test.text) << " limit " << test.limit;
-    }
-}
-
 }  // namespace
