@@ -125,6 +125,20 @@ def region(rows, box):
     return [row[left:right] for row in rows[top:bottom]]
 
 
+def right_arrow(rows, x, y, width, height):
+    """The middle of the scroll bar's right arrow at the calendar's foot:
+    left of the frame and of the dialog's face beside it (a dialog widened
+    for its caption has its controls in the middle), the arrow's edge."""
+    row = rows[y + height - 18]
+    face = rows[y + 30][x + width - 8]
+    left = x + width - 1
+    while left > x and row[left] != face:
+        left -= 1
+    while left > x and row[left] == face:
+        left -= 1
+    return left - 7, y + height - 18
+
+
 def check_calendar_frame(session, window):
     """A dialog in Windows' frame: moved by that frame's caption, it takes
     clicks where it now shows (the scroll bar's right arrow turns the
@@ -139,8 +153,10 @@ def check_calendar_frame(session, window):
     x, y = x + steps * step_x, y + steps * step_y
     wait_until(lambda: session.geometry(calendar)[:2] == (x, y), 10, f"the calendar at {x},{y}")
     box = (x, y + 25, x + width, y + height - 30)  # the month's title and grid
-    before = region(session.screenshot("calendar"), box)
-    session.run("xdotool", "mousemove", str(x + width - 22), str(y + height - 18), "click", "1")
+    rows = session.screenshot("calendar")
+    before = region(rows, box)
+    arrow = right_arrow(rows, x, y, width, height)
+    session.run("xdotool", "mousemove", str(arrow[0]), str(arrow[1]), "click", "1")
     wait_until(lambda: region(session.screenshot("calendar-next"), box) != before, 10,
                "the next month after a click on the scroll bar's arrow")
     session.run("xdotool", "mousemove", str(x + width - 13), str(y + 11), "click", "1")
