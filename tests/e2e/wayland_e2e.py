@@ -28,6 +28,9 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from x11_e2e import SKIP, Failure, count_colour, run_checks, wait_until  # noqa: E402
 
+# xdotool's names of the modifiers that wtype calls otherwise.
+WTYPE_MODIFIERS = {"super": "logo", "control": "ctrl"}
+
 POSITION = (200, 150)
 RED = (255, 0, 0)
 WHITE = (255, 255, 255)
@@ -178,7 +181,14 @@ class Sway:
         device: it waits a moment, so the client has its keyboard first."""
         command = ["wtype", "-s", "400"]
         for key in keys:
-            command += ["-k", key]
+            # xdotool's "alt+o": the modifiers held around the key.
+            *modifiers, name = key.split("+")
+            modifiers = [WTYPE_MODIFIERS.get(modifier.lower(), modifier.lower()) for modifier in modifiers]
+            for modifier in modifiers:
+                command += ["-M", modifier]
+            command += ["-k", name]
+            for modifier in reversed(modifiers):
+                command += ["-m", modifier]
         subprocess.run(command, env=self.environment, check=True, timeout=10, capture_output=True)
 
     def screenshot(self, name):
