@@ -123,8 +123,6 @@ KNOWN = {
                       "pointer device (why is not yet known); under sway the clock runs on Wayland itself",
     ("sway", "dialog"): "under sway's XWayland a double click of the pointer device on the clock opens no setup "
                         "dialog (why is not yet known; keys reach the clock)",
-    ("sway", "picker"): "the table's keys reach sway's clients through wtype, which takes no Alt combination as "
-                        "they are sent; under sway the clock runs on Wayland itself",
     ("sway", "modal"): "needs the setup dialog, which the double click does not open under sway's XWayland",
 }
 
