@@ -639,6 +639,8 @@ def run_manager(name, arguments, results, turn, started):
                     row[key] = f"SKIP: known: {KNOWN[name, key]} ({failure})"
             except Exception as error:  # a broken tool fails its case, not the table
                 row[key] = f"FAIL: {type(error).__name__}: {error}"
+                if (name, key) in KNOWN:
+                    row[key] = f"SKIP: known: {KNOWN[name, key]} ({type(error).__name__}: {error})"
     finally:
         if clock is not None:
             clock.stop()
