@@ -243,9 +243,12 @@ bool TakeWakeSignal() {
 
 // Until the next whole second, or at once for a refresh signal or after a
 // dialog a click opened has closed (the line then shows what it changed).
+// The wait for input is relative: a clock set back while it waited finds
+// the second more than a second away, and takes the next one from now.
 void WaitForNextLine() {
     int64_t deadline = NextWholeSecond();
     while (!bar.ended && platform::NowMilliseconds() < deadline) {
+        if (deadline - platform::NowMilliseconds() > 1000) deadline = NextWholeSecond();
         bool input = false;
         if (bar.inputEnded) {
             if (!platform::WaitUntil(deadline)) EndRun(0);

@@ -63,7 +63,9 @@ def main():
                                     "--follow", "$h2:$n2:$s2", "--json"],
         "i3status": ["i3status", "-c", config],
     }
-    processes = {name: subprocess.Popen(command, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+    # Standard input is a pipe held open, as a bar gives it for its clicks.
+    processes = {name: subprocess.Popen(command, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                        stderr=subprocess.DEVNULL)
                  for name, command in commands.items()}
     selector = selectors.DefaultSelector()
     for name, process in processes.items():

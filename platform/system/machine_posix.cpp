@@ -154,12 +154,19 @@ void LocalTime(int64_t second, std::tm& local) {
     localtime_r(&calendarTime, &local);
 }
 
+// The time left is taken in nanoseconds: poll's milliseconds would wake up
+// to a millisecond after the second began.
 bool WaitInputReadable(int64_t deadlineMilliseconds) {
     pollfd input{STDIN_FILENO, POLLIN, 0};
     for (;;) {
-        int64_t left = deadlineMilliseconds < 0 ? 0 : deadlineMilliseconds - RealMilliseconds();
+        timespec now{};
+        clock_gettime(CLOCK_REALTIME, &now);
+        int64_t left = 0;
+        if (deadlineMilliseconds >= 0)
+            left = deadlineMilliseconds * 1000000 - (static_cast<int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec);
         if (left < 0) left = 0;
-        int ready = poll(&input, 1, left > INT_MAX ? INT_MAX : static_cast<int>(left));
+        timespec timeout{static_cast<time_t>(left / 1000000000), static_cast<long>(left % 1000000000)};
+        int ready = ppoll(&input, 1, &timeout, nullptr);
         if (ready > 0) return true;  // data, the end, or an error: a read tells which
         if (ready == 0 || errno != EINTR || StopRequested() || WakeSignalWaiting()) return false;
     }

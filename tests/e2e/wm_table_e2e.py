@@ -77,7 +77,9 @@ CASES = (
     ("minimise", "the box survives a minimise"),
     ("alarm", "alarm box: click, Return"),
     ("panel", "stored over a panel: a drag moves it"),
+    ("picker", "the picker's row under the pointer"),
 )
+HIGHLIGHT = (0, 0, 128)  # a list box's selected row
 # Where each desktop's panel lies (a y within it, and which way is off it):
 # a clock stored there, which the window manager may push off the panel.
 PANELS = {"xfwm4+panel": (2, 1), "openbox+tint2": (755, -1), "icewm": (755, -1)}
@@ -107,6 +109,11 @@ KNOWN = {
     ("dwm", "modal"): "dwm gives the focus back to the window under the pointer, whoever asks",
     ("xmonad", "stored"): "xmonad moves the first clock by its border when a second one maps, a move the file takes",
     ("xmonad", "modal"): "xmonad gives the focus back to the window under the pointer, whoever asks",
+    ("weston", "picker"): "under weston a clock started low on the screen takes no double click (why is not yet "
+                          "known)",
+    ("icewm", "picker"): "icewm leaves the picker under its task bar, where a click reaches the task bar",
+    ("xmonad", "picker"): "under xmonad the picker's list shows no one selected row (why is not yet known)",
+    ("herbstluftwm", "picker"): "Alt+O does not reach the setup dialog there (why is not yet known)",
     ("icewm", "panel"): "icewm's task bar stays above a clock stored over it, which takes no press there",
     ("sway", "stored"): "sway centres a floating X window whatever place it asks for; under sway the clock runs "
                         "on Wayland itself (wayland_e2e.py, the README's notes on Wayland)",
@@ -416,6 +423,39 @@ def check_over_panel(session, program, name):
         clock.stop()
 
 
+def check_picker_row(session, program):
+    """The variable picker, opened low on the screen under the formats
+    editor, is put where it fits by the window manager; a click on its list
+    selects the row under the pointer, wherever that put it."""
+    clock = Clock(session, program, SETTINGS.replace(f"Position={POSITION[0]} {POSITION[1]}", "Position=200 690"))
+    try:
+        x, y, _, height = session.geometry(clock.window)
+        session.input("xdotool", "mousemove", str(x + 10), str(y + height // 2))
+        time.sleep(0.6)
+        session.input("xdotool", "click", "--repeat", "2", "--delay", "80", "1")
+        session.find_window(SETUP_TITLE)
+        session.input("xdotool", "key", "alt+o")
+        session.find_window("Formats")
+        session.input("xdotool", "key", "alt+v")
+        picker = session.find_window("Variables")
+        px, py, width, height = session.geometry(picker)
+        # The list fills the left of the dialog (193 x 130 dialog units):
+        # a point well inside it, halfway down the part on the screen.
+        shown_top, shown_bottom = max(py + height * 8 // 130, 0), min(py + height * 120 // 130, 767)
+        at = (px + width * 35 // 193, (shown_top + shown_bottom) // 2)
+        click(session, *at)
+        time.sleep(0.5)
+        rows = session.screenshot("picker")
+        band = [row for row in range(max(py, 0), min(py + height, len(rows))) if rows[row][at[0]] == HIGHLIGHT]
+        # A pixel or two at a row's edge is the line between two rows; a
+        # picker judged at the place it was asked for is off by tens.
+        if not band or not band[0] - 3 <= at[1] <= band[-1] + 3:
+            selected = f"rows {band[0]} to {band[-1]}" if band else "no row"
+            raise Failure(f"a click at {at} on the picker at {px},{py} selected {selected}; see picker.png")
+    finally:
+        clock.stop()
+
+
 class SwayInput:
     """xdotool's pointer and key commands carried out through sway: the test
     client's pointer device and wtype's keyboard (XWayland takes made-up X
@@ -574,6 +614,7 @@ def run_manager(name, arguments, results, turn, started):
             ("modal", lambda: check_modal(session, clock, arguments.other_client)),
             ("alarm", lambda: (clock.stop(), check_alarm_box(session, arguments.program, row))),
             ("panel", lambda: check_over_panel(session, arguments.program, name)),
+            ("picker", lambda: check_picker_row(session, arguments.program)),
         ]
         if name == "none":
             row["minimise"] = "SKIP: no window manager to minimise the box"

@@ -365,7 +365,8 @@ bool WaylandDriver::Flush() {
 }
 
 // Reads the connection and runs the listeners of what came, waiting no
-// later than the deadline; true when something was read.
+// later than the deadline; true when something was read. The watched
+// input, when it can be read, ends the wait as a queued InputReady event.
 bool WaylandDriver::ReadAndDispatch(int64_t deadline) {
     while (wl_display_prepare_read(display) != 0) wl_display_dispatch_pending(display);
     if (!Flush()) {
@@ -373,7 +374,8 @@ bool WaylandDriver::ReadAndDispatch(int64_t deadline) {
         std::fprintf(stderr, "%s: lost the connection to the Wayland compositor\n", program_invocation_short_name);
         std::exit(1);
     }
-    pollfd socket{wl_display_get_fd(display), POLLIN, 0};
+    pollfd watched[] = {{wl_display_get_fd(display), POLLIN, 0}, {watchedInput, POLLIN, 0}};
+    nfds_t count = watchedInput >= 0 ? 2 : 1;
     int64_t now = NowMilliseconds();
     int timeout = -1;
     if (deadline >= 0) timeout = deadline <= now ? 0 : static_cast<int>(std::min<int64_t>(deadline - now, INT_MAX));
@@ -384,11 +386,17 @@ bool WaylandDriver::ReadAndDispatch(int64_t deadline) {
         wl_display_cancel_read(display);
         return false;
     }
-    int ready = poll(&socket, 1, timeout);
-    if (ready <= 0) {
+    int ready = poll(watched, count, timeout);
+    if (ready > 0 && count == 2 && watched[1].revents != 0) {
+        InputEvent event;
+        event.kind = InputEvent::Kind::InputReady;
+        event.atMilliseconds = NowMilliseconds();
+        Queue(event);
+    }
+    if (ready <= 0 || watched[0].revents == 0) {
         if (ready == 0) quietAt = NowMilliseconds();
         wl_display_cancel_read(display);
-        return false;
+        return ready > 0;
     }
     if (wl_display_read_events(display) < 0 || wl_display_dispatch_pending(display) < 0) {
         std::fprintf(stderr, "%s: lost the connection to the Wayland compositor\n", program_invocation_short_name);

@@ -155,6 +155,7 @@ public:
     WaitResult WaitForEvent(int64_t deadline, InputEvent* event) override;
     bool BeginNativeMove(HWND window, int screenX, int screenY) override;
     void Beep(UINT type) override;
+    void WatchInput(int descriptor) override { watchedInput = descriptor; }
     void SetClipboardText(const char* text) override;
     int GetClipboardText(char* buffer, int size) override;
 
@@ -219,8 +220,9 @@ private:
     InputEvent pending[kPendingEvents];
     int pendingHead = 0;
     int pendingCount = 0;
-    bool broken = false;   // the connection is gone
-    int64_t quietAt = -1;  // when poll last found nothing to read
+    bool broken = false;    // the connection is gone
+    int64_t quietAt = -1;   // when poll last found nothing to read
+    int watchedInput = -1;  // a descriptor whose input ends a wait too
 
     // Input.
     xkb_context* xkbContext = nullptr;

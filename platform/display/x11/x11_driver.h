@@ -222,6 +222,7 @@ private:
     void SetInitialState(NativeState& state);
     void SetUrgency(NativeState& state, bool urgent);
     bool HaveFocus();
+    bool FitsWhereAsked(NativeState& state);
     void Mapped(NativeState& state);
     void ChangeTopmost(NativeState& state, bool topmost);
     void ApplyGeometry(NativeState& state, const NativeWindow& window);

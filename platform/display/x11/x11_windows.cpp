@@ -426,17 +426,21 @@ void X11Driver::Mapped(NativeState& state) {
     state.viewable = true;
     state.mapAskedAt = -1;
     state.placing = true;
-    // Shown elsewhere than asked (a window manager that frames a window may
-    // put the frame where the window was to be): the place is asked once
-    // more, and what the window manager keeps then is its choice. Not
-    // reported from here: its frame may not be in place yet; the configure
-    // that follows tells where the window really is. A configure that comes
+    // Shown elsewhere than asked: where the window and the window manager's
+    // frame round it fit on the screen at the asked place, that place is
+    // asked once more (a window manager may put its frame there instead, as
+    // i3 does, or place new windows itself); what it keeps then is its
+    // choice. One that would not fit was moved onto the screen: that place
+    // is the window manager's at once, and reported now, as it may have been
+    // told only while the window was not yet shown. A configure that comes
     // later may end the user's first move of the frame, and is never
     // answered with a move back.
-    POINT at = RootPosition(state);
-    if (at.x != state.requested.x || at.y != state.requested.y) {
+    InputEvent placed;
+    if (FitsWhereAsked(state)) {
         state.requestSerial = NextRequest(display);
         XMoveWindow(display, state.xid, state.requested.x, state.requested.y);
+    } else if (Placed(state, RootPosition(state), &placed)) {
+        Queue(placed);
     }
     if (!state.takeFocus) return;
     state.takeFocus = false;
@@ -445,6 +449,23 @@ void X11Driver::Mapped(NativeState& state) {
         constexpr long kFromApplication = 1;
         SendToRoot(state.xid, atoms.netActiveWindow, kFromApplication, static_cast<long>(lastTime), 0, 0, 0);
     }
+}
+
+bool X11Driver::FitsWhereAsked(NativeState& state) {
+    POINT at = RootPosition(state);
+    if (at.x == state.requested.x && at.y == state.requested.y) return false;
+    ::Window frame = state.topLevel != 0 ? state.topLevel : state.xid;
+    ::Window rootReturn = 0, child = 0;
+    int frameX = 0, frameY = 0, ignoredX = 0, ignoredY = 0;
+    unsigned int width = 0, height = 0, border = 0, depthReturn = 0;
+    if (!XGetGeometry(display, frame, &rootReturn, &ignoredX, &ignoredY, &width, &height, &border, &depthReturn) ||
+        !XTranslateCoordinates(display, frame, root, 0, 0, &frameX, &frameY, &child))
+        return true;
+    int left = state.requested.x - (at.x - frameX);
+    int top = state.requested.y - (at.y - frameY);
+    int right = left + static_cast<int>(width + 2 * border);
+    int bottom = top + static_cast<int>(height + 2 * border);
+    return left >= 0 && top >= 0 && right <= ScreenWidth() && bottom <= ScreenHeight();
 }
 
 bool X11Driver::HaveFocus() {
