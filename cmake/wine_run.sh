@@ -13,7 +13,9 @@
 # started anew gets Wine's own processes (services.exe and the like) at
 # once, from wineboot with no output of its own: they live as long as the
 # server, and a test's program that started them would leave them holding
-# the test's output open.
+# the test's output open. A start that failed without a word (its errors go
+# with its output) never reached the program: it is tried once more; any
+# other failure counts.
 set -eu
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
@@ -43,4 +45,15 @@ if [ -z "${WINEPREFIX:-}" ]; then
     exec 9>&-
 fi
 
-exec wine "$@"
+output=$(mktemp)
+status=$(mktemp)
+trap 'rm -f "$output" "$status"' EXIT
+run() {
+    { wine "$@" 2>&1 || echo $? >"$status"; } | tee "$output"
+}
+run "$@"
+if [ -s "$status" ] && [ ! -s "$output" ]; then
+    : >"$status"
+    run "$@"
+fi
+[ ! -s "$status" ] || exit "$(cat "$status")"

@@ -43,10 +43,10 @@ bool NewFace(FT_Library library, const char* path, int index, FT_Face* face) {
     struct stat status {};
     bool opened = false;
     if (fstat(descriptor, &status) == 0 && KindOf(status) == FaceFileKind::Plain) {
-        static const bool haveProc = access("/proc/self/fd", F_OK) == 0;
+        static const bool kHaveProc = access("/proc/self/fd", F_OK) == 0;
         char name[32];
         std::snprintf(name, sizeof name, "/proc/self/fd/%d", descriptor);
-        opened = FT_New_Face(library, haveProc ? name : path, index, face) == 0;
+        opened = FT_New_Face(library, kHaveProc ? name : path, index, face) == 0;
     }
     close(descriptor);
     return opened;
