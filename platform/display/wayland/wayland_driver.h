@@ -265,6 +265,7 @@ private:
     void AddOutput(wl_registry* from, uint32_t name, uint32_t version);
     void WatchLogicalSize(Output& output);
     void Queue(const InputEvent& event);
+    void QueueMove(const InputEvent& event);
     bool TakePending(InputEvent* event);
     bool Flush();
     bool ReadAndDispatch(int64_t deadline);

@@ -253,8 +253,11 @@ void WaylandDriver::OnPointerMotion(uint32_t, double x, double y) {
     InputEvent event;
     event.kind = InputEvent::Kind::MouseMove;
     FillPointerEvent(&event);
-    // Only where the pointer is now matters: a move still waiting is
-    // replaced.
+    QueueMove(event);
+}
+
+// Only where the pointer is now matters: a move still waiting is replaced.
+void WaylandDriver::QueueMove(const InputEvent& event) {
     if (pendingCount > 0) {
         InputEvent& last = pending[(pendingHead + pendingCount - 1) % kPendingEvents];
         if (last.kind == InputEvent::Kind::MouseMove) {
@@ -297,14 +300,7 @@ void WaylandDriver::OnRelativeMotion(double dx, double dy) {
     InputEvent event;
     event.kind = InputEvent::Kind::MouseMove;
     FillPointerEvent(&event);
-    if (pendingCount > 0) {
-        InputEvent& last = pending[(pendingHead + pendingCount - 1) % kPendingEvents];
-        if (last.kind == InputEvent::Kind::MouseMove) {
-            last = event;
-            return;
-        }
-    }
-    Queue(event);
+    QueueMove(event);
 }
 
 // The wheel: whole notches where the compositor counts them, else the
