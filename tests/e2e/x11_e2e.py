@@ -683,24 +683,40 @@ def check_clipboard(session, executable, program, window):
 def check_first_keys_compose(session, executable, window):
     """A fresh program's first keys, right after the click that gave it the
     keyboard: the input method opens only once the program is idle, and a
-    dead key that comes before still starts its sequence."""
-    fresh = Program(session, executable, "--position", "500,400")
+    dead key that comes before still starts its sequence. The program is
+    held stopped while the keys are typed, so they are all waiting when it
+    goes on, before its input method is open, however busy the machine.
+    The dead key is one of the layout's own (US international): xdotool
+    types a key the layout lacks by binding it to a spare keycode for a few
+    milliseconds, and a program that reads the key after that binding is
+    undone finds no dead key there, with any input method."""
+    session.run("setxkbmap", "-layout", "us", "-variant", "intl")
+    fresh = None
+    try:
+        fresh = Program(session, executable, "--position", "500,400")
 
-    def others():
-        return [w for w in session.run("xdotool", "search", "--onlyvisible", "--name", f"^{TITLE}$").split()
-                if w != window]
+        def others():
+            return [w for w in session.run("xdotool", "search", "--onlyvisible", "--name", f"^{TITLE}$").split()
+                    if w != window]
 
-    wait_until(others, 10, "the second window")
-    fresh_window = others()[0]
-    time.sleep(1.0)  # placed and painted
-    x, y, width, height = session.geometry(fresh_window)
-    session.run("xdotool", "mousemove", str(x + width // 2), str(y + height // 2), "click", "1")
-    wait_until(lambda: session.run("xdotool", "getwindowfocus").strip() == fresh_window, 3,
-               "the focus on the second window")
-    session.run("xdotool", "key", "F1", "dead_acute", "e")
-    fresh.expect_line(f"key {VK_F1}")
-    fresh.expect_line(f"char {ord('é')}")
-    fresh.process.terminate()
+        wait_until(others, 10, "the second window")
+        fresh_window = others()[0]
+        time.sleep(1.0)  # placed and painted
+        x, y, width, height = session.geometry(fresh_window)
+        session.run("xdotool", "mousemove", str(x + width // 2), str(y + height // 2), "click", "1")
+        wait_until(lambda: session.run("xdotool", "getwindowfocus").strip() == fresh_window, 3,
+                   "the focus on the second window")
+        fresh.process.send_signal(signal.SIGSTOP)
+        try:
+            session.run("xdotool", "key", "F1", "dead_acute", "e")
+        finally:
+            fresh.process.send_signal(signal.SIGCONT)
+        fresh.expect_line(f"key {VK_F1}")
+        fresh.expect_line(f"char {ord('é')}")
+    finally:
+        if fresh is not None:
+            fresh.process.terminate()
+        session.run("setxkbmap", "us")
 
 
 def check_delete_ends(session, program, window):
