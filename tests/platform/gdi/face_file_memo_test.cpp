@@ -325,4 +325,45 @@ TEST_F(FaceFileMemo, TheConfigurationGivenBackIsLoadedAgainForALaterMiss) {
     }
 }
 
+// The configuration the catalogue loads chooses what fontconfig's own
+// loading chooses, for the system's configuration and for a user's that
+// prefers another sans face.
+TEST_F(FaceFileMemo, TheLoadedConfigurationChoosesAsFontconfigsOwn) {
+    auto matched = [](FcConfig* config, const char* name) {
+        FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(name));
+        FcConfigSubstitute(config, pattern, FcMatchPattern);
+        FcDefaultSubstitute(pattern);
+        FcResult result = FcResultNoMatch;
+        FcPattern* match = FcFontMatch(config, pattern, &result);
+        FcPatternDestroy(pattern);
+        FcChar8* file = nullptr;
+        std::string chosen = match != nullptr && FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch
+                                 ? reinterpret_cast<const char*>(file)
+                                 : "";
+        FcBool hinting = FcFalse;
+        if (match != nullptr && FcPatternGetBool(match, FC_HINTING, 0, &hinting) == FcResultMatch)
+            chosen += hinting ? " hinted" : " unhinted";
+        if (match != nullptr) FcPatternDestroy(match);
+        return chosen;
+    };
+    const char* patterns[] = {"sans", "sans:bold", "serif", "monospace", "MS Sans Serif", "Helvetica:bold", "emoji"};
+    auto expectSameChoices = [&](const char* setting) {
+        FcConfig* own = FcInitLoadConfigAndFonts();
+        ASSERT_NE(own, nullptr);
+        for (const char* pattern : patterns)
+            EXPECT_EQ(matched(platform::FontConfig(), pattern), matched(own, pattern)) << setting << ": " << pattern;
+        FcConfigDestroy(own);
+    };
+    expectSameChoices("the system's configuration");
+
+    fs::create_directories(folder_ / "config" / "fontconfig");
+    std::ofstream(folder_ / "config" / "fontconfig" / "fonts.conf")
+        << "<?xml version=\"1.0\"?>\n<fontconfig><alias><family>sans-serif</family>"
+           "<prefer><family>Liberation Mono</family></prefer></alias></fontconfig>\n";
+    platform::ReleaseFontCatalogue();
+    ASSERT_NE(platform::FontConfig(), nullptr);
+    EXPECT_EQ(matched(platform::FontConfig(), "sans"), std::string(kMono) + " hinted");
+    expectSameChoices("a user's configuration");
+}
+
 }  // namespace
