@@ -7,6 +7,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -294,6 +295,38 @@ TEST_F(FaceFileMemo, FontsTakeTheirInkFromIt) {
     std::ofstream(MemoPath(), std::ios::trunc) << edited;
     platform::ForgetFaceFileMemo();
     EXPECT_EQ(platform::RealizedFont(request).Metrics().ascent, ascent + 9);
+}
+
+// The ink is measured from the characters that can reach furthest (their
+// extents read from the font's headers), and comes out as when every
+// character is measured, at sizes where hinting rounds differently. The
+// figures compared are the memo's, the ink before the declared line is
+// laid over it.
+TEST_F(FaceFileMemo, InkOfTheFurthestCharactersIsEveryCharactersInk) {
+    auto measuredInk = [&](bool every) {
+        fs::remove(MemoPath());
+        platform::ForgetFaceFileMemo();
+        platform::MeasureEveryGlyphForTesting(every);
+        for (const char* family : {"DejaVu Sans", "DejaVu Serif", "Liberation Sans", "Liberation Serif"})
+            for (int pixels : {7, 9, 11, 13, 14, 16, 18, 20, 24, 27})
+                for (bool bold : {false, true}) {
+                    platform::FontRequest request;
+                    std::snprintf(request.pattern, sizeof request.pattern, "%s", family);
+                    request.bold = bold;
+                    request.emPixels64 = pixels * 64;
+                    EXPECT_STREQ(platform::RealizedFont(request).FamilyName(), family);
+                }
+        platform::MeasureEveryGlyphForTesting(false);
+        std::ifstream in(MemoPath());
+        std::vector<std::string> inks;
+        for (std::string line; std::getline(in, line);)
+            if (line.rfind("ink ", 0) == 0) inks.push_back(line);
+        std::sort(inks.begin(), inks.end());
+        return inks;
+    };
+    std::vector<std::string> every = measuredInk(true);
+    EXPECT_EQ(every.size(), 4u * 10u * 2u);
+    EXPECT_EQ(measuredInk(false), every);
 }
 
 // A request fontconfig answers is remembered with its other weight. The
