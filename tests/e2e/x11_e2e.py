@@ -680,6 +680,34 @@ def check_clipboard(session, executable, program, window):
     reader.process.terminate()
 
 
+def property_bytes(session, window, name):
+    """A window property's type and bytes, read as 8-bit hex by xprop."""
+    line = session.run("xprop", "-id", window, "-f", name, "8x", name).strip()
+    match = re.match(r"^\S+\((\w+)\) = (.*)$", line)
+    if not match:
+        return None, b""
+    return match.group(1), bytes(int(word, 16) for word in match.group(2).split(", "))
+
+
+def check_titles(session, program, window):
+    """_NET_WM_NAME is the title's UTF-8; WM_NAME its Latin-1 bytes (STRING)
+    where it fits and compound text where it does not."""
+    click_caption(session, window)
+    for index, title, kind in ((0, "KEZ-Time Grüße", "STRING"), (1, "KEZ-Time Ж", "COMPOUND_TEXT"),
+                               (2, TITLE, "STRING")):
+        session.run("xdotool", "key", "F8")
+        program.expect_line(f"titled {index}")
+        wait_until(lambda: property_bytes(session, window, "_NET_WM_NAME") == ("UTF8_STRING", title.encode()), 3,
+                   f"_NET_WM_NAME {title!r}")
+        wm_type, wm_bytes = property_bytes(session, window, "WM_NAME")
+        if wm_type != kind:
+            raise Failure(f"WM_NAME of {title!r} is {wm_type}, not {kind}")
+        if kind == "STRING" and wm_bytes != title.encode("latin-1"):
+            raise Failure(f"WM_NAME of {title!r} is {wm_bytes!r}")
+        if kind == "COMPOUND_TEXT" and (not wm_bytes.startswith(b"KEZ-Time ") or title.encode() in wm_bytes):
+            raise Failure(f"WM_NAME of {title!r} is {wm_bytes!r}")
+
+
 def check_first_keys_compose(session, executable, window):
     """A fresh program's first keys, right after the click that gave it the
     keyboard: the input method opens only once the program is idle, and a
@@ -869,6 +897,7 @@ def scenario(arguments):
              lambda: check_made_up_configure(session, program, arguments.other_client, window)),
             ("follows a drag of its caption", lambda: check_drag(session, program, window)),
             ("takes the focus on click and keys", lambda: check_focus_and_keys(session, program, window)),
+            ("the title as UTF-8 and as Latin-1 or compound text", lambda: check_titles(session, program, window)),
             ("a message box is the window manager's dialog",
              lambda: check_message_box(session, program, window, with_manager)),
             ("a modal box: focused, framed, unminimisable, brought forward by a click on its owner",
