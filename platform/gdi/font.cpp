@@ -189,10 +189,12 @@ bool HeaderExtent(FT_Face face, bool longOffsets, FT_UInt glyph, int* top, int* 
 
 // The measured characters whose ink may reach furthest above or below the
 // baseline: for a TrueType face with outlines only, those whose unhinted
-// extent comes within a pixel and a half of the furthest, since hinting
-// moves an outline's top or bottom by less than a pixel (the same for
-// every glyph at this size, the emboldening too). False for another face,
-// whose every character is measured.
+// extent comes within a pixel and a half of the furthest. Hinting (and the
+// emboldening) moves the furthest glyphs by less than that against one
+// another: measuring these gave what measuring every character gives on
+// every TrueType face installed on the development machine (45 faces, 7 to
+// 40 pixels, regular and emboldened), where a margin of half a pixel did
+// not. False for another face, whose every character is measured.
 bool InkCandidates(FT_Face face, std::vector<char32_t>* candidates) {
     const auto* head = static_cast<const TT_Header*>(FT_Get_Sfnt_Table(face, FT_SFNT_HEAD));
     if (head == nullptr || FT_HAS_FIXED_SIZES(face) || FT_HAS_COLOR(face) || face->size == nullptr ||
