@@ -173,7 +173,8 @@ bool HeaderExtent(FT_Face face, bool longOffsets, FT_UInt glyph, int* top, int* 
     FT_Byte offsets[8];
     const FT_ULong wanted = 2 * static_cast<FT_ULong>(offsetSize);
     FT_ULong length = wanted;
-    if (FT_Load_Sfnt_Table(face, TTAG_loca, glyph * offsetSize, offsets, &length) != 0 || length != wanted)
+    if (FT_Load_Sfnt_Table(face, TTAG_loca, static_cast<FT_Long>(glyph) * offsetSize, offsets, &length) != 0 ||
+        length != wanted)
         return false;
     FT_ULong start = number(offsets, offsetSize) * (longOffsets ? 1 : 2);
     FT_ULong end = number(offsets + offsetSize, offsetSize) * (longOffsets ? 1 : 2);
