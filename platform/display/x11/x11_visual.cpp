@@ -80,14 +80,21 @@ XColor Wanted(uint32_t rgb) {
 // The default visual where we can draw on it (no colour map of our own, no
 // flashing), else the best TrueColor visual the screen has. DirectColor is
 // used only as the default visual, whose map is shown without our asking.
+// The default is asked for by its id first: a server with GLX lists
+// hundreds of visuals, and Xlib's look-up of each one listed costs more
+// than the rest of opening the display.
 bool X11Driver::FindVisual() {
     XVisualInfo wanted{};
     wanted.screen = screen;
+    wanted.visualid = XVisualIDFromVisual(DefaultVisual(display, screen));
     int count = 0;
-    XVisualInfo* infos = XGetVisualInfo(display, VisualScreenMask, &wanted, &count);
+    XVisualInfo* infos = XGetVisualInfo(display, VisualScreenMask | VisualIDMask, &wanted, &count);
+    bool usable = count == 1 && Usable(infos[0]);
+    if (usable) UseVisual(infos[0]);
+    if (infos != nullptr) XFree(infos);
+    if (usable) return true;
+    infos = XGetVisualInfo(display, VisualScreenMask, &wanted, &count);
     const XVisualInfo* chosen = nullptr;
-    for (int i = 0; i < count; ++i)
-        if (infos[i].visual == DefaultVisual(display, screen) && Usable(infos[i])) chosen = &infos[i];
     for (int i = 0; i < count && chosen == nullptr; ++i)
         if (infos[i].c_class == TrueColor && infos[i].depth == 24 && Usable(infos[i])) chosen = &infos[i];
     for (int i = 0; i < count && chosen == nullptr; ++i)
