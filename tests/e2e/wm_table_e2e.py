@@ -23,6 +23,7 @@ failed, 77 no window manager could run (or Xvfb, xdotool are missing).
 """
 import argparse
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -56,10 +57,12 @@ PLAIN_WINDOW_MANAGERS = {
     "xfwm4+panel": ([["dbus-run-session", "--", "sh", "-c", "xfwm4 --compositor=off --sm-client-disable & "
                       "exec xfce4-panel --disable-wm-check"]], True),
 }
-WINDOW_MANAGERS = ("none", "openbox", "i3", "kwin", "mutter", "xfwm4", "weston", "sway", *PLAIN_WINDOW_MANAGERS)
+WINDOW_MANAGERS = ("none", "openbox", "i3", "kwin", "mutter", "xfwm4", "weston", "sway", "mutter-wayland",
+                   *PLAIN_WINDOW_MANAGERS)
 # What each needs beyond Xvfb and xdotool.
 NEEDS = {"i3": ["i3"], "openbox": ["openbox"], "weston": ["weston", "Xwayland"],
-         "sway": ["sway", "swaymsg", "grim", "wtype", "Xwayland", "xhost"]}
+         "sway": ["sway", "swaymsg", "grim", "wtype", "Xwayland", "xhost"],
+         "mutter-wayland": ["mutter", "Xwayland", "dbus-run-session"]}
 for _name, _command in DESKTOP_WINDOW_MANAGERS.items():
     NEEDS[_name] = [_command[0], "dbus-run-session"]
 NEEDS.update({"metacity": ["metacity", "dbus-run-session"], "marco": ["marco", "dbus-run-session"],
@@ -516,6 +519,37 @@ def start_sway(session, client):
     session.screenshot = lambda name, colormap_out=None: sway.screenshot(name)
 
 
+def start_mutter_wayland(session):
+    """GNOME's mutter as a Wayland compositor, nested in a window on an Xvfb
+    server of its own (it draws with software GL there), with its XWayland
+    server for the X clients. As under weston the pointer and keys go to
+    the Xvfb server, through mutter to XWayland, and the pictures are the
+    Xvfb server's; XWayland takes only clients that show mutter's key."""
+    session.start_server()
+    outer = dict(session.environment)
+    session._own_desktop_folders()
+    runtime = session.environment["XDG_RUNTIME_DIR"]
+    log_path = os.path.join(session.artifacts, "mutter-wayland.log")
+    log = open(log_path, "w")
+    session.spawn(["dbus-run-session", "--", "mutter", "--nested", "--wayland",
+                   f"--wayland-display=wayland-devezar-{os.getpid()}-{id(session)}"],
+                  {"MUTTER_DEBUG_DUMMY_MODE_SPECS": "1024x768"}, stdout=log, stderr=log)
+
+    def xwayland():
+        with open(log_path) as file:
+            found = re.search(r"Using public X11 display (:\d+)", file.read())
+        keys = [name for name in os.listdir(runtime) if name.startswith(".mutter-Xwaylandauth.")]
+        return (found.group(1), os.path.join(runtime, keys[0])) if found and keys else None
+    session.display, key = wait_until(xwayland, 30, "mutter's XWayland server")
+    session.environment.update(DISPLAY=session.display, XAUTHORITY=key)
+    session.input_environment = outer
+    wait_until(lambda: "window id" in session.run("xprop", "-root", "_NET_SUPPORTING_WM_CHECK"), 30,
+               "mutter to manage XWayland's screen")
+    for x, y in ((1023, 767), (0, 0)):
+        session.input("xdotool", "mousemove", str(x), str(y))
+        time.sleep(0.1)
+
+
 def start_desktop(session, name, client=None):
     """The server and the window manager; the reason it cannot run, or None.
     A start that fails is tried once more on a new server: a loaded machine
@@ -535,6 +569,8 @@ def start_desktop(session, name, client=None):
                 start_plain(session, name)
             elif name == "weston":
                 session.start_weston()
+            elif name == "mutter-wayland":
+                start_mutter_wayland(session)
             else:
                 session.start_server()
                 if name != "none":
