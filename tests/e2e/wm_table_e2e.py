@@ -73,7 +73,7 @@ CASES = (
     ("stored", "maps at the stored place, twice"),
     ("states", "no task-bar entry, every workspace"),
     ("bare", "undecorated at the stored place"),
-    ("drag", "a drag saves the real place"),
+    ("drag", "a drag saves the real place, Delete or not"),
     ("above", "above an activated window"),
     ("dialog", "a dialog's first caption drag moves it"),
     ("modal", "a click on the clock under a dialog: beep, dialog back"),
@@ -94,11 +94,13 @@ ALARM_TITLE = "KEZ Time"
 # notes say so): the case is run, and a failure there is reported as this
 # skip, with why; a pass still counts as one.
 FRAMES_IT = "its default configuration frames every managed window whatever the window asks"
+WAYLAND_MODAL = ("{} answers a press on a window under a modal dialog by activating the dialog, and gives the "
+                 "press to no X client: the clock's window sees the pointer come, no press, so nothing can beep")
 KNOWN = {
     ("weston", "above"): "weston has no above layer, sends no visibility events to XWayland's windows, and a "
                          "client's raise request restacks nothing on screen",
-    ("weston", "dialog"): "weston's frame does not move the setup dialog at its first drag (why is not yet known)",
-    ("weston", "modal"): "under weston the clock takes no press while its dialog is open (why is not yet known)",
+    ("weston", "modal"): WAYLAND_MODAL.format("weston"),
+    ("mutter-wayland", "modal"): WAYLAND_MODAL.format("mutter"),
     ("fvwm", "bare"): FRAMES_IT + " (and puts the clock 9 pixels below its place)",
     ("fvwm", "drag"): "fvwm's move ends a step behind the pointer",
     ("fvwm", "above"): "fvwm keeps no window above an activated one",
@@ -118,12 +120,14 @@ KNOWN = {
     ("xmonad", "picker"): "under xmonad the picker's list shows no one selected row (why is not yet known)",
     ("herbstluftwm", "picker"): "Alt+O does not reach the setup dialog there (why is not yet known)",
     ("icewm", "panel"): "icewm's task bar stays above a clock stored over it, which takes no press there",
-    ("sway", "stored"): "sway centres a floating X window whatever place it asks for; under sway the clock runs "
-                        "on Wayland itself (wayland_e2e.py, the README's notes on Wayland)",
+    ("sway", "stored"): "sway centres a floating X window as it maps and keeps it there, whatever "
+                        "place it asks for (and makes it at least 50 pixels high, its floating_minimum_size); "
+                        "under sway the clock runs on Wayland itself (wayland_e2e.py, the README's notes on Wayland)",
     ("sway", "bare"): "sway centres a floating X window whatever place it asks for, so the stored place shows "
                       "none of it",
-    ("sway", "drag"): "under sway's XWayland the clock's move through _NET_WM_MOVERESIZE does not follow the "
-                      "pointer device (why is not yet known); under sway the clock runs on Wayland itself",
+    ("sway", "drag"): "sway starts an X window's move from where the pointer is when _NET_WM_MOVERESIZE reaches "
+                      "it, not from the press the request names, so the window stays behind by the way the "
+                      "pointer went until then (a step of the drag); under sway the clock runs on Wayland itself",
     ("sway", "dialog"): "under sway's XWayland a double click of the pointer device on the clock opens no setup "
                         "dialog (why is not yet known; keys reach the clock)",
     ("sway", "modal"): "needs the setup dialog, which the double click does not open under sway's XWayland",
@@ -210,6 +214,29 @@ def check_drag(session, clock):
         sampler.join()
     if seen != [f"Position={POSITION[0]} {POSITION[1]}", real]:
         raise Failure(f"the file held {seen}, not the stored place and then {real!r} alone")
+
+
+def check_drag_then_delete(session, program):
+    """A drag and then Delete at once, before anything else reaches the
+    clock: the file has the place where the drag left it, however the
+    window manager's move ended (some compositors' XWayland servers hear
+    of the release only when the pointer next moves)."""
+    clock = Clock(session, program, SETTINGS)
+    try:
+        time.sleep(1.2)
+        x, y, _, height = session.geometry(clock.window)
+        session.drag((x + 10, y + height // 2), 5, 16, 12)
+        at = session.geometry(clock.window)[:2]
+        session.input("xdotool", "key", "Delete")
+        try:
+            clock.process.wait(timeout=5)
+        except subprocess.TimeoutExpired:
+            raise Failure("Delete right after a drag did not end the clock")
+        stored = [line for line in settings_text(clock.folder).splitlines() if line.startswith("Position=")]
+        if at == (x, y) or stored != ["Position={} {}".format(*at)]:
+            raise Failure(f"a drag from {x},{y} left the clock at {at}; after Delete the file says {stored}")
+    finally:
+        clock.stop()
 
 
 def offers_above(session):
@@ -302,7 +329,13 @@ class NotApplicable(Exception):
     """The case does not apply under this window manager: a skip, with why."""
 
 
-def check_dialog_drag(session, clock, framed):
+# Where a window manager's frame reaches further than its caption (weston's
+# takes in the shadow round it, 32 pixels that take no press), the
+# caption's height above the window.
+CAPTIONS = {"weston": 26}
+
+
+def check_dialog_drag(session, clock, framed, caption=None):
     """A double click opens the setup dialog; the first drag of its caption
     (the window manager's, or ours without one) moves it. The dialog stays
     open: the next case ends this clock."""
@@ -316,7 +349,7 @@ def check_dialog_drag(session, clock, framed):
     top = dy - frame_top(session, dialog)
     if top == 0 and framed:
         raise NotApplicable("the window manager draws no caption on the dialog (it is moved with a modifier)")
-    grip = (dx + width // 2, dy - top // 2) if top > 0 else (dx + width // 2, dy + 8)
+    grip = (dx + width // 2, dy - (caption or top) // 2) if top > 0 else (dx + width // 2, dy + 8)
     session.drag(grip, 5, 16, 12)
     # Some window managers' moves lag behind the pointer's last steps:
     # most of the way is a move.
@@ -345,13 +378,15 @@ def check_modal(session, clock, other_client):
     bells.expect_line("listening")
     x, y, _, height = session.geometry(clock.window)
     click(session, x + 10, y + height // 2)
-    try:
-        bells.expect_line("bell devezar-default", 3)
-    except Failure:
-        raise Failure(f"no beep at a click on the clock under its dialog (bells: {bells.seen[1:]})")
 
     def focus():
         return session.run("xdotool", "getwindowfocus").strip()
+    try:
+        bells.expect_line("bell devezar-default", 3)
+    except Failure:
+        keyboard = "the dialog" if focus() == clock.dialog else focus()
+        raise Failure(f"no beep at a click on the clock under its dialog (bells: {bells.seen[1:]}; "
+                      f"the keyboard is on {keyboard})")
     try:
         wait_until(lambda: focus() == clock.dialog, 3, "the focus on the dialog")
     except Failure:
@@ -646,11 +681,12 @@ def run_manager(name, arguments, results, turn, started):
             ("stored", lambda: check_second_start(session, arguments.program, clock.folder, clock.window,
                                                   session.geometry(clock.window)[:2])),
             ("above", lambda: check_above(session, clock)),
-            ("dialog", lambda: check_dialog_drag(session, clock, name != "none")),
+            ("dialog", lambda: check_dialog_drag(session, clock, name != "none", CAPTIONS.get(name))),
             ("modal", lambda: check_modal(session, clock, arguments.other_client)),
             ("alarm", lambda: (clock.stop(), check_alarm_box(session, arguments.program, row))),
             ("panel", lambda: check_over_panel(session, arguments.program, name)),
             ("picker", lambda: check_picker_row(session, arguments.program)),
+            ("drag", lambda: check_drag_then_delete(session, arguments.program)),
         ]
         if name == "none":
             row["minimise"] = "SKIP: no window manager to minimise the box"
