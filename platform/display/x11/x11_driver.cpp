@@ -296,6 +296,10 @@ bool X11Driver::TakeArrived(InputEvent* event) {
             XPutBackEvent(display, &xevent);
             return FinishNativeMove(*moved, event);
         }
+        if (ReportUntoldPlace(xevent, event)) {
+            XPutBackEvent(display, &xevent);
+            return true;
+        }
         if (XFilterEvent(&xevent, None)) continue;
         if (Translate(xevent, event)) return true;
         if (TakePending(event)) return true;

@@ -278,6 +278,7 @@ private:
     bool SettleNativeMove(InputEvent* event);
     bool ReportPosition(NativeState& state, POINT rootPosition, InputEvent* event);
     bool Placed(NativeState& state, POINT at, InputEvent* event);
+    bool ReportUntoldPlace(const XEvent& xevent, InputEvent* event);
     bool ButtonHeld();
     POINT RootPosition(NativeState& state);
     void EndFallbackMove();

@@ -184,4 +184,16 @@ bool X11Driver::Placed(NativeState& state, POINT at, InputEvent* event) {
     return true;
 }
 
+// Not every window manager tells a window that it moved its frame (weston
+// sends no configure when it places a dialog's frame): until the user's
+// first press, the pointer coming over a window or pressing it asks the
+// server where the window is, and a place not yet reported is reported
+// before the crossing or the press, which are then read again.
+bool X11Driver::ReportUntoldPlace(const XEvent& xevent, InputEvent* event) {
+    if (xevent.type != ButtonPress && xevent.type != EnterNotify) return false;
+    NativeState* state = FindX(xevent.xany.window);
+    if (state == nullptr || !state->placing || !state->viewable) return false;
+    return Placed(*state, RootPosition(*state), event);
+}
+
 }  // namespace platform::x11
