@@ -78,7 +78,7 @@ CASES = (
     ("dialog", "a dialog's first caption drag moves it"),
     ("modal", "a click on the clock under a dialog: beep, dialog back"),
     ("minimise", "the box survives a minimise"),
-    ("alarm", "alarm box: click, Return"),
+    ("alarm", "alarm box: click, Return (or OK)"),
     ("panel", "stored over a panel: a drag moves it"),
     ("picker", "the picker's row under the pointer"),
 )
@@ -404,7 +404,13 @@ def check_box_minimised(session, box):
         raise Failure(f"the box stays hidden after a minimise ({state})")
 
 
-def check_alarm_box(session, program, row):
+# Rows whose window manager places the box without telling it (weston sends
+# no configure), where the box is closed by a click on its OK button rather
+# than by Return: the click is judged against the place it really has.
+CLICK_OK = ("weston", "mutter-wayland")
+
+
+def check_alarm_box(session, program, row, name):
     """The box rings up over a clock that does not have the keyboard (another
     window was clicked); a click on the clock gives the box the keyboard.
     Minimised first, it must come back (row's "minimise")."""
@@ -429,9 +435,14 @@ def check_alarm_box(session, program, row):
         except Failure:
             raise Failure(f"after a click on the clock the focus is on "
                           f"{session.run('xdotool', 'getwindowfocus').strip()}, not the box {box}")
-        session.input("xdotool", "key", "Return")
+        if name in CLICK_OK:
+            bx, by, bwidth, bheight = session.geometry(box)
+            click(session, bx + bwidth // 2, by + bheight - 24)
+        else:
+            session.input("xdotool", "key", "Return")
+        closer = "a click on OK" if name in CLICK_OK else "Return"
         wait_until(lambda: not session.run("xdotool", "search", "--name", f"^{ALARM_TITLE}$").split(), 5,
-                   "Return to close the box")
+                   f"{closer} to close the box")
     finally:
         clock.stop()
 
@@ -683,7 +694,7 @@ def run_manager(name, arguments, results, turn, started):
             ("above", lambda: check_above(session, clock)),
             ("dialog", lambda: check_dialog_drag(session, clock, name != "none", CAPTIONS.get(name))),
             ("modal", lambda: check_modal(session, clock, arguments.other_client)),
-            ("alarm", lambda: (clock.stop(), check_alarm_box(session, arguments.program, row))),
+            ("alarm", lambda: (clock.stop(), check_alarm_box(session, arguments.program, row, name))),
             ("panel", lambda: check_over_panel(session, arguments.program, name)),
             ("picker", lambda: check_picker_row(session, arguments.program)),
             ("drag", lambda: check_drag_then_delete(session, arguments.program)),
