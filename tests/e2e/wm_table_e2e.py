@@ -4,7 +4,9 @@
 Each window manager gets an X server of its own (weston: its XWayland
 server, on an Xvfb server that weston shows itself on; sway: its XWayland
 server, sway headless as in wayland_e2e.py, the pointer a device of
-wayland_test_client's and the keys wtype's, the pictures grim's), and each runs the
+wayland_test_client's and the keys wtype's, the pictures grim's; mutter as a
+Wayland compositor: its XWayland server, mutter nested on an Xvfb server
+as weston is), and each runs the
 same cases at the same time as the others, worked by xdotool as a user
 would:
 
