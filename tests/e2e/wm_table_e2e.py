@@ -116,8 +116,6 @@ KNOWN = {
     ("dwm", "modal"): "dwm gives the focus back to the window under the pointer, whoever asks",
     ("xmonad", "stored"): "xmonad moves the first clock by its border when a second one maps, a move the file takes",
     ("xmonad", "modal"): "xmonad gives the focus back to the window under the pointer, whoever asks",
-    ("weston", "picker"): "under weston a clock started low on the screen takes no double click (why is not yet "
-                          "known)",
     ("icewm", "picker"): "icewm leaves the picker under its task bar, where a click reaches the task bar",
     ("xmonad", "picker"): "under xmonad the picker's list shows no one selected row (why is not yet known)",
     ("herbstluftwm", "picker"): "Alt+O does not reach the setup dialog there (why is not yet known)",
@@ -497,7 +495,9 @@ def check_picker_row(session, program):
         click(session, *at)
         time.sleep(0.5)
         rows = session.screenshot("picker")
-        band = [row for row in range(max(py, 0), min(py + height, len(rows))) if rows[row][at[0]] == HIGHLIGHT]
+        # The band is looked for beside the pointer: a compositor draws the
+        # pointer into its pictures (weston).
+        band = [row for row in range(max(py, 0), min(py + height, len(rows))) if rows[row][at[0] + 40] == HIGHLIGHT]
         # A pixel or two at a row's edge is the line between two rows; a
         # picker judged at the place it was asked for is off by tens.
         if not band or not band[0] - 3 <= at[1] <= band[-1] + 3:
