@@ -128,9 +128,11 @@ KNOWN = {
     ("sway", "drag"): "sway starts an X window's move from where the pointer is when _NET_WM_MOVERESIZE reaches "
                       "it, not from the press the request names, so the window stays behind by the way the "
                       "pointer went until then (a step of the drag); under sway the clock runs on Wayland itself",
-    ("sway", "dialog"): "under sway's XWayland a double click of the pointer device on the clock opens no setup "
-                        "dialog (why is not yet known; keys reach the clock)",
-    ("sway", "modal"): "needs the setup dialog, which the double click does not open under sway's XWayland",
+    ("sway", "dialog"): "with a tiled window under it (the other window of the case before), sway's XWayland "
+                        "gives the pointer over the floating clock to the tiled window, which sees the motion at "
+                        "the clock's place, and neither gets the double click (the clock alone gets it)",
+    ("sway", "modal"): "needs the setup dialog, which the double click does not open over a tiled window under "
+                       "sway's XWayland",
 }
 
 
