@@ -284,6 +284,18 @@ bool X11Driver::TakeArrived(InputEvent* event) {
         XEvent xevent;
         XNextEvent(display, &xevent);
         if (!inputMethodTried) lastEventAt = NowMilliseconds();
+        // A key or a press during a window manager's move ends the move
+        // first, and is read again after it.
+        bool input = xevent.type == KeyPress || xevent.type == ButtonPress;
+        NativeState* moved = input ? Find(nativeMove) : nullptr;
+        if (moved != nullptr) {
+            XPutBackEvent(display, &xevent);
+            return FinishNativeMove(*moved, event);
+        }
+        if (ReportUntoldPlace(xevent, event)) {
+            XPutBackEvent(display, &xevent);
+            return true;
+        }
         if (XFilterEvent(&xevent, None)) continue;
         if (Translate(xevent, event)) return true;
         if (TakePending(event)) return true;
@@ -310,8 +322,11 @@ DisplayDriver::WaitResult X11Driver::WaitForEvent(int64_t deadline, InputEvent* 
         }
         if (deadline < 0 && windowsInUse == 0) return WaitResult::Never;
         Send();
-        // A lost map is looked at again within the wait, unseen by the caller.
+        if (moveSettleAt >= 0 && moveSettleAt <= NowMilliseconds() && SettleNativeMove(event)) return WaitResult::Event;
+        // A lost map, and a move that may have settled, are looked at again
+        // within the wait, unseen by the caller.
         int64_t retry = MapRetryDue();
+        if (moveSettleAt >= 0 && (retry < 0 || moveSettleAt < retry)) retry = moveSettleAt;
         int64_t until = retry >= 0 && (deadline < 0 || retry < deadline) ? retry : deadline;
         int64_t inputMethodAt = InputMethodDue(until);
         if (inputMethodAt >= 0 && inputMethodAt <= NowMilliseconds()) {

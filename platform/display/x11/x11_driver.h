@@ -167,7 +167,10 @@ private:
     POINT pendingFrom{};
     POINT pressedAt{-32768, -32768};  // the latest press, root coordinates as the server gave them
     HWND nativeMove{};                // a move the window manager carries out
-    HWND fallbackMove{};              // a move our own loop carries out, under our grab
+    // When the window manager's move is taken as still (-1: not waiting):
+    // a while after its latest configure, or after it was asked for.
+    int64_t moveSettleAt = -1;
+    HWND fallbackMove{};  // a move our own loop carries out, under our grab
     std::string clipboardText;
     bool clipboardOwned = false;
     Time clipboardOwnedSince = CurrentTime;
@@ -272,8 +275,10 @@ private:
     void FollowPointerNow();
     void CancelNativeMove(NativeState& state);
     bool FinishNativeMove(NativeState& state, InputEvent* event);
+    bool SettleNativeMove(InputEvent* event);
     bool ReportPosition(NativeState& state, POINT rootPosition, InputEvent* event);
     bool Placed(NativeState& state, POINT at, InputEvent* event);
+    bool ReportUntoldPlace(const XEvent& xevent, InputEvent* event);
     bool ButtonHeld();
     POINT RootPosition(NativeState& state);
     void EndFallbackMove();

@@ -155,18 +155,11 @@ void X11Driver::KeyText(XKeyEvent& key, NativeState* state, InputEvent* event) {
     }
 }
 
-// A press ends the window manager's placing, takes the focus, and ends a
-// window manager's move still under way, however the window manager ended
-// it: where the window really is goes to the window layer with the press.
+// A press ends the window manager's placing and takes the focus (a move
+// still under way was ended before it: see TakeArrived).
 void X11Driver::OnPress(NativeState& state, const XButtonEvent& button) {
     state.placing = false;
     pressedAt = POINT{static_cast<int16_t>(button.x_root), static_cast<int16_t>(button.y_root)};
-    if (NativeState* moved = Find(nativeMove)) {
-        InputEvent finished;
-        FinishNativeMove(*moved, &finished);
-        Queue(finished);
-    }
-    nativeMove = HWND{};
     XSetInputFocus(display, state.xid, RevertToParent, button.time);
 }
 

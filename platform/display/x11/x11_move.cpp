@@ -5,6 +5,11 @@
 // Its pointer grab ends when the button is released, which we see as the
 // crossing or focus event of the ungrab (or as a configure with no button
 // held), and the window layer then gets the final position as WindowMoved.
+// Not every server shows us that release: an XWayland server whose
+// compositor carries out the move hears of it only when the pointer next
+// comes over one of its windows. So a move whose window has kept still for
+// a while is reported where it is (and ended, if the button is seen up),
+// and a key or a press ends it at once, before the window layer sees them.
 // Without it our own loop steers the window under our pointer grab.
 // Any other change of position that the window manager made on its own is
 // reported the same way, so the window layer's rectangles stay true.
@@ -18,6 +23,9 @@ constexpr long kMoveResizeMove = 8;
 constexpr long kMoveResizeCancel = 11;
 constexpr long kFromApplication = 1;
 constexpr int kDragThreshold = 3;
+// Longer than a hand rests between two steps of a drag, short enough that
+// the place is saved before the user turns to something else.
+constexpr int64_t kMoveSettleMilliseconds = 1000;
 
 }  // namespace
 
@@ -70,6 +78,7 @@ void X11Driver::FollowPendingMove(int rootX, int rootY, unsigned int buttons, Ti
                kFromApplication);
     XFlush(display);
     nativeMove = state->handle;
+    moveSettleAt = NowMilliseconds() + kMoveSettleMilliseconds;
 }
 
 // The release reached us, so the window manager had not taken the pointer
@@ -107,7 +116,25 @@ bool X11Driver::ReportPosition(NativeState& state, POINT rootPosition, InputEven
 
 bool X11Driver::FinishNativeMove(NativeState& state, InputEvent* event) {
     nativeMove = HWND{};
+    moveSettleAt = -1;
     return ReportPosition(state, RootPosition(state), event);
+}
+
+// The move's window has kept still since moveSettleAt was set: its place
+// goes to the window layer if it is new. With the button seen up the move
+// is over; else it goes on, and its next configure waits again.
+bool X11Driver::SettleNativeMove(InputEvent* event) {
+    moveSettleAt = -1;
+    connectionUsed = true;
+    NativeState* state = Find(nativeMove);
+    if (state == nullptr) {
+        nativeMove = HWND{};
+        return false;
+    }
+    if (!ButtonHeld()) return FinishNativeMove(*state, event);
+    POINT at = RootPosition(*state);
+    if (at.x == state->requested.x && at.y == state->requested.y) return false;
+    return ReportPosition(*state, at, event);
 }
 
 bool X11Driver::TranslateConfigure(XConfigureEvent& configure, InputEvent* event) {
@@ -126,8 +153,9 @@ bool X11Driver::TranslateConfigure(XConfigureEvent& configure, InputEvent* event
     // position is asked of the server.
     POINT at = RootPosition(*state);
     if (nativeMove == state->handle) {
-        if (ButtonHeld()) return false;
-        return FinishNativeMove(*state, event);
+        if (!ButtonHeld()) return FinishNativeMove(*state, event);
+        moveSettleAt = NowMilliseconds() + kMoveSettleMilliseconds;
+        return false;
     }
     // A move with the button held is the user's, by the window manager's
     // frame (a dialog's caption): the placing is over, and that place is
@@ -154,6 +182,18 @@ bool X11Driver::Placed(NativeState& state, POINT at, InputEvent* event) {
     ReportPosition(state, at, event);
     event->byDesktop = state.placing;
     return true;
+}
+
+// Not every window manager tells a window that it moved its frame (weston
+// sends no configure when it places a dialog's frame): until the user's
+// first press, the pointer coming over a window or pressing it asks the
+// server where the window is, and a place not yet reported is reported
+// before the crossing or the press, which are then read again.
+bool X11Driver::ReportUntoldPlace(const XEvent& xevent, InputEvent* event) {
+    if (xevent.type != ButtonPress && xevent.type != EnterNotify) return false;
+    NativeState* state = FindX(xevent.xany.window);
+    if (state == nullptr || !state->placing || !state->viewable) return false;
+    return Placed(*state, RootPosition(*state), event);
 }
 
 }  // namespace platform::x11
