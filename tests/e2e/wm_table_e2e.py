@@ -90,22 +90,11 @@ ALARM_TITLE = "KEZ Time"
 # What a window manager is known to keep from working (the README's desktop
 # notes say so): the case is run, and a failure there is reported as this
 # skip, with why; a pass still counts as one.
-FRAMES_IT = "its default configuration frames every managed window whatever the window asks"
 KNOWN = {
     ("weston", "above"): "weston has no above layer, sends no visibility events to XWayland's windows, and a "
                          "client's raise request restacks nothing on screen",
     ("weston", "dialog"): "weston's frame does not move the setup dialog at its first drag (why is not yet known)",
     ("weston", "modal"): "under weston the clock takes no press while its dialog is open (why is not yet known)",
-    ("fvwm", "bare"): FRAMES_IT + " (and puts the clock 9 pixels below its place)",
-    ("fvwm", "drag"): "fvwm's move ends a step behind the pointer",
-    ("fvwm", "above"): "fvwm keeps no window above an activated one",
-    ("awesome", "bare"): FRAMES_IT + " (a title bar)",
-    ("awesome", "stored"): "awesome places a second clock where no window is",
-    ("herbstluftwm", "states"): "herbstluftwm's tags know no window on all of them",
-    ("herbstluftwm", "bare"): FRAMES_IT + ", and places a floating window itself",
-    ("herbstluftwm", "drag"): "herbstluftwm's move ends a step behind the pointer",
-    ("bspwm", "bare"): FRAMES_IT + " (a border)",
-    ("dwm", "bare"): FRAMES_IT + " (a one-pixel border)",
     ("dwm", "modal"): "dwm gives the focus back to the window under the pointer, whoever asks",
     ("xmonad", "stored"): "xmonad moves the first clock by its border when a second one maps, a move the file takes",
     ("xmonad", "modal"): "xmonad gives the focus back to the window under the pointer, whoever asks",

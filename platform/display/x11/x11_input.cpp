@@ -243,6 +243,7 @@ bool X11Driver::TranslateFocus(XFocusChangeEvent& focus, InputEvent* event) {
     } else if (focus.window == focusWindow) {
         focusWindow = 0;
     }
+    if (focus.type == FocusOut && focus.mode == NotifyNormal) KeepFocusTaken(*state);
     if (focus.type == FocusIn && state->urgent) SetUrgency(*state, false);
     if (state->inputContext != nullptr) {
         if (focus.type == FocusIn) XSetICFocus(state->inputContext);
@@ -251,6 +252,18 @@ bool X11Driver::TranslateFocus(XFocusChangeEvent& focus, InputEvent* event) {
     if (focus.type == FocusIn && focus.mode == NotifyUngrab && nativeMove == state->handle)
         return FinishNativeMove(*state, event);
     return false;
+}
+
+// A window shown over an unmanaged owner takes the focus itself, and some
+// window managers (fvwm) then give it at once to the window they last
+// focused, which they never saw lose it: taken back, once, when that comes
+// within half a second and the focus is not on another of ours.
+void X11Driver::KeepFocusTaken(NativeState& state) {
+    constexpr int64_t kAtOnce = 500;
+    int64_t taken = state.focusTakenAt;
+    state.focusTakenAt = -1;
+    if (taken < 0 || NowMilliseconds() - taken > kAtOnce || HaveFocus()) return;
+    XSetInputFocus(display, state.xid, RevertToParent, CurrentTime);
 }
 
 // WM_DELETE_WINDOW is the window manager's close button: the window layer
