@@ -102,7 +102,8 @@ KNOWN = {
                           "known)",
     ("icewm", "picker"): "icewm leaves the picker under its task bar, where a click reaches the task bar",
     ("xmonad", "picker"): "under xmonad the picker's list shows no one selected row (why is not yet known)",
-    ("herbstluftwm", "picker"): "Alt+O does not reach the setup dialog there (why is not yet known)",
+    ("herbstluftwm", "picker"): "herbstluftwm's default keys take Alt+O (its autostart binds Mod1-o to a frame "
+                                "split), so the setup dialog never hears it",
     ("icewm", "panel"): "icewm's task bar stays above a clock stored over it, which takes no press there",
     ("sway", "stored"): "sway centres a floating X window whatever place it asks for; under sway the clock runs "
                         "on Wayland itself (wayland_e2e.py, the README's notes on Wayland)",
