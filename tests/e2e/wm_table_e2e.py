@@ -11,6 +11,8 @@ would:
 - the clock maps at the stored position, and a second start maps there too;
 - a drag ends in the real position in the settings file, written once;
 - the clock stays above a window the user activates over it;
+- after a click on the clock, a click on another window gives that one
+  the keyboard;
 - the alarm's box comes to the front with the keyboard at a click on the
   clock, and Return closes it.
 
@@ -72,6 +74,7 @@ CASES = (
     ("bare", "undecorated at the stored place"),
     ("drag", "a drag saves the real place"),
     ("above", "above an activated window"),
+    ("keyboard", "after the clock, a click gives another window the keys"),
     ("dialog", "a dialog's first caption drag moves it"),
     ("modal", "a click on the clock under a dialog: beep, dialog back"),
     ("minimise", "the box survives a minimise"),
@@ -238,6 +241,31 @@ def check_above(session, clock):
     except Failure:
         layer = "the window manager's above layer" if offers_above(session) else "the clock's own raise"
         raise Failure(f"a window activated over the clock covers it ({layer}); see above.png")
+
+
+def check_keyboard_back(session, clock, managed):
+    """A click on the clock gives it the keyboard, and a click on another
+    window then gives that one the keyboard again, as a user clicking back
+    into the window they were typing in expects."""
+    if not managed:
+        raise NotApplicable("no window manager gives a window the keyboard at a click")
+    covers = session.run("xdotool", "search", "--onlyvisible", "--name", "^xlogo$").split()
+    if not covers:
+        raise Failure("the other window of the case before is gone")
+    cover = covers[0]
+
+    def focus():
+        return session.run("xdotool", "getwindowfocus").strip()
+    x, y, _, height = session.geometry(clock.window)
+    click(session, x + 10, y + height // 2)
+    wait_until(lambda: focus() == clock.window, 3, "the keyboard on the clock after a click on it")
+    cx, cy, cwidth, cheight = session.geometry(cover)
+    click(session, cx + cwidth - 20, cy + cheight - 20)
+    try:
+        wait_until(lambda: focus() == cover, 3, "the keyboard on the other window")
+    except Failure:
+        raise Failure(f"after a click on the clock and one on another window {cover}, the keyboard is on "
+                      f"{focus()} (the clock is {clock.window})")
 
 
 def check_states(session, clock):
@@ -600,6 +628,7 @@ def run_manager(name, arguments, results, turn, started):
             ("stored", lambda: check_second_start(session, arguments.program, clock.folder, clock.window,
                                                   session.geometry(clock.window)[:2])),
             ("above", lambda: check_above(session, clock)),
+            ("keyboard", lambda: check_keyboard_back(session, clock, name != "none")),
             ("dialog", lambda: check_dialog_drag(session, clock, name != "none")),
             ("modal", lambda: check_modal(session, clock, arguments.other_client)),
             ("alarm", lambda: (clock.stop(), check_alarm_box(session, arguments.program, row))),

@@ -407,6 +407,10 @@ bool X11Driver::Translate(XEvent& xevent, InputEvent* event) {
             if (state != nullptr && ends && nativeMove == state->handle) return FinishNativeMove(*state, event);
             return false;
         }
+        case LeaveNotify:
+            if (NativeState* state = FindX(xevent.xcrossing.window))
+                if (xevent.xcrossing.mode == NotifyNormal) HandFocusBack(*state, xevent.xcrossing.state);
+            return false;
         case Expose: Repaint(xevent.xexpose); return false;
         case ConfigureNotify: return TranslateConfigure(xevent.xconfigure, event);
         case MapNotify:

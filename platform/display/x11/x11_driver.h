@@ -176,6 +176,9 @@ private:
     POINT pressedAt{-32768, -32768};  // the latest press, root coordinates as the server gave them
     HWND nativeMove{};                // a move the window manager carries out
     HWND fallbackMove{};              // a move our own loop carries out, under our grab
+    // The window that had the keyboard before a press on an unmanaged window
+    // of ours took it, as the window manager still thinks (0: none).
+    ::Window focusBeforePress = 0;
     std::string clipboardText;
     bool clipboardOwned = false;
     Time clipboardOwnedSince = CurrentTime;
@@ -282,6 +285,7 @@ private:
     bool TranslateClientMessage(XClientMessageEvent& message, InputEvent* event);
     bool TranslateFocus(XFocusChangeEvent& focus, InputEvent* event);
     void KeepFocusTaken(NativeState& state);
+    void HandFocusBack(NativeState& state, unsigned int buttons);
     void FillModifiers(unsigned int state, InputEvent* event);
     void CreateInputContext(NativeState& state);
 

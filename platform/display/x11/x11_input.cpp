@@ -167,7 +167,30 @@ void X11Driver::OnPress(NativeState& state, const XButtonEvent& button) {
         Queue(finished);
     }
     nativeMove = HWND{};
+    if (state.unmanaged) {
+        ::Window focus = 0;
+        int revert = 0;
+        XGetInputFocus(display, &focus, &revert);
+        if (FindX(focus) == nullptr) focusBeforePress = focus;
+    }
     XSetInputFocus(display, state.xid, RevertToParent, button.time);
+}
+
+// A window manager never sees the keyboard go to a window it does not
+// handle, and a click on the window it thinks has it gives it nothing
+// (dwm, bspwm, fvwm, awesome): the keyboard would stay with the clock. So
+// an unmanaged window that took it at a press gives it back to the window
+// that had it once the pointer leaves with no button held and no move of
+// ours under way; a dialog it opened meanwhile has taken it already.
+void X11Driver::HandFocusBack(NativeState& state, unsigned int buttons) {
+    ::Window back = focusBeforePress;
+    if (!state.unmanaged || back == 0 || (buttons & Button1Mask) != 0 || fallbackMove != HWND{}) return;
+    focusBeforePress = 0;
+    if (focusWindow != state.xid) return;
+    XWindowAttributes attributes;
+    bool shown = back == PointerRoot || (back != None && XGetWindowAttributes(display, back, &attributes) &&
+                                         attributes.map_state == IsViewable);
+    XSetInputFocus(display, shown ? back : PointerRoot, RevertToPointerRoot, CurrentTime);
 }
 
 bool X11Driver::TranslateButton(XButtonEvent& button, InputEvent* event) {

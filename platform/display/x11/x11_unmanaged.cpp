@@ -10,7 +10,8 @@
 // since what a window manager leaves on a window it let go stays there (its
 // passive button grabs: awesome's would take every press). The window
 // manager's services are ours then: the window raises itself when covered
-// (KeepAbove), takes the keyboard at a press (OnPress), and is moved by our
+// (KeepAbove), takes the keyboard at a press and gives it back as the
+// pointer leaves (OnPress, HandFocusBack), and is moved by our
 // own loop under our pointer grab (BeginNativeMove). It is on every
 // workspace and in no task list, since no window manager knows it.
 #include "platform/display/x11/x11_driver.h"
@@ -38,8 +39,8 @@ bool X11Driver::FramedAnyway(NativeState& state) {
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
     bool extents = false;
-    if (XGetWindowProperty(display, state.xid, atoms.netFrameExtents, 0, 4, False, XA_CARDINAL, &type, &format,
-                           &count, &after, &data) == Success &&
+    if (XGetWindowProperty(display, state.xid, atoms.netFrameExtents, 0, 4, False, XA_CARDINAL, &type, &format, &count,
+                           &after, &data) == Success &&
         type == XA_CARDINAL && format == 32)
         for (unsigned long i = 0; i < count; ++i)
             if (reinterpret_cast<const long*>(data)[i] != 0) extents = true;
@@ -47,8 +48,9 @@ bool X11Driver::FramedAnyway(NativeState& state) {
     return extents;
 }
 
-// A window just started gets the keyboard, as the window manager would
-// have given it; the dialogs it owns (none yet, as a rule) follow it.
+// The keyboard stays where the window manager puts it as the old window
+// goes: the window takes it when clicked. The dialogs it owns (none yet,
+// as a rule) follow it.
 void X11Driver::ShowUnmanaged(NativeState& state) {
     ::Window old = state.xid;
     if (state.inputContext != nullptr) XDestroyIC(state.inputContext);
@@ -64,7 +66,6 @@ void X11Driver::ShowUnmanaged(NativeState& state) {
             XSetTransientForHint(display, other.xid, state.xid);
         }
     XDestroyWindow(display, old);
-    state.takeFocus = true;
     Map(state);
 }
 

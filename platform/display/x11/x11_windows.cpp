@@ -23,8 +23,8 @@ namespace platform::x11 {
 namespace {
 
 constexpr long kEventMask = ExposureMask | KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask |
-                            PointerMotionMask | EnterWindowMask | StructureNotifyMask | FocusChangeMask |
-                            VisibilityChangeMask | PropertyChangeMask;
+                            PointerMotionMask | EnterWindowMask | LeaveWindowMask | StructureNotifyMask |
+                            FocusChangeMask | VisibilityChangeMask | PropertyChangeMask;
 constexpr int64_t kRaiseInterval = 250;  // two topmost windows must not raise each other in a loop
 
 // The Motif hints: flags (which fields count), functions, decorations.
