@@ -237,6 +237,7 @@ private:
     bool HaveFocus();
     bool FitsWhereAsked(NativeState& state);
     void Mapped(NativeState& state);
+    void TakeFocusAtMap(NativeState& state, bool unmanagedInvolved);
     void ChangeTopmost(NativeState& state, bool topmost);
     void ApplyGeometry(NativeState& state, const NativeWindow& window);
     void Map(NativeState& state);

@@ -509,7 +509,9 @@ void X11Driver::Mapped(NativeState& state) {
     state.mapAskedAt = -1;
     state.placing = true;
     if (CheckFramed(state)) return;
-    if (NativeState* owner = FindX(state.owner); owner != nullptr && owner->unmanaged) StackBelowOwned(*owner);
+    NativeState* owner = FindX(state.owner);
+    bool overUnmanaged = owner != nullptr && owner->unmanaged;
+    if (overUnmanaged) StackBelowOwned(*owner);
     // Shown elsewhere than asked: where the window and the window manager's
     // frame round it fit on the screen at the asked place, that place is
     // asked once more (a window manager may put its frame there instead, as
@@ -526,16 +528,17 @@ void X11Driver::Mapped(NativeState& state) {
     } else if (Placed(state, RootPosition(state), &placed)) {
         Queue(placed);
     }
-    if (!state.takeFocus) return;
+    if (state.takeFocus) TakeFocusAtMap(state, state.unmanaged || overUnmanaged);
+}
+
+// Where an unmanaged window is involved (this one, or its owner), the
+// window manager's own focus changes never saw our input and may be dated
+// later than it: the focus is taken as of now.
+void X11Driver::TakeFocusAtMap(NativeState& state, bool unmanagedInvolved) {
     state.takeFocus = false;
-    // Where an unmanaged window is involved (this one, or its owner), the
-    // window manager's own focus changes never saw our input and may be
-    // dated later than it: the focus is taken as of now.
-    NativeState* owner = FindX(state.owner);
-    bool now = state.unmanaged || (owner != nullptr && owner->unmanaged);
-    Time time = now ? CurrentTime : lastTime;
+    Time time = unmanagedInvolved ? CurrentTime : lastTime;
     XSetInputFocus(display, state.xid, RevertToParent, time);
-    state.focusTakenAt = now ? NowMilliseconds() : -1;
+    state.focusTakenAt = unmanagedInvolved ? NowMilliseconds() : -1;
     if (wmPresent && !state.unmanaged) {
         constexpr long kFromApplication = 1;
         SendToRoot(state.xid, atoms.netActiveWindow, kFromApplication, static_cast<long>(time), 0, 0, 0);
