@@ -22,6 +22,24 @@
 namespace platform::x11 {
 namespace {
 
+// UTF-8 text as Latin-1 in `out`; false when a character lies beyond it
+// (or a byte is no UTF-8), and the text needs Xlib's conversion.
+bool ToLatin1(const char* text, char* out, size_t size) {
+    size_t length = 0;
+    for (const auto* byte = reinterpret_cast<const unsigned char*>(text); *byte != 0; ++byte) {
+        unsigned character = *byte;
+        if (character >= 0x80) {
+            if ((character != 0xC2 && character != 0xC3) || (byte[1] & 0xC0) != 0x80) return false;
+            character = ((character & 0x1F) << 6) | (byte[1] & 0x3F);
+            ++byte;
+        }
+        if (length + 1 >= size) return false;
+        out[length++] = static_cast<char>(character);
+    }
+    out[length] = '\0';
+    return true;
+}
+
 constexpr long kEventMask = ExposureMask | KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask |
                             PointerMotionMask | EnterWindowMask | LeaveWindowMask | StructureNotifyMask |
                             FocusChangeMask | VisibilityChangeMask | PropertyChangeMask;
@@ -148,7 +166,7 @@ void X11Driver::CreateXWindow(NativeState& state, const NativeWindow& window) {
     if (NativeState* owner = Find(window.owner)) state.owner = owner->xid;
     std::strncpy(state.title, window.title, sizeof state.title - 1);
     OpenXWindow(state);
-    Map(state);
+    MapAsSupported(state);  // the support was read just now
 }
 
 // The X window as the state describes it, at its place and size; one that
@@ -265,9 +283,21 @@ void X11Driver::WriteTitle(NativeState& state) {
     XChangeProperty(display, state.xid, atoms.netWmName, atoms.utf8String, 8, PropModeReplace, bytes, length);
     XChangeProperty(display, state.xid, atoms.netWmIconName, atoms.utf8String, 8, PropModeReplace, bytes, length);
     // WM_NAME for the window managers that read only it: Latin-1 where the
-    // title fits, compound text where it does not.
-    char* list[] = {state.title};
+    // title fits, compound text where it does not. Only the latter goes
+    // through Xlib's conversion, which first loads its locale tables (a
+    // tenth of what a start costs).
+    char latin1[kMaxWindowText];
     XTextProperty property{};
+    if (ToLatin1(state.title, latin1, sizeof latin1)) {
+        property.value = reinterpret_cast<unsigned char*>(latin1);
+        property.encoding = XA_STRING;
+        property.format = 8;
+        property.nitems = std::strlen(latin1);
+        XSetWMName(display, state.xid, &property);
+        XSetWMIconName(display, state.xid, &property);
+        return;
+    }
+    char* list[] = {state.title};
     if (Xutf8TextListToTextProperty(display, list, 1, XStdICCTextStyle, &property) >= Success) {
         XSetWMName(display, state.xid, &property);
         XSetWMIconName(display, state.xid, &property);
@@ -457,6 +487,11 @@ void X11Driver::ApplyGeometry(NativeState& state, const NativeWindow& window) {
 // show, and it takes the focus itself when one of ours had it.
 void X11Driver::Map(NativeState& state) {
     ReadWindowManagerSupport();
+    MapAsSupported(state);
+}
+
+// Map with the window manager's support as it was last read.
+void X11Driver::MapAsSupported(NativeState& state) {
     if (state.modal) {
         state.takeFocus = HaveFocus();
         SetUrgency(state, true);
