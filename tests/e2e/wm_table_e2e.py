@@ -13,6 +13,8 @@ would:
 - the clock maps at the stored position, and a second start maps there too;
 - a drag ends in the real position in the settings file, written once;
 - the clock stays above a window the user activates over it;
+- after a click on the clock, a click on another window gives that one
+  the keyboard;
 - the alarm's box comes to the front with the keyboard at a click on the
   clock, and Return closes it.
 
@@ -77,6 +79,7 @@ CASES = (
     ("bare", "undecorated at the stored place"),
     ("drag", "a drag saves the real place, Delete or not"),
     ("above", "above an activated window"),
+    ("keyboard", "after the clock, a click gives another window the keys"),
     ("dialog", "a dialog's first caption drag moves it"),
     ("modal", "a click on the clock under a dialog: beep, dialog back"),
     ("minimise", "the box survives a minimise"),
@@ -95,7 +98,6 @@ ALARM_TITLE = "KEZ Time"
 # What a window manager is known to keep from working (the README's desktop
 # notes say so): the case is run, and a failure there is reported as this
 # skip, with why; a pass still counts as one.
-FRAMES_IT = "its default configuration frames every managed window whatever the window asks"
 WAYLAND_MODAL = ("{} answers a press on a window under a modal dialog by activating the dialog, and gives the "
                  "press to no X client: the clock's window sees the pointer come, no press, so nothing can beep")
 KNOWN = {
@@ -103,22 +105,13 @@ KNOWN = {
                          "client's raise request restacks nothing on screen",
     ("weston", "modal"): WAYLAND_MODAL.format("weston"),
     ("mutter-wayland", "modal"): WAYLAND_MODAL.format("mutter"),
-    ("fvwm", "bare"): FRAMES_IT + " (and puts the clock 9 pixels below its place)",
-    ("fvwm", "drag"): "fvwm's move ends a step behind the pointer",
-    ("fvwm", "above"): "fvwm keeps no window above an activated one",
-    ("awesome", "bare"): FRAMES_IT + " (a title bar)",
-    ("awesome", "stored"): "awesome places a second clock where no window is",
-    ("herbstluftwm", "states"): "herbstluftwm's tags know no window on all of them",
-    ("herbstluftwm", "bare"): FRAMES_IT + ", and places a floating window itself",
-    ("herbstluftwm", "drag"): "herbstluftwm's move ends a step behind the pointer",
-    ("bspwm", "bare"): FRAMES_IT + " (a border)",
-    ("dwm", "bare"): FRAMES_IT + " (a one-pixel border)",
     ("dwm", "modal"): "dwm gives the focus back to the window under the pointer, whoever asks",
     ("xmonad", "stored"): "xmonad moves the first clock by its border when a second one maps, a move the file takes",
     ("xmonad", "modal"): "xmonad gives the focus back to the window under the pointer, whoever asks",
     ("icewm", "picker"): "icewm leaves the picker under its task bar, where a click reaches the task bar",
     ("xmonad", "picker"): "under xmonad the picker's list shows no one selected row (why is not yet known)",
-    ("herbstluftwm", "picker"): "Alt+O does not reach the setup dialog there (why is not yet known)",
+    ("herbstluftwm", "picker"): "herbstluftwm's default keys take Alt+O (its autostart binds Mod1-o to a frame "
+                                "split), so the setup dialog never hears it",
     ("icewm", "panel"): "icewm's task bar stays above a clock stored over it, which takes no press there",
     ("sway", "stored"): "sway centres a floating X window as it maps and keeps it there, whatever "
                         "place it asks for (and makes it at least 50 pixels high, its floating_minimum_size); "
@@ -280,6 +273,31 @@ def check_above(session, clock):
     except Failure:
         layer = "the window manager's above layer" if offers_above(session) else "the clock's own raise"
         raise Failure(f"a window activated over the clock covers it ({layer}); see above.png")
+
+
+def check_keyboard_back(session, clock, managed):
+    """A click on the clock gives it the keyboard, and a click on another
+    window then gives that one the keyboard again, as a user clicking back
+    into the window they were typing in expects."""
+    if not managed:
+        raise NotApplicable("no window manager gives a window the keyboard at a click")
+    covers = session.run("xdotool", "search", "--onlyvisible", "--name", "^xlogo$").split()
+    if not covers:
+        raise Failure("the other window of the case before is gone")
+    cover = covers[0]
+
+    def focus():
+        return session.run("xdotool", "getwindowfocus").strip()
+    x, y, _, height = session.geometry(clock.window)
+    click(session, x + 10, y + height // 2)
+    wait_until(lambda: focus() == clock.window, 3, "the keyboard on the clock after a click on it")
+    cx, cy, cwidth, cheight = session.geometry(cover)
+    click(session, cx + cwidth - 20, cy + cheight - 20)
+    try:
+        wait_until(lambda: focus() == cover, 3, "the keyboard on the other window")
+    except Failure:
+        raise Failure(f"after a click on the clock and one on another window {cover}, the keyboard is on "
+                      f"{focus()} (the clock is {clock.window})")
 
 
 def check_states(session, clock):
@@ -696,6 +714,7 @@ def run_manager(name, arguments, results, turn, started):
             ("stored", lambda: check_second_start(session, arguments.program, clock.folder, clock.window,
                                                   session.geometry(clock.window)[:2])),
             ("above", lambda: check_above(session, clock)),
+            ("keyboard", lambda: check_keyboard_back(session, clock, name != "none")),
             ("dialog", lambda: check_dialog_drag(session, clock, name != "none", CAPTIONS.get(name))),
             ("modal", lambda: check_modal(session, clock, arguments.other_client)),
             ("alarm", lambda: (clock.stop(), check_alarm_box(session, arguments.program, row, name))),

@@ -80,6 +80,9 @@ const char* const kAtomNames[] = {
     "_NET_WM_WINDOW_TYPE_DOCK",
     "_NET_WM_WINDOW_TYPE_NOTIFICATION",
     "_NET_WM_WINDOW_TYPE_TOOLBAR",
+    "_NET_FRAME_EXTENTS",
+    "_NET_WM_ALLOWED_ACTIONS",
+    "_NET_WM_ACTION_MOVE",
     "UTF8_STRING",
     "CLIPBOARD",
     "TARGETS",
@@ -415,6 +418,10 @@ bool X11Driver::Translate(XEvent& xevent, InputEvent* event) {
             if (state != nullptr && ends && nativeMove == state->handle) return FinishNativeMove(*state, event);
             return false;
         }
+        case LeaveNotify:
+            if (NativeState* state = FindX(xevent.xcrossing.window))
+                if (xevent.xcrossing.mode == NotifyNormal) HandFocusBack(*state, xevent.xcrossing.state);
+            return false;
         case Expose: Repaint(xevent.xexpose); return false;
         case ConfigureNotify: return TranslateConfigure(xevent.xconfigure, event);
         case MapNotify:
@@ -426,12 +433,16 @@ bool X11Driver::Translate(XEvent& xevent, InputEvent* event) {
                 RestoreIfIconic(*state);
             }
             return false;
-        case PropertyNotify:
+        case PropertyNotify: {
             // Some window managers (jwm) mark a window iconic only after
             // they have unmapped it.
-            if (NativeState* state = FindX(xevent.xproperty.window))
-                if (xevent.xproperty.atom == atoms.wmState && !state->viewable) RestoreIfIconic(*state);
+            NativeState* state = FindX(xevent.xproperty.window);
+            if (state == nullptr) return false;
+            Atom atom = xevent.xproperty.atom;
+            if (atom == atoms.wmState && !state->viewable) RestoreIfIconic(*state);
+            else if (atom == atoms.netFrameExtents) CheckFramed(*state);
             return false;
+        }
         case ReparentNotify:
             if (NativeState* state = FindX(xevent.xreparent.window)) {
                 state->parent = xevent.xreparent.parent;
@@ -462,21 +473,27 @@ bool X11Driver::Translate(XEvent& xevent, InputEvent* event) {
 // sight. One that the window manager made iconic is mapped again, which
 // asks for the normal state.
 void X11Driver::RestoreIfIconic(NativeState& state) {
-    if (!state.mapped) return;
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    bool iconic = XGetWindowProperty(display, state.xid, atoms.wmState, 0, 2, False, atoms.wmState, &type, &format,
-                                     &count, &after, &data) == Success &&
-                  type == atoms.wmState && format == 32 && count >= 1 &&
-                  reinterpret_cast<const long*>(data)[0] == IconicState;
-    if (data != nullptr) XFree(data);
-    if (!iconic) return;
+    if (!state.mapped || WindowState(state.xid) != IconicState) return;
     // Back from the icon it is again the window the user works in: a
     // dialog keeps its owner disabled, so the keyboard goes with it.
     state.takeFocus = state.decorated;
     XMapWindow(display, state.xid);
+}
+
+// The ICCCM state the window manager keeps in WM_STATE; WithdrawnState
+// where there is none.
+long X11Driver::WindowState(::Window xid) {
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    long found = WithdrawnState;
+    if (XGetWindowProperty(display, xid, atoms.wmState, 0, 2, False, atoms.wmState, &type, &format, &count, &after,
+                           &data) == Success &&
+        type == atoms.wmState && format == 32 && count >= 1)
+        found = reinterpret_cast<const long*>(data)[0];
+    if (data != nullptr) XFree(data);
+    return found;
 }
 
 // Desktops that map bells to sounds play these names; a server without the

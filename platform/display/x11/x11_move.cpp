@@ -34,7 +34,7 @@ bool X11Driver::BeginNativeMove(HWND window, int screenX, int screenY) {
     if (state == nullptr || !state->mapped) return false;
     connectionUsed = true;
     ReadWindowManagerSupport();
-    if (wmMoveResize) {
+    if (wmMoveResize && !state->unmanaged && OffersMove(*state)) {
         pendingMove = window;
         // Where the pointer really was: the window layer's point may have
         // been brought into the surface, and the window manager moves the
@@ -147,6 +147,7 @@ bool X11Driver::TranslateConfigure(XConfigureEvent& configure, InputEvent* event
         FillBeyondSurface(*state);
     }
     if (state == nullptr || fallbackMove == state->handle || !state->viewable) return false;
+    if (configure.border_width > 0 && CheckFramed(*state)) return false;
     // A configure from before our latest move request tells nothing new.
     if (configure.serial < state->requestSerial) return false;
     // Any client can send a configure event that claims anything: the
@@ -162,6 +163,23 @@ bool X11Driver::TranslateConfigure(XConfigureEvent& configure, InputEvent* event
     // not asked back.
     if (state->placing && ButtonHeld()) state->placing = false;
     return Placed(*state, at, event);
+}
+
+// A window manager that lists the actions it allows the window and leaves
+// out MOVE would refuse _NET_WM_MOVERESIZE: our own loop moves it then.
+bool X11Driver::OffersMove(NativeState& state) {
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display, state.xid, atoms.netWmAllowedActions, 0, 64, False, XA_ATOM, &type, &format, &count,
+                           &after, &data) != Success)
+        return true;
+    bool offers = type != XA_ATOM || format != 32;  // none listed: nothing refused
+    for (unsigned long i = 0; !offers && i < count; ++i)
+        if (reinterpret_cast<const Atom*>(data)[i] == atoms.netWmActionMove) offers = true;
+    if (data != nullptr) XFree(data);
+    return offers;
 }
 
 bool X11Driver::ButtonHeld() {
