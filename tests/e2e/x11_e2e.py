@@ -256,26 +256,29 @@ class Session:
     def find_window(self, title, timeout=20):
         """The window once it is shown and has stopped moving: a window
         manager may place a new window, and the program then puts it back
-        where it asked to be; a click before that lands beside it."""
+        where it asked to be; a click before that lands beside it. A window
+        that goes meanwhile (the clock makes its window again where a window
+        manager framed it) is looked for again."""
         def search():
             found = self.run("xdotool", "search", "--onlyvisible", "--name", f"^{title}$").split()
             return found[0] if found else None
-        window = wait_until(search, timeout, f"a window titled {title!r}")
+        window = [wait_until(search, timeout, f"a window titled {title!r}")]
         last = [None]
 
         def settled():
-            info = self.run("xwininfo", "-id", window)
+            info = self.run("xwininfo", "-id", window[0])
             if "IsViewable" not in info:
                 last[0] = None
+                window[0] = search() or window[0]
                 return False
-            shape = self.geometry(window)
+            shape = self.geometry(window[0])
             steady = shape == last[0]
             last[0] = shape
             if not steady:
                 time.sleep(0.15)
             return steady
         wait_until(settled, timeout, f"the window titled {title!r} shown and still")
-        return window
+        return window[0]
 
     def geometry(self, window):
         info = {}

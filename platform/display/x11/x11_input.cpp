@@ -155,19 +155,35 @@ void X11Driver::KeyText(XKeyEvent& key, NativeState* state, InputEvent* event) {
     }
 }
 
-// A press ends the window manager's placing, takes the focus, and ends a
-// window manager's move still under way, however the window manager ended
-// it: where the window really is goes to the window layer with the press.
+// A press ends the window manager's placing and takes the focus (a move
+// still under way was ended before it: see TakeArrived).
 void X11Driver::OnPress(NativeState& state, const XButtonEvent& button) {
     state.placing = false;
     pressedAt = POINT{static_cast<int16_t>(button.x_root), static_cast<int16_t>(button.y_root)};
-    if (NativeState* moved = Find(nativeMove)) {
-        InputEvent finished;
-        FinishNativeMove(*moved, &finished);
-        Queue(finished);
+    if (state.unmanaged) {
+        ::Window focus = 0;
+        int revert = 0;
+        XGetInputFocus(display, &focus, &revert);
+        if (FindX(focus) == nullptr) focusBeforePress = focus;
     }
-    nativeMove = HWND{};
     XSetInputFocus(display, state.xid, RevertToParent, button.time);
+}
+
+// A window manager never sees the keyboard go to a window it does not
+// handle, and a click on the window it thinks has it gives it nothing
+// (dwm, bspwm, fvwm, awesome): the keyboard would stay with the clock. So
+// an unmanaged window that took it at a press gives it back to the window
+// that had it once the pointer leaves with no button held and no move of
+// ours under way; a dialog it opened meanwhile has taken it already.
+void X11Driver::HandFocusBack(NativeState& state, unsigned int buttons) {
+    ::Window back = focusBeforePress;
+    if (!state.unmanaged || back == 0 || (buttons & Button1Mask) != 0 || fallbackMove != HWND{}) return;
+    focusBeforePress = 0;
+    if (focusWindow != state.xid) return;
+    XWindowAttributes attributes;
+    bool shown = back == PointerRoot || (back != None && XGetWindowAttributes(display, back, &attributes) &&
+                                         attributes.map_state == IsViewable);
+    XSetInputFocus(display, shown ? back : PointerRoot, RevertToPointerRoot, CurrentTime);
 }
 
 bool X11Driver::TranslateButton(XButtonEvent& button, InputEvent* event) {
@@ -243,6 +259,7 @@ bool X11Driver::TranslateFocus(XFocusChangeEvent& focus, InputEvent* event) {
     } else if (focus.window == focusWindow) {
         focusWindow = 0;
     }
+    if (focus.type == FocusOut && focus.mode == NotifyNormal) KeepFocusTaken(*state);
     if (focus.type == FocusIn && state->urgent) SetUrgency(*state, false);
     if (state->inputContext != nullptr) {
         if (focus.type == FocusIn) XSetICFocus(state->inputContext);
@@ -251,6 +268,18 @@ bool X11Driver::TranslateFocus(XFocusChangeEvent& focus, InputEvent* event) {
     if (focus.type == FocusIn && focus.mode == NotifyUngrab && nativeMove == state->handle)
         return FinishNativeMove(*state, event);
     return false;
+}
+
+// A window shown over an unmanaged owner takes the focus itself, and some
+// window managers (fvwm) then give it at once to the window they last
+// focused, which they never saw lose it: taken back, once, when that comes
+// within half a second and the focus is not on another of ours.
+void X11Driver::KeepFocusTaken(NativeState& state) {
+    constexpr int64_t kAtOnce = 500;
+    int64_t taken = state.focusTakenAt;
+    state.focusTakenAt = -1;
+    if (taken < 0 || NowMilliseconds() - taken > kAtOnce || HaveFocus()) return;
+    XSetInputFocus(display, state.xid, RevertToParent, CurrentTime);
 }
 
 // WM_DELETE_WINDOW is the window manager's close button: the window layer
