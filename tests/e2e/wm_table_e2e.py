@@ -106,9 +106,7 @@ KNOWN = {
     ("herbstluftwm", "drag"): "herbstluftwm's move ends a step behind the pointer",
     ("bspwm", "bare"): FRAMES_IT + " (a border)",
     ("dwm", "bare"): FRAMES_IT + " (a one-pixel border)",
-    ("dwm", "modal"): "dwm gives the focus back to the window under the pointer, whoever asks",
     ("xmonad", "stored"): "xmonad moves the first clock by its border when a second one maps, a move the file takes",
-    ("xmonad", "modal"): "xmonad gives the focus back to the window under the pointer, whoever asks",
     ("weston", "picker"): "under weston a clock started low on the screen takes no double click (why is not yet "
                           "known)",
     ("icewm", "picker"): "icewm leaves the picker under its task bar, where a click reaches the task bar",

@@ -106,6 +106,7 @@ struct NativeState {
     bool topmost = false;
     bool decorated = false;
     bool modal = false;
+    bool enabled = true;     // a disabled one hands the keyboard on to the window layer's choice
     bool accessory = false;  // no task-bar or pager entry, on every workspace
     char title[kMaxWindowText] = {};
     int64_t lastRaise = 0;
@@ -166,8 +167,14 @@ private:
     HWND pendingMove{};  // a press on a caption, until the pointer moves
     POINT pendingFrom{};
     POINT pressedAt{-32768, -32768};  // the latest press, root coordinates as the server gave them
-    HWND nativeMove{};                // a move the window manager carries out
-    HWND fallbackMove{};              // a move our own loop carries out, under our grab
+    int64_t pressedAtMilliseconds = -1;
+    // A modal window brought forward by a press on the window it disables,
+    // and when: a window manager that gives that window the focus back
+    // straight away focuses the window under the pointer alone.
+    ::Window forwardedModal = 0;
+    int64_t forwardedAt = -1;
+    HWND nativeMove{};    // a move the window manager carries out
+    HWND fallbackMove{};  // a move our own loop carries out, under our grab
     std::string clipboardText;
     bool clipboardOwned = false;
     Time clipboardOwnedSince = CurrentTime;
@@ -263,6 +270,7 @@ private:
     void KeyText(XKeyEvent& key, NativeState* state, InputEvent* event);
     bool TranslateClientMessage(XClientMessageEvent& message, InputEvent* event);
     bool TranslateFocus(XFocusChangeEvent& focus, InputEvent* event);
+    bool FocusGiven(NativeState& state, InputEvent* event);
     void FillModifiers(unsigned int state, InputEvent* event);
     void CreateInputContext(NativeState& state);
 

@@ -155,19 +155,21 @@ void X11Driver::KeyText(XKeyEvent& key, NativeState* state, InputEvent* event) {
     }
 }
 
-// A press ends the window manager's placing, takes the focus, and ends a
+// A press ends the window manager's placing, takes the focus (a disabled
+// window leaves it where the window layer puts it), and ends a
 // window manager's move still under way, however the window manager ended
 // it: where the window really is goes to the window layer with the press.
 void X11Driver::OnPress(NativeState& state, const XButtonEvent& button) {
     state.placing = false;
     pressedAt = POINT{static_cast<int16_t>(button.x_root), static_cast<int16_t>(button.y_root)};
+    pressedAtMilliseconds = NowMilliseconds();
     if (NativeState* moved = Find(nativeMove)) {
         InputEvent finished;
         FinishNativeMove(*moved, &finished);
         Queue(finished);
     }
     nativeMove = HWND{};
-    XSetInputFocus(display, state.xid, RevertToParent, button.time);
+    if (state.enabled) XSetInputFocus(display, state.xid, RevertToParent, button.time);
 }
 
 bool X11Driver::TranslateButton(XButtonEvent& button, InputEvent* event) {
@@ -250,19 +252,51 @@ bool X11Driver::TranslateFocus(XFocusChangeEvent& focus, InputEvent* event) {
     }
     if (focus.type == FocusIn && focus.mode == NotifyUngrab && nativeMove == state->handle)
         return FinishNativeMove(*state, event);
-    return false;
+    bool given = focus.type == FocusIn && (focus.mode == NotifyNormal || focus.mode == NotifyWhileGrabbed) &&
+                 focus.detail != NotifyPointer && focus.detail != NotifyInferior;
+    return given && FocusGiven(*state, event);
+}
+
+// The window manager gave one of our windows the keyboard: the window layer
+// hears of it, and hands the keyboard on from a disabled window. A window
+// manager that gives the focus back to the disabled window just after its
+// modal window was brought forward by a press keeps the focus on the window
+// under the pointer, whoever asks (dwm and xmonad, whose focus follows the
+// pointer): the pointer is moved into the modal window then, once a press,
+// which is what has the window manager focus it.
+constexpr int64_t kTakenBackWithin = 500;
+
+bool X11Driver::FocusGiven(NativeState& state, InputEvent* event) {
+    NativeState* modal = FindX(forwardedModal);
+    int64_t now = NowMilliseconds();
+    if (!state.enabled && modal != nullptr && modal->owner == state.xid && modal->viewable &&
+        now - forwardedAt < kTakenBackWithin) {
+        XWarpPointer(display, None, modal->xid, 0, 0, 0, 0, modal->actualWidth / 2, modal->actualHeight / 2);
+        XFlush(display);
+        forwardedModal = 0;
+    }
+    event->kind = InputEvent::Kind::FocusGiven;
+    event->window = state.handle;
+    event->atMilliseconds = now;
+    return true;
 }
 
 // WM_DELETE_WINDOW is the window manager's close button: the window layer
-// treats it as Close on the system menu. WM_TAKE_FOCUS hands us the focus.
+// treats it as Close on the system menu. WM_TAKE_FOCUS hands us the focus;
+// a disabled window does not take it, and the window layer hands it on to
+// the window that keeps it disabled (dwm and xmonad send it to the window
+// under a press, after the press, and a focus taken there would win).
 bool X11Driver::TranslateClientMessage(XClientMessageEvent& message, InputEvent* event) {
     NativeState* state = FindX(message.window);
     if (state == nullptr || message.message_type != atoms.wmProtocols) return false;
     Atom protocol = static_cast<Atom>(message.data.l[0]);
     Time time = static_cast<Time>(message.data.l[1]);
     if (protocol == atoms.wmTakeFocus) {
-        XSetInputFocus(display, state->xid, RevertToParent, time);
-        return false;
+        if (state->enabled) {
+            XSetInputFocus(display, state->xid, RevertToParent, time);
+            return false;
+        }
+        return FocusGiven(*state, event);
     }
     if (protocol != atoms.wmDeleteWindow) return false;
     event->kind = InputEvent::Kind::CloseRequest;
