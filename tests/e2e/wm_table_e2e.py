@@ -55,6 +55,8 @@ PLAIN_WINDOW_MANAGERS = {
     "openbox+tint2": ([["openbox", "--sm-disable"], ["tint2"]], True),
     "xfwm4+panel": ([["dbus-run-session", "--", "sh", "-c", "xfwm4 --compositor=off --sm-client-disable & "
                       "exec xfce4-panel --disable-wm-check"]], True),
+    # LXQt's panel beside openbox, LXQt's usual window manager.
+    "openbox+lxqt-panel": ([["openbox", "--sm-disable"], ["dbus-run-session", "--", "lxqt-panel"]], True),
 }
 WINDOW_MANAGERS = ("none", "openbox", "i3", "kwin", "mutter", "xfwm4", "weston", "sway", *PLAIN_WINDOW_MANAGERS)
 # What each needs beyond Xvfb and xdotool.
@@ -63,7 +65,8 @@ NEEDS = {"i3": ["i3"], "openbox": ["openbox"], "weston": ["weston", "Xwayland"],
 for _name, _command in DESKTOP_WINDOW_MANAGERS.items():
     NEEDS[_name] = [_command[0], "dbus-run-session"]
 NEEDS.update({"metacity": ["metacity", "dbus-run-session"], "marco": ["marco", "dbus-run-session"],
-              "openbox+tint2": ["openbox", "tint2"], "xfwm4+panel": ["xfwm4", "xfce4-panel", "dbus-run-session"]})
+              "openbox+tint2": ["openbox", "tint2"], "xfwm4+panel": ["xfwm4", "xfce4-panel", "dbus-run-session"],
+              "openbox+lxqt-panel": ["openbox", "lxqt-panel", "dbus-run-session"]})
 for _name in PLAIN_WINDOW_MANAGERS:
     NEEDS.setdefault(_name, [_name])
 CASES = (
@@ -76,13 +79,16 @@ CASES = (
     ("modal", "a click on the clock under a dialog: beep, dialog back"),
     ("minimise", "the box survives a minimise"),
     ("alarm", "alarm box: click, Return"),
+    ("urgent", "the box's task-list entry asks for attention"),
     ("panel", "stored over a panel: a drag moves it"),
     ("picker", "the picker's row under the pointer"),
 )
 HIGHLIGHT = (0, 0, 128)  # a list box's selected row
 # Where each desktop's panel lies (a y within it, and which way is off it):
 # a clock stored there, which the window manager may push off the panel.
-PANELS = {"xfwm4+panel": (2, 1), "openbox+tint2": (755, -1), "icewm": (755, -1)}
+PANELS = {"xfwm4+panel": (2, 1), "openbox+tint2": (755, -1), "icewm": (755, -1), "openbox+lxqt-panel": (755, -1)}
+# The desktops with a task list, which shows a window asking for attention.
+TASK_LISTS = ("xfwm4+panel", "openbox+tint2", "icewm", "openbox+lxqt-panel")
 # The alarm rings at 09:06; the box comes at its 29th second.
 ALARM_SETTINGS = SETTINGS.replace("[Format7]", "Alarm Hour=9\nAlarm Min=6\n[Format7]")
 ALARM_START = "2026-12-23 09:05:58"
@@ -364,31 +370,79 @@ def check_box_minimised(session, box):
         raise Failure(f"the box stays hidden after a minimise ({state})")
 
 
-def check_alarm_box(session, program, row):
+def outcome(case):
+    """A case's cell: pass, or why it failed or does not apply."""
+    try:
+        case()
+        return "pass"
+    except NotApplicable as reason:
+        return f"SKIP: {reason}"
+    except Failure as failure:
+        return f"FAIL: {failure}"
+
+
+def check_box_urgent(session, box, name):
+    """Rung up without the keyboard, the box asks for attention in the state
+    that task lists read (and show: tint2 blinks the entry, Xfce's and
+    LXQt's colour it): _NET_WM_STATE_DEMANDS_ATTENTION as the window manager
+    keeps it, or the urgency of its WM_HINTS."""
+    if name not in TASK_LISTS:
+        raise NotApplicable("no task list on this desktop")
+    if session.run("xdotool", "getwindowfocus").strip() == box:
+        raise NotApplicable("the window manager gave the box the keyboard, which needs no attention asked")
+
+    def asks():
+        said = session.run("xprop", "-id", box, "_NET_WM_STATE", "WM_HINTS")
+        return "_NET_WM_STATE_DEMANDS_ATTENTION" in said or "urgency hint bit is set" in said.lower()
+    try:
+        wait_until(asks, 3, "the box asking for attention")
+    except Failure:
+        said = " ".join(session.run("xprop", "-id", box, "_NET_WM_STATE", "WM_HINTS").split())
+        raise Failure(f"the box without the keyboard asks for no attention: {said}")
+
+
+def focus_on_box_after_click(session, box, at, what):
+    click(session, *at)
+    try:
+        wait_until(lambda: session.run("xdotool", "getwindowfocus").strip() == box, 3, "the focus on the box")
+    except Failure:
+        raise Failure(f"after a click on {what} the focus is on "
+                      f"{session.run('xdotool', 'getwindowfocus').strip()}, not the box {box}")
+
+
+def click_cover(session):
+    """Another window clicked, so that ours have not the keyboard."""
+    covers = session.run("xdotool", "search", "--onlyvisible", "--name", "^xlogo$").split()
+    if covers:
+        cx, cy, cwidth, cheight = session.geometry(covers[0])
+        click(session, cx + cwidth - 20, cy + cheight - 20)
+        time.sleep(0.5)
+
+
+def check_alarm_box(session, program, row, name):
     """The box rings up over a clock that does not have the keyboard (another
-    window was clicked); a click on the clock gives the box the keyboard.
-    Minimised first, it must come back (row's "minimise")."""
+    window was clicked), and asks for attention where a task list shows it
+    (row's "urgent"). Minimised, it must come back (row's "minimise"). A
+    click on the box, and one on the clock it disables, each give the box
+    the keyboard, and Return closes it."""
     clock = Clock(session, program, ALARM_SETTINGS, ALARM_START)
     try:
         box = session.find_window(ALARM_TITLE, timeout=60)
+        row["urgent"] = outcome(lambda: check_box_urgent(session, box, name))
         if row.get("minimise", "pass") == "pass":
             try:
                 check_box_minimised(session, box)
                 row["minimise"] = "pass"
             except Failure as failure:
                 row["minimise"] = f"FAIL: {failure}"
-        covers = session.run("xdotool", "search", "--onlyvisible", "--name", "^xlogo$").split()
-        if covers:
-            cx, cy, cwidth, cheight = session.geometry(covers[0])
-            click(session, cx + cwidth - 20, cy + cheight - 20)
-            time.sleep(0.5)
+        # A click on the box itself (its text, above the button), then one
+        # on the clock the box disables, each from another window.
+        click_cover(session)
+        bx, by, bwidth, _ = session.geometry(box)
+        focus_on_box_after_click(session, box, (bx + bwidth // 2, by + 12), "the box")
+        click_cover(session)
         x, y, _, height = session.geometry(clock.window)
-        click(session, x + 10, y + height // 2)
-        try:
-            wait_until(lambda: session.run("xdotool", "getwindowfocus").strip() == box, 3, "the focus on the box")
-        except Failure:
-            raise Failure(f"after a click on the clock the focus is on "
-                          f"{session.run('xdotool', 'getwindowfocus').strip()}, not the box {box}")
+        focus_on_box_after_click(session, box, (x + 10, y + height // 2), "the clock")
         session.input("xdotool", "key", "Return")
         wait_until(lambda: not session.run("xdotool", "search", "--name", f"^{ALARM_TITLE}$").split(), 5,
                    "Return to close the box")
@@ -610,12 +664,13 @@ def run_manager(name, arguments, results, turn, started):
             ("above", lambda: check_above(session, clock)),
             ("dialog", lambda: check_dialog_drag(session, clock, name != "none")),
             ("modal", lambda: check_modal(session, clock, arguments.other_client)),
-            ("alarm", lambda: (clock.stop(), check_alarm_box(session, arguments.program, row))),
+            ("alarm", lambda: (clock.stop(), check_alarm_box(session, arguments.program, row, name))),
             ("panel", lambda: check_over_panel(session, arguments.program, name)),
             ("picker", lambda: check_picker_row(session, arguments.program)),
         ]
         if name == "none":
             row["minimise"] = "SKIP: no window manager to minimise the box"
+        row.setdefault("urgent", "SKIP: the alarm's box did not ring")
         try:
             clock = Clock(session, arguments.program, SETTINGS)
         except Failure as failure:
