@@ -11,8 +11,11 @@ would:
 - the clock maps at the stored position, and a second start maps there too;
 - a drag ends in the real position in the settings file, written once;
 - the clock stays above a window the user activates over it;
-- the alarm's box comes to the front with the keyboard at a click on the
-  clock, and Return closes it.
+- the alarm's box comes to the front with the keyboard at a click on it
+  and on the clock, Return closes it, and a task list shows it asking for
+  attention;
+- a dialog's caption shows its title as the window manager shows it with
+  room to spare (a wide window of that title, xlogo's).
 
 A window manager that is not installed or does not start is skipped with
 its reason, and the table says so. Uses the pieces of x11_e2e.py and the
@@ -76,6 +79,7 @@ CASES = (
     ("drag", "a drag saves the real place"),
     ("above", "above an activated window"),
     ("dialog", "a dialog's first caption drag moves it"),
+    ("caption", "the dialogs' captions shown whole"),
     ("modal", "a click on the clock under a dialog: beep, dialog back"),
     ("minimise", "the box survives a minimise"),
     ("alarm", "alarm box: click, Return"),
@@ -331,6 +335,113 @@ def check_dialog_drag(session, clock, framed):
                       f"{session.geometry(dialog)[:2]}, from {dx},{dy}")
 
 
+def caption_profile(session, window, name):
+    """How many pixels of each column of the window manager's caption above
+    the window differ from their row's most common colour (its ink: a
+    caption may be a gradient from top to bottom); None where no caption is
+    drawn above it."""
+    x, y, width, _ = session.geometry(window)
+    top = frame_top(session, window)
+    if y - top < 8:
+        return None
+    rows = session.screenshot(name)
+    left, right = max(x - 8, 0), min(x + width + 8, len(rows[0]))
+    band = [row[left:right] for row in rows[top + 2:y - 1]]
+    commons = [max(set(row), key=row.count) for row in band]
+    return [sum(1 for row, common in zip(band, commons) if row[column] != common) for column in range(right - left)]
+
+
+def wide_caption(session, title, name):
+    """The caption profile of a wide window of this title (xlogo's), made
+    active; None where the window manager draws no caption."""
+    # Low on the screen, clear of where the dialogs show.
+    session.spawn(["xlogo", "-geometry", "760x40+100+640", "-title", title], stdout=subprocess.DEVNULL,
+                  stderr=subprocess.DEVNULL)
+    window = session.find_window(title)
+    try:
+        x, y, width, height = session.geometry(window)
+        click(session, x + width // 2, y + height // 2)
+        time.sleep(0.5)
+        return caption_profile(session, window, name)
+    finally:
+        session.run("xdotool", "windowkill", window)
+        wait_until(lambda: not session.run("xdotool", "search", "--onlyvisible", "--name", f"^{title}$").split(),
+                   5, "the wide window gone")
+
+
+def title_ink(session, title, name):
+    """The title's ink as the window manager draws it with room to spare:
+    the columns where the caption of a wide window of this title differs
+    from that of the same window with a title of one space (its icon and
+    buttons are alike in both). Shown before the dialog is, as some window
+    managers number a second window of one title. None: no caption."""
+    titled = wide_caption(session, title, f"caption-{name}-titled")
+    blank = wide_caption(session, " ", f"caption-{name}-blank")
+    if titled is None or blank is None:
+        return None
+    differ = [column for column, (a, b) in enumerate(zip(titled, blank)) if a != b]
+    if len(differ) < 2 or differ[-1] - differ[0] < 15:
+        raise Failure(f"no title found in the caption of a wide window titled {title!r}; "
+                      f"see caption-{name}-titled.png")
+    return titled[differ[0]:differ[-1] + 1]
+
+
+def smoothed(profile):
+    return [sum(profile[max(i - 1, 0):i + 2]) for i in range(len(profile))]
+
+
+def check_caption_shows(session, window, ink, name, at):
+    """The dialog's caption, with the dialog made active by a click at at,
+    has the title's columns of ink somewhere, column for column within a
+    pixel of placing and some anti-aliasing; an elided or cut title has not."""
+    if ink is None:
+        raise NotApplicable("the window manager draws no caption")
+    click(session, *at)
+    time.sleep(0.5)
+    profile = caption_profile(session, window, f"caption-{name}")
+    if profile is None:
+        raise NotApplicable("the window manager draws no caption on the dialogs")
+    wanted, seen = smoothed(ink), smoothed(profile)
+    allowed = sum(wanted) * 3 // 10
+    misses = [sum(abs(a - b) for a, b in zip(seen[start:start + len(wanted)], wanted))
+              for start in range(len(seen) - len(wanted) + 1)]
+    with open(os.path.join(session.artifacts, f"caption-{name}.txt"), "w") as file:
+        file.write(f"caption {profile}\ntitle {ink}\nbest miss {min(misses, default=None)} of {allowed} allowed\n")
+    if not misses or min(misses) > allowed:
+        raise Failure(f"the caption over the {name} does not show the {len(ink)} px of title a wide window "
+                      f"shows; see caption-{name}.png and .txt")
+
+
+def check_captions(session, program, row):
+    """The setup dialog's and the calendar's captions show their titles
+    whole (the box's was checked with the alarm)."""
+    setup_ink = title_ink(session, SETUP_TITLE, "setup dialog")
+    calendar_ink = title_ink(session, "Calendar", "calendar")
+    clock = Clock(session, program, SETTINGS)
+    try:
+        x, y, _, height = session.geometry(clock.window)
+        session.input("xdotool", "mousemove", str(x + 10), str(y + height // 2))
+        time.sleep(0.6)
+        session.input("xdotool", "click", "--repeat", "2", "--delay", "80", "1")
+        setup = session.find_window(SETUP_TITLE)
+        sx, sy, swidth, sheight = session.geometry(setup)
+        check_caption_shows(session, setup, setup_ink, "setup dialog", (sx + swidth // 2, sy + sheight - 4))
+        session.input("xdotool", "key", "Escape")
+        wait_until(lambda: not session.run("xdotool", "search", "--onlyvisible", "--name", f"^{SETUP_TITLE}$").split(),
+                   5, "Escape to close the setup dialog")
+        click(session, x + 10, y + height // 2)
+        session.input("xdotool", "key", "F2")
+        calendar = session.find_window("Calendar")
+        cx, cy, cwidth, cheight = session.geometry(calendar)
+        check_caption_shows(session, calendar, calendar_ink, "calendar", (cx + 6, cy + cheight - 3))
+    finally:
+        clock.stop()
+    box = row.pop("box caption", "SKIP: the alarm's box did not ring")
+    if not box.startswith("pass"):
+        kind, why = box.split(": ", 1)
+        raise (Failure if kind == "FAIL" else NotApplicable)(why)
+
+
 def check_modal(session, clock, other_client):
     """With the setup dialog open and another window clicked, a click on
     the clock rings the bell and gives the dialog the keyboard, whatever
@@ -425,10 +536,16 @@ def check_alarm_box(session, program, row, name):
     (row's "urgent"). Minimised, it must come back (row's "minimise"). A
     click on the box, and one on the clock it disables, each give the box
     the keyboard, and Return closes it."""
+    ink = []
+    row["box caption"] = outcome(lambda: ink.append(title_ink(session, ALARM_TITLE, "alarm box")))
     clock = Clock(session, program, ALARM_SETTINGS, ALARM_START)
     try:
         box = session.find_window(ALARM_TITLE, timeout=60)
         row["urgent"] = outcome(lambda: check_box_urgent(session, box, name))
+        if ink:
+            bx, by, bwidth, _ = session.geometry(box)
+            row["box caption"] = outcome(lambda: check_caption_shows(session, box, ink[0], "alarm box",
+                                                                     (bx + bwidth // 2, by + 12)))
         if row.get("minimise", "pass") == "pass":
             try:
                 check_box_minimised(session, box)
@@ -667,6 +784,7 @@ def run_manager(name, arguments, results, turn, started):
             ("alarm", lambda: (clock.stop(), check_alarm_box(session, arguments.program, row, name))),
             ("panel", lambda: check_over_panel(session, arguments.program, name)),
             ("picker", lambda: check_picker_row(session, arguments.program)),
+            ("caption", lambda: check_captions(session, arguments.program, row)),
         ]
         if name == "none":
             row["minimise"] = "SKIP: no window manager to minimise the box"
