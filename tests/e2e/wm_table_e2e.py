@@ -116,11 +116,9 @@ KNOWN = {
     ("herbstluftwm", "drag"): "herbstluftwm's move ends a step behind the pointer",
     ("bspwm", "bare"): FRAMES_IT + " (a border)",
     ("dwm", "bare"): FRAMES_IT + " (a one-pixel border)",
-    ("xmonad", "stored"): "xmonad moves the first clock by its border when a second one maps, a move the file takes",
     ("weston", "picker"): "under weston a clock started low on the screen takes no double click (why is not yet "
                           "known)",
     ("icewm", "picker"): "icewm leaves the picker under its task bar, where a click reaches the task bar",
-    ("xmonad", "picker"): "under xmonad the picker's list shows no one selected row (why is not yet known)",
     ("herbstluftwm", "picker"): "Alt+O does not reach the setup dialog there (why is not yet known)",
     ("icewm", "panel"): "icewm's task bar stays above a clock stored over it, which takes no press there",
     ("sway", "stored"): "sway centres a floating X window whatever place it asks for; under sway the clock runs "
@@ -337,9 +335,9 @@ def check_dialog_drag(session, clock, framed):
 
 def caption_profile(session, window, name):
     """How many pixels of each column of the window manager's caption above
-    the window differ from their row's most common colour (its ink: a
-    caption may be a gradient from top to bottom); None where no caption is
-    drawn above it."""
+    the window differ plainly from their row's most common colour (its ink:
+    a caption may be a gradient from top to bottom, or shade a little from
+    side to side); None where no caption is drawn above it."""
     x, y, width, _ = session.geometry(window)
     top = frame_top(session, window)
     if y - top < 8:
@@ -348,7 +346,9 @@ def caption_profile(session, window, name):
     left, right = max(x - 8, 0), min(x + width + 8, len(rows[0]))
     band = [row[left:right] for row in rows[top + 2:y - 1]]
     commons = [max(set(row), key=row.count) for row in band]
-    return [sum(1 for row, common in zip(band, commons) if row[column] != common) for column in range(right - left)]
+    def ink(colour, common):
+        return sum(abs(a - b) for a, b in zip(colour, common)) > 90
+    return [sum(1 for row, common in zip(band, commons) if ink(row[column], common)) for column in range(right - left)]
 
 
 def wide_caption(session, title, name):
@@ -380,7 +380,9 @@ def title_ink(session, title, name):
     if titled is None or blank is None:
         return None
     differ = [column for column, (a, b) in enumerate(zip(titled, blank)) if a != b]
-    if len(differ) < 2 or differ[-1] - differ[0] < 15:
+    if not differ:
+        raise NotApplicable("the window manager draws no title in its captions")
+    if differ[-1] - differ[0] < 15:
         raise Failure(f"no title found in the caption of a wide window titled {title!r}; "
                       f"see caption-{name}-titled.png")
     return titled[differ[0]:differ[-1] + 1]

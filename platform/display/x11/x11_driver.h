@@ -168,6 +168,7 @@ private:
     POINT pendingFrom{};
     POINT pressedAt{-32768, -32768};  // the latest press, root coordinates as the server gave them
     int64_t pressedAtMilliseconds = -1;
+    int64_t releasedAtMilliseconds = -1;
     // A modal window brought forward by a press on the window it disables,
     // and when: a window manager that gives that window the focus back
     // straight away focuses the window under the pointer alone.

@@ -192,6 +192,7 @@ bool X11Driver::TranslateButton(XButtonEvent& button, InputEvent* event) {
     if (button.button < Button1 || button.button > Button3) return false;
     event->kind = down ? InputEvent::Kind::ButtonDown : InputEvent::Kind::ButtonUp;
     event->button = static_cast<int>(button.button);
+    if (!down) releasedAtMilliseconds = NowMilliseconds();
     if (!down && button.button == Button1) {
         pendingMove = HWND{};  // a click on the caption, not a drag
         if (fallbackMove != HWND{}) EndFallbackMove();
