@@ -118,9 +118,13 @@ KNOWN = {
     ("dwm", "bare"): FRAMES_IT + " (a one-pixel border)",
     ("weston", "picker"): "under weston a clock started low on the screen takes no double click (why is not yet "
                           "known)",
-    ("icewm", "picker"): "icewm leaves the picker under its task bar, where a click reaches the task bar",
-    ("herbstluftwm", "picker"): "Alt+O does not reach the setup dialog there (why is not yet known)",
-    ("icewm", "panel"): "icewm's task bar stays above a clock stored over it, which takes no press there",
+    ("icewm", "picker"): "the picker hangs below the formats editor wherever that puts it, and icewm, unlike "
+                         "openbox, leaves a window that reaches past the screen's foot where it is: the list lies "
+                         "under icewm's task bar, which takes the click",
+    ("herbstluftwm", "picker"): "herbstluftwm's default configuration binds Alt+O (split right) for itself, so "
+                                "the setup dialog never hears it",
+    ("icewm", "panel"): "icewm keeps its task bar in a layer above every window's, also one asking to be above: "
+                        "a clock stored over it stays under it there, where the press reaches the task bar",
     ("sway", "stored"): "sway centres a floating X window whatever place it asks for; under sway the clock runs "
                         "on Wayland itself (wayland_e2e.py, the README's notes on Wayland)",
     ("sway", "bare"): "sway centres a floating X window whatever place it asks for, so the stored place shows "
