@@ -134,6 +134,7 @@ KNOWN = {
     ("sway", "dialog"): "under sway's XWayland a double click of the pointer device on the clock opens no setup "
                         "dialog (why is not yet known; keys reach the clock)",
     ("sway", "modal"): "needs the setup dialog, which the double click does not open under sway's XWayland",
+    ("sway", "caption"): "needs the setup dialog, which the double click does not open under sway's XWayland",
 }
 
 
@@ -435,8 +436,11 @@ def check_captions(session, program, row):
         session.input("xdotool", "key", "Escape")
         wait_until(lambda: not session.run("xdotool", "search", "--onlyvisible", "--name", f"^{SETUP_TITLE}$").split(),
                    5, "Escape to close the setup dialog")
-        click(session, x + 10, y + height // 2)
-        session.input("xdotool", "key", "F2")
+        # A right click on the clock opens the calendar (F2 would need the
+        # keyboard back on the clock, which weston does not give it).
+        session.input("xdotool", "mousemove", str(x + 10), str(y + height // 2))
+        time.sleep(0.6)
+        session.input("xdotool", "click", "3")
         calendar = session.find_window("Calendar")
         cx, cy, cwidth, cheight = session.geometry(calendar)
         check_caption_shows(session, calendar, calendar_ink, "calendar", (cx + 6, cy + cheight - 3))
