@@ -5,7 +5,9 @@
 # dialog. Each of RUNS starts the clock with a fresh settings folder and the
 # face memo that the runs before left (the first run writes it).
 # CLICK_GAP (seconds, default 0.12) is the time between the two clicks; WM
-# names a window manager to start first (openbox, say).
+# names a window manager to start first (openbox, say); then a plain Xlib
+# window's map to its Expose under it is measured too (bench/x11_map_floor.py):
+# what the window manager alone takes, which no client can save.
 # Usage: bench/first_dialog_x11.sh BUILD_DIR [WARM] [RUNS]
 set -eu
 build=$(cd "${1:?usage: first_dialog_x11.sh BUILD_DIR [WARM] [RUNS]}" && pwd)
@@ -23,3 +25,6 @@ for run in $(seq "$runs"); do
     mkdir -p "$folder/settings$run"
     echo "run $run: $(python3 "$(dirname "$0")/x11_first_dialog.py" "$warm" "$build/devezar" --config-dir "$folder/settings$run") ms"
 done
+if [ -n "${WM:-}" ]; then
+    echo "a plain window under $WM: $(python3 "$(dirname "$0")/x11_map_floor.py" 5)"
+fi

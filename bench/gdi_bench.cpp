@@ -73,6 +73,38 @@ void CaptionTextOutWhole(benchmark::State& state) {
 }
 BENCHMARK(CaptionTextOutWhole)->Repetitions(9)->ReportAggregatesOnly(true);
 
+// Default format 1 as a tick draws it: the seconds change, and so do the
+// last figures of the free kilobytes, some thousands up or down a second.
+struct FormatOneLines {
+    char lines[64][48];
+    int lengths[64];
+    FormatOneLines() {
+        for (int tick = 0; tick < 64; ++tick)
+            lengths[tick] = std::snprintf(lines[tick], sizeof lines[tick], "Jan 02, Sat, 14:25:%02d - %d Kb 23%%",
+                                          tick % 60, 23456789 + (tick * 7919) % 9973);
+    }
+};
+
+const FormatOneLines formatOne;
+
+// The clock's window fits its line, which is drawn unclipped.
+void FormatOneTextOut(benchmark::State& state) {
+    platform::Surface surface;
+    surface.Resize(400, 40);
+    int tick = 0;
+    for (auto _ : state) {
+        ++tick;
+        HDC dc = platform::AcquireDc(platform::DcTarget{&surface, 0, 0, RECT{0, 0, 400, 40}});
+        SetBkColor(dc, RGB(0, 0, 255));
+        SetTextColor(dc, RGB(192, 192, 192));
+        TextOut(dc, 0, 0, formatOne.lines[tick % 64], formatOne.lengths[tick % 64]);
+        platform::ReleaseDcHandle(dc);
+        surface.ClearDirty();
+    }
+    benchmark::DoNotOptimize(surface.pixels.data());
+}
+BENCHMARK(FormatOneTextOut)->Repetitions(9)->ReportAggregatesOnly(true);
+
 void CaptionTextExtent(benchmark::State& state) {
     HDC dc = platform::AcquireDc(platform::DcTarget{});
     for (auto _ : state) benchmark::DoNotOptimize(GetTextExtent(dc, kCaption, 30));

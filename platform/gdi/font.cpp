@@ -363,7 +363,7 @@ const uint32_t* RealizedFont::FinishedPixels(const Glyph& glyph, int colors) {
     return store.pixels.data() + glyph.finished[colors] - 1;
 }
 
-const uint32_t* RealizedFont::FinishedCell(const Glyph& glyph, int colors) {
+const uint32_t* RealizedFont::MakeFinishedCell(const Glyph& glyph, int colors) {
     bool blank = glyph.width == 0 || glyph.rows == 0;
     if (glyph.advance <= 0 || !InkStaysInCell(glyph) || colors < 0 || colors >= kFinishedColors) return nullptr;
     if (glyph.cell[colors] == 0) {

@@ -101,7 +101,13 @@ public:
     // leaves its cell, so that its neighbours' pixels depend on it. Like
     // FinishedPixels' pointer, it stays valid until the next call of either
     // makes new pixels.
-    const uint32_t* FinishedCell(const Glyph& glyph, int colors);
+    const uint32_t* FinishedCell(const Glyph& glyph, int colors) {
+        // A tick asks for the cells of its changed characters, made long
+        // since: found without the checks that made them.
+        if (colors >= 0 && colors < kFinishedColors && glyph.cell[colors] != 0)
+            return finished[colors].pixels.data() + glyph.cell[colors] - 1;
+        return MakeFinishedCell(glyph, colors);
+    }
 
     int useCount = 0;
 
@@ -119,6 +125,7 @@ private:
         Glyph glyph;
     };
 
+    const uint32_t* MakeFinishedCell(const Glyph& glyph, int colors);
     void SetUpMetrics();
     void MeasureInk(int* above, int* below);
     void SetUpBox();

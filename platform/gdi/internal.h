@@ -120,6 +120,28 @@ inline void CopyPixels(Pixel* to, const Pixel* from, int count) {
     }
 }
 
+// Rows of the same width from one buffer to another, each buffer with its
+// own distance from row to row: the pieces of the commonest widths are
+// chosen once for all the rows, not again for each.
+inline void CopyPixelRows(Pixel* to, int toStride, const Pixel* from, int fromStride, int width, int rows) {
+    constexpr size_t kFour = 4 * sizeof(Pixel);
+    if (width > 8 && width <= 16) {
+        for (; rows > 0; --rows, to += toStride, from += fromStride) {
+            std::memcpy(to, from, kFour);
+            std::memcpy(to + 4, from + 4, kFour);
+            std::memcpy(to + width - 8, from + width - 8, kFour);
+            std::memcpy(to + width - 4, from + width - 4, kFour);
+        }
+    } else if (width >= 4 && width <= 8) {
+        for (; rows > 0; --rows, to += toStride, from += fromStride) {
+            std::memcpy(to, from, kFour);
+            std::memcpy(to + width - 4, from + width - 4, kFour);
+        }
+    } else {
+        for (; rows > 0; --rows, to += toStride, from += fromStride) CopyPixels(to, from, width);
+    }
+}
+
 // Where a DC may draw, in surface coordinates: its clip within the surface.
 // Empty when the DC draws nowhere.
 Box DrawableArea(const DeviceContext& dc);

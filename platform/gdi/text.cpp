@@ -103,8 +103,8 @@ void BlendGlyph(Surface& surface, const RealizedFont& font, const Glyph& glyph, 
 
 void CopyGlyph(Surface& surface, const Glyph& glyph, const Pixel* finished, const Box& box, const Box& visible) {
     const Pixel* from = finished + static_cast<size_t>(visible.top - box.top) * glyph.width + (visible.left - box.left);
-    for (int y = visible.top; y < visible.bottom; ++y, from += glyph.width)
-        CopyPixels(surface.Row(y) + visible.left, from, visible.right - visible.left);
+    CopyPixelRows(surface.Row(visible.top) + visible.left, surface.width, from, glyph.width,
+                  visible.right - visible.left, visible.bottom - visible.top);
 }
 
 }  // namespace

@@ -259,6 +259,31 @@ int FindRuns(RealizedFont& font, const TextMemo& memo, DecodedLine& line, const 
     return line.count;
 }
 
+// Whether the ink of the memo's glyphs outside characters [first, last)
+// stays out of those characters' cells: earlier glyphs reach at most this
+// far past their cells, later ones begin at most this far before theirs.
+bool NoInkReaches(RealizedFont& font, const TextMemo& memo, int first, int last) {
+    int left = memo.x[first];
+    int right = memo.x[last];
+    int reach = font.MostRightOverhang();
+    for (int i = first - 1; i >= 0 && memo.x[i + 1] + reach > left; --i) {
+        const Glyph& glyph = font.GlyphFor(memo.codePoints[i]);
+        if (glyph.width > 0 && glyph.rows > 0 && memo.x[i] + glyph.left + glyph.width > left) return false;
+    }
+    for (int i = last; i < memo.count && memo.x[i] + font.LeastLeftBearing() < right; ++i) {
+        const Glyph& glyph = font.GlyphFor(memo.codePoints[i]);
+        if (glyph.width > 0 && glyph.rows > 0 && memo.x[i] + glyph.left < right) return false;
+    }
+    return true;
+}
+
+// Rows [top, bottom) of a finished cell (width pixels a row, rows from the
+// line's top) to the surface, the cell's top-left corner at x, y.
+void CopyCellRows(Surface& surface, const Pixel* cell, int width, int top, int bottom, int x, int y) {
+    CopyPixelRows(surface.Row(y + top) + x, surface.width, cell + static_cast<size_t>(top) * width, width, width,
+                  bottom - top);
+}
+
 // Columns made of whole cells, whose glyphs keep their ink within their
 // cells and where no other glyph's ink lands, show those cells' finished
 // pixels side by side: copied, without a fill or a glyph drawn. False
@@ -272,32 +297,70 @@ bool CopyCells(Canvas& canvas, RealizedFont& font, int colors, const TextMemo& m
     while (first > 0 && memo.x[first] > columns.left) --first;
     int last = first;
     while (last < memo.count && memo.x[last] < columns.right) ++last;
-    if (memo.x[first] != columns.left || memo.x[last] != columns.right) return false;
-    // No ink from either side: earlier glyphs reach at most this far past
-    // their cells, later ones begin at most this far before theirs.
-    int reach = font.MostRightOverhang();
-    for (int i = first - 1; i >= 0 && memo.x[i + 1] + reach > columns.left; --i) {
-        const Glyph& glyph = font.GlyphFor(memo.codePoints[i]);
-        if (glyph.width > 0 && glyph.rows > 0 && memo.x[i] + glyph.left + glyph.width > columns.left) return false;
-    }
-    for (int i = last; i < memo.count && memo.x[i] + font.LeastLeftBearing() < columns.right; ++i) {
-        const Glyph& glyph = font.GlyphFor(memo.codePoints[i]);
-        if (glyph.width > 0 && glyph.rows > 0 && memo.x[i] + glyph.left < columns.right) return false;
-    }
+    if (memo.x[first] != columns.left || memo.x[last] != columns.right || !NoInkReaches(font, memo, first, last))
+        return false;
     // A cell made on its first use may move the cells made before it, so
     // all are made before any is taken.
     for (int i = first; i < last; ++i)
         if (font.FinishedCell(font.GlyphFor(memo.codePoints[i]), colors) == nullptr) return false;
     Surface& surface = *canvas.surface;
-    for (int i = first; i < last; ++i) {
-        int width = memo.x[i + 1] - memo.x[i];
-        const Pixel* from = font.FinishedCell(font.GlyphFor(memo.codePoints[i]), colors) +
-                            static_cast<size_t>(columns.top) * width;
-        Pixel* to = surface.Row(span.top) + memo.left + memo.x[i];
-        for (int y = columns.top; y < columns.bottom; ++y, from += width, to += surface.width)
-            CopyPixels(to, from, width);
-    }
+    for (int i = first; i < last; ++i)
+        CopyCellRows(surface, font.FinishedCell(font.GlyphFor(memo.codePoints[i]), colors), memo.x[i + 1] - memo.x[i],
+                     columns.top, columns.bottom, memo.left + memo.x[i], memo.top);
     MarkDirty(surface, span);
+    return true;
+}
+
+// Where a character's old glyph or its new one has ink: rows from the line's
+// top, widened.
+void CoverRows(const Glyph& glyph, int ascent, int* top, int* bottom) {
+    if (glyph.width == 0 || glyph.rows == 0) return;
+    *top = std::min(*top, ascent - glyph.top);
+    *bottom = std::max(*bottom, ascent - glyph.top + glyph.rows);
+}
+
+// The commonest tick: characters that turn into others as wide (a clock's
+// figures), the rest of the line in place. Where each changed character's
+// old and new glyphs keep their ink in its cell, no other glyph's ink
+// reaches that cell and the clip takes the whole line, the new line is the
+// old one with those cells' finished pixels in place of theirs: the rows
+// that either glyph inks are copied, one cell after another, and nothing
+// else is looked at. False, with nothing drawn and the memo as it was, for
+// any other change.
+bool CopyChangedCells(Canvas& canvas, RealizedFont& font, int colors, TextMemo& memo, const DecodedLine& line,
+                      const Change& change) {
+    const TEXTMETRIC& metrics = font.Metrics();
+    Box cell{memo.left, memo.top, memo.left + memo.x[memo.count], memo.top + metrics.height};
+    if (change.oldEnd != change.newEnd || !font.AdvancesForward() || !SameBox(Intersect(cell, canvas.area), cell))
+        return false;
+    bool inkStaysIn = font.LeastLeftBearing() == 0 && font.MostRightOverhang() == 0;
+    int top = metrics.height, bottom = 0;
+    for (int i = change.shared; i < change.newEnd; ++i) {
+        if (memo.codePoints[i] == line.codePoints[i]) continue;
+        int run = i;  // characters that change side by side
+        for (; i < change.newEnd && memo.codePoints[i] != line.codePoints[i]; ++i) {
+            const Glyph& old = font.GlyphFor(memo.codePoints[i]);
+            if (!font.InkStaysInCell(old)) return false;
+            CoverRows(old, metrics.ascent, &top, &bottom);
+            // Made now, before any is taken: making one may move the others.
+            const Glyph& glyph = font.GlyphFor(line.codePoints[i]);
+            if (glyph.advance != memo.x[i + 1] - memo.x[i] || font.FinishedCell(glyph, colors) == nullptr) return false;
+            CoverRows(glyph, metrics.ascent, &top, &bottom);
+        }
+        if (!inkStaysIn && !NoInkReaches(font, memo, run, i)) return false;
+    }
+    Surface& surface = *canvas.surface;
+    Box dirty{INT_MAX, memo.top + top, INT_MIN, memo.top + bottom};
+    for (int i = change.shared; i < change.newEnd; ++i) {
+        if (memo.codePoints[i] == line.codePoints[i]) continue;
+        memo.codePoints[i] = line.codePoints[i];
+        int width = memo.x[i + 1] - memo.x[i];
+        CopyCellRows(surface, font.FinishedCell(font.GlyphFor(line.codePoints[i]), colors), width, top, bottom,
+                     memo.left + memo.x[i], memo.top);
+        dirty.left = std::min(dirty.left, memo.left + memo.x[i]);
+        dirty.right = memo.left + memo.x[i + 1];
+    }
+    MarkDirty(surface, dirty);
     return true;
 }
 
@@ -346,23 +409,26 @@ void RedrawColumns(Canvas& canvas, RealizedFont& font, int colors, const TextMem
 void RedrawDifferences(Canvas& canvas, RealizedFont& font, DecodedLine& line, const Change& change, const char* text,
                        bool ascii) {
     TextMemo& memo = canvas.surface->textMemo;
-    int newX[kTextMemoCharacters + 1];
-    Spans spans(font.Metrics().averageCharWidth);
-    int end = FindRuns(font, memo, line, change, newX, &spans);
+    int colors = font.FinishedColors(PixelFromColor(canvas.dc->text), PixelFromColor(canvas.dc->background));
     int first = change.shared;
-    for (int i = first; i < end; ++i) {
-        memo.codePoints[i] = line.codePoints[i];
-        memo.x[i] = newX[i];
+    int end = change.newEnd;
+    if (!CopyChangedCells(canvas, font, colors, memo, line, change)) {
+        int newX[kTextMemoCharacters + 1];
+        Spans spans(font.Metrics().averageCharWidth);
+        end = FindRuns(font, memo, line, change, newX, &spans);
+        for (int i = first; i < end; ++i) {
+            memo.codePoints[i] = line.codePoints[i];
+            memo.x[i] = newX[i];
+        }
+        memo.x[end] = newX[end];
+        memo.count = line.count;
+        for (int i = 0; i < spans.count; ++i) RedrawColumns(canvas, font, colors, memo, spans.spans[i]);
     }
-    memo.x[end] = newX[end];
-    memo.count = line.count;
     // A memo that was not ASCII kept no bytes: the shared parts have none
     // either, and the whole line is taken.
     if (ascii && memo.ascii) std::copy(text + first, text + end, memo.bytes + first);
     else if (ascii) std::copy_n(text, line.count, memo.bytes);
     memo.ascii = ascii;
-    int colors = font.FinishedColors(PixelFromColor(canvas.dc->text), PixelFromColor(canvas.dc->background));
-    for (int i = 0; i < spans.count; ++i) RedrawColumns(canvas, font, colors, memo, spans.spans[i]);
     memo.changes = canvas.surface->changes;
 }
 

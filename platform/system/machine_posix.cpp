@@ -143,15 +143,53 @@ bool ZoneChanged() {
 
 }  // namespace
 
+namespace {
+
+// The clock converts each second in turn, and within a minute the fields
+// move on by the seconds alone while the zone keeps its offset. The last
+// second converted, its fields, and the last second up to which that is
+// known to hold (INT64_MIN: none).
+int64_t lastSecond = INT64_MIN;
+int64_t steadyUntil = INT64_MIN;
+std::tm lastLocal{};
+
+// One look at the last second of the minute of `local` (the fields of
+// `second`): where its fields are these but for the seconds, the offset
+// holds until then, as a zone does not change it and back within a minute.
+int64_t SteadyUntil(int64_t second, const std::tm& local) {
+    if (local.tm_sec >= 59) return INT64_MIN;
+    std::time_t end = static_cast<std::time_t>(second + (59 - local.tm_sec));
+    std::tm there{};
+    bool same = localtime_r(&end, &there) != nullptr && there.tm_sec == 59 && there.tm_min == local.tm_min &&
+                there.tm_hour == local.tm_hour && there.tm_yday == local.tm_yday && there.tm_year == local.tm_year &&
+                there.tm_gmtoff == local.tm_gmtoff && there.tm_isdst == local.tm_isdst;
+    return same ? static_cast<int64_t>(end) : INT64_MIN;
+}
+
+}  // namespace
+
 void LocalTime(int64_t second, std::tm& local) {
     // Unsigned, the difference is large for a step back and for the first
     // call, and never overflows.
     if (static_cast<uint64_t>(second) - static_cast<uint64_t>(zoneCheckedAt) >= kZoneCheckSeconds) {
         zoneCheckedAt = second;
-        if (ZoneChanged()) tzset();
+        if (ZoneChanged()) {
+            tzset();
+            steadyUntil = INT64_MIN;
+        }
+    }
+    if (second > lastSecond && second <= steadyUntil) {
+        lastLocal.tm_sec += static_cast<int>(second - lastSecond);
+        lastSecond = second;
+        local = lastLocal;
+        return;
     }
     std::time_t calendarTime = static_cast<std::time_t>(second);
-    localtime_r(&calendarTime, &local);
+    steadyUntil = INT64_MIN;
+    if (localtime_r(&calendarTime, &local) == nullptr) return;
+    lastSecond = second;
+    lastLocal = local;
+    steadyUntil = SteadyUntil(second, local);
 }
 
 // The time left is taken in nanoseconds: poll's milliseconds would wake up

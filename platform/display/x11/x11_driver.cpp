@@ -200,38 +200,34 @@ void X11Driver::InternAtoms() {
 
 // Read when it matters rather than watched: a window manager may start or
 // change after us, and watching the root would wake us for every change of
-// the desktop.
+// the desktop. The three questions go out together, so a window shown (the
+// first dialog after a click) waits for one round trip, not three.
 void X11Driver::ReadWindowManagerSupport() {
+    connectionUsed = true;
+    xcb_get_selection_owner_cookie_t owner = xcb_get_selection_owner(connection, static_cast<xcb_atom_t>(wmSelection));
+    xcb_get_property_cookie_t check = xcb_get_property(connection, 0, static_cast<xcb_window_t>(root),
+                                                       static_cast<xcb_atom_t>(atoms.netSupportingWmCheck),
+                                                       XCB_GET_PROPERTY_TYPE_ANY, 0, 1);
+    xcb_get_property_cookie_t supported = xcb_get_property(
+        connection, 0, static_cast<xcb_window_t>(root), static_cast<xcb_atom_t>(atoms.netSupported), XA_ATOM, 0, 4096);
+    xcb_get_selection_owner_reply_t* ownerReply = xcb_get_selection_owner_reply(connection, owner, nullptr);
+    xcb_get_property_reply_t* checkReply = xcb_get_property_reply(connection, check, nullptr);
+    xcb_get_property_reply_t* supportedReply = xcb_get_property_reply(connection, supported, nullptr);
+    wmPresent = (ownerReply != nullptr && ownerReply->owner != XCB_NONE) ||
+                (checkReply != nullptr && checkReply->type != XCB_NONE);
     wmMoveResize = false;
     wmAbove = false;
-    wmPresent = XGetSelectionOwner(display, wmSelection) != None || HasProperty(root, atoms.netSupportingWmCheck);
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    if (XGetWindowProperty(display, root, atoms.netSupported, 0, 4096, False, XA_ATOM, &type, &format, &count, &after,
-                           &data) != Success)
-        return;
-    if (type == XA_ATOM && format == 32) {
-        const Atom* supported = reinterpret_cast<const Atom*>(data);
-        for (unsigned long i = 0; i < count; ++i) {
-            if (supported[i] == atoms.netWmMoveResize) wmMoveResize = true;
-            if (supported[i] == atoms.netWmStateAbove) wmAbove = true;
+    if (supportedReply != nullptr && supportedReply->type == XA_ATOM && supportedReply->format == 32) {
+        const auto* atomList = static_cast<const xcb_atom_t*>(xcb_get_property_value(supportedReply));
+        int count = xcb_get_property_value_length(supportedReply) / 4;
+        for (int i = 0; i < count; ++i) {
+            if (atomList[i] == atoms.netWmMoveResize) wmMoveResize = true;
+            if (atomList[i] == atoms.netWmStateAbove) wmAbove = true;
         }
     }
-    if (data != nullptr) XFree(data);
-}
-
-bool X11Driver::HasProperty(::Window window, Atom property) {
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    bool found = XGetWindowProperty(display, window, property, 0, 1, False, AnyPropertyType, &type, &format, &count,
-                                    &after, &data) == Success &&
-                 type != None;
-    if (data != nullptr) XFree(data);
-    return found;
+    std::free(ownerReply);
+    std::free(checkReply);
+    std::free(supportedReply);
 }
 
 int X11Driver::ScreenWidth() const { return DisplayWidth(display, screen); }

@@ -204,7 +204,6 @@ private:
     int64_t InputMethodDue(int64_t until) const;
     void InternAtoms();
     void ReadWindowManagerSupport();
-    bool HasProperty(::Window window, Atom property);
     void RestoreIfIconic(NativeState& state);
     bool Translate(XEvent& xevent, InputEvent* event);
     bool TakePending(InputEvent* event);
@@ -235,6 +234,7 @@ private:
     void ChangeTopmost(NativeState& state, bool topmost);
     void ApplyGeometry(NativeState& state, const NativeWindow& window);
     void Map(NativeState& state);
+    void MapAsSupported(NativeState& state);
     void Unmap(NativeState& state);
     void KeepAbove(NativeState& state);
     ::Window TopLevelOf(::Window xid);

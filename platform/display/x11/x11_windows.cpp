@@ -160,7 +160,7 @@ void X11Driver::CreateXWindow(NativeState& state, const NativeWindow& window) {
     SetCursor(state, window.cursor);
     SetSizeHints(state);
     CreateInputContext(state);
-    Map(state);
+    MapAsSupported(state);  // the support was read just now
 }
 
 void X11Driver::WindowDestroyed(HWND window) {
@@ -382,6 +382,11 @@ void X11Driver::ApplyGeometry(NativeState& state, const NativeWindow& window) {
 // show, and it takes the focus itself when one of ours had it.
 void X11Driver::Map(NativeState& state) {
     ReadWindowManagerSupport();
+    MapAsSupported(state);
+}
+
+// Map with the window manager's support as it was last read.
+void X11Driver::MapAsSupported(NativeState& state) {
     if (state.modal) {
         state.takeFocus = HaveFocus();
         SetUrgency(state, true);

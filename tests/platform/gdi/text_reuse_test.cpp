@@ -122,6 +122,7 @@ TEST_F(TextReuse, SecondLineHasThePixelsOfAFullRedraw) {
         {"xjx", "xix"},                                          // j's ink reaches into its neighbour
         {"fff", "ffi"},
         {"Wy 7", "Vy 7"},
+        {"f1j f1j", "f2j f3j"},  // figures that change as wide, with neighbours' ink reaching into their cells
         {longLine.c_str(), longerLine.c_str()},  // longer than the memo keeps
     };
     const Colors colorPairs[] = {{RGB(0, 0, 0), RGB(255, 255, 255)}, {RGB(192, 192, 192), RGB(0, 0, 170)}};
