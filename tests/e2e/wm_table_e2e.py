@@ -436,12 +436,17 @@ def check_captions(session, program, row):
         session.input("xdotool", "key", "Escape")
         wait_until(lambda: not session.run("xdotool", "search", "--onlyvisible", "--name", f"^{SETUP_TITLE}$").split(),
                    5, "Escape to close the setup dialog")
-        # A right click on the clock opens the calendar (F2 would need the
-        # keyboard back on the clock, which weston does not give it).
-        session.input("xdotool", "mousemove", str(x + 10), str(y + height // 2))
-        time.sleep(0.6)
-        session.input("xdotool", "click", "3")
-        calendar = session.find_window("Calendar")
+        # F2 on the clock opens the calendar, and so does a right click on
+        # it: weston gives the clock no keyboard back after its dialog.
+        click(session, x + 10, y + height // 2)
+        session.input("xdotool", "key", "F2")
+        try:
+            calendar = session.find_window("Calendar", timeout=5)
+        except Failure:
+            session.input("xdotool", "mousemove", str(x + 10), str(y + height // 2))
+            time.sleep(0.6)
+            session.input("xdotool", "click", "3")
+            calendar = session.find_window("Calendar")
         cx, cy, cwidth, cheight = session.geometry(calendar)
         check_caption_shows(session, calendar, calendar_ink, "calendar", (cx + 6, cy + cheight - 3))
     finally:
