@@ -161,5 +161,7 @@ bool RealizedAtCurrentScale(int index);
 
 // Tests run the layer as it would be on a desktop without font files.
 void IgnoreFontFilesForTesting(bool ignore);
+// Tests compare the ink of the candidate characters with every character's.
+void MeasureEveryGlyphForTesting(bool every);
 
 }  // namespace platform

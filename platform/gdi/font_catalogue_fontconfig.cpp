@@ -129,13 +129,39 @@ FaceFile Face(const char* path, int index) {
     return file;
 }
 
+bool HasCacheFolders(FcConfig* config) {
+    FcStrList* folders = FcConfigGetCacheDirs(config);
+    if (folders == nullptr) return false;
+    bool any = FcStrListNext(folders) != nullptr;
+    FcStrListDone(folders);
+    return any;
+}
+
+// The configuration as FcInitLoadConfigAndFonts loads it, less one step:
+// after the user's configuration that function also parses every file of
+// fontconfig's template folder (conf.avail), only for the descriptions
+// that fc-conflist lists, which is a third of the load and steers no
+// match. The files fonts.conf names, the user's included, are all read.
+// Where fontconfig would fall back (no configuration file, or one naming
+// no cache folder) its own loading runs, with its warnings.
+FcConfig* LoadConfiguration() {
+    FcConfig* config = FcConfigCreate();
+    if (config != nullptr && FcConfigParseAndLoad(config, nullptr, FcFalse) && HasCacheFolders(config)) {
+        if (FcConfigBuildFonts(config)) return config;
+        FcConfigDestroy(config);
+        return nullptr;
+    }
+    if (config != nullptr) FcConfigDestroy(config);
+    return FcInitLoadConfigAndFonts();
+}
+
 }  // namespace
 
 FcConfig* FontConfig() {
     static bool finishAtExit = false;
     if (!fontConfigTried) {
         fontConfigTried = true;
-        fontConfig = FcInitLoadConfigAndFonts();
+        fontConfig = LoadConfiguration();
         if (fontConfig != nullptr && !finishAtExit) finishAtExit = std::atexit(FinishFontConfig) == 0;
     }
     return fontConfig;

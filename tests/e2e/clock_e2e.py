@@ -66,10 +66,12 @@ def check_second_start(session, program, folder, window, position=POSITION):
                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     try:
         def other():
-            found = [w for w in session.run("xdotool", "search", "--name", "^KEZ-Time$").split() if w != window]
+            found = [w for w in session.run("xdotool", "search", "--onlyvisible", "--name", "^KEZ-Time$").split()
+                     if w != window]
             return found[0] if found else None
-        clock = wait_until(other, 10, "the second clock")
+        wait_until(other, 10, "the second clock")
         time.sleep(1.5)
+        clock = wait_until(other, 5, "the second clock still shown")  # its window may have been made again
         if session.geometry(clock)[:2] != position:
             raise Failure(f"the second clock is at {session.geometry(clock)[:2]}, not at the stored {position}")
         if settings_text(folder) != before:

@@ -4,13 +4,17 @@
 Each window manager gets an X server of its own (weston: its XWayland
 server, on an Xvfb server that weston shows itself on; sway: its XWayland
 server, sway headless as in wayland_e2e.py, the pointer a device of
-wayland_test_client's and the keys wtype's, the pictures grim's), and each runs the
+wayland_test_client's and the keys wtype's, the pictures grim's; mutter as a
+Wayland compositor: its XWayland server, mutter nested on an Xvfb server
+as weston is), and each runs the
 same cases at the same time as the others, worked by xdotool as a user
 would:
 
 - the clock maps at the stored position, and a second start maps there too;
 - a drag ends in the real position in the settings file, written once;
 - the clock stays above a window the user activates over it;
+- after a click on the clock, a click on another window gives that one
+  the keyboard;
 - the alarm's box comes to the front with the keyboard at a click on it
   and on the clock, Return closes it, and a task list shows it asking for
   attention;
@@ -26,6 +30,7 @@ failed, 77 no window manager could run (or Xvfb, xdotool are missing).
 """
 import argparse
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -61,10 +66,12 @@ PLAIN_WINDOW_MANAGERS = {
     # LXQt's panel beside openbox, LXQt's usual window manager.
     "openbox+lxqt-panel": ([["openbox", "--sm-disable"], ["dbus-run-session", "--", "lxqt-panel"]], True),
 }
-WINDOW_MANAGERS = ("none", "openbox", "i3", "kwin", "mutter", "xfwm4", "weston", "sway", *PLAIN_WINDOW_MANAGERS)
+WINDOW_MANAGERS = ("none", "openbox", "i3", "kwin", "mutter", "xfwm4", "weston", "sway", "mutter-wayland",
+                   *PLAIN_WINDOW_MANAGERS)
 # What each needs beyond Xvfb and xdotool.
 NEEDS = {"i3": ["i3"], "openbox": ["openbox"], "weston": ["weston", "Xwayland"],
-         "sway": ["sway", "swaymsg", "grim", "wtype", "Xwayland", "xhost"]}
+         "sway": ["sway", "swaymsg", "grim", "wtype", "Xwayland", "xhost"],
+         "mutter-wayland": ["mutter", "Xwayland", "dbus-run-session"]}
 for _name, _command in DESKTOP_WINDOW_MANAGERS.items():
     NEEDS[_name] = [_command[0], "dbus-run-session"]
 NEEDS.update({"metacity": ["metacity", "dbus-run-session"], "marco": ["marco", "dbus-run-session"],
@@ -76,13 +83,14 @@ CASES = (
     ("stored", "maps at the stored place, twice"),
     ("states", "no task-bar entry, every workspace"),
     ("bare", "undecorated at the stored place"),
-    ("drag", "a drag saves the real place"),
+    ("drag", "a drag saves the real place, Delete or not"),
     ("above", "above an activated window"),
+    ("keyboard", "after the clock, a click gives another window the keys"),
     ("dialog", "a dialog's first caption drag moves it"),
     ("caption", "the dialogs' captions shown whole"),
     ("modal", "a click on the clock under a dialog: beep, dialog back"),
     ("minimise", "the box survives a minimise"),
-    ("alarm", "alarm box: click, Return"),
+    ("alarm", "alarm box: click, Return (or OK)"),
     ("urgent", "the box's task-list entry asks for attention"),
     ("panel", "stored over a panel: a drag moves it"),
     ("picker", "the picker's row under the pointer"),
@@ -100,41 +108,35 @@ ALARM_TITLE = "KEZ Time"
 # What a window manager is known to keep from working (the README's desktop
 # notes say so): the case is run, and a failure there is reported as this
 # skip, with why; a pass still counts as one.
-FRAMES_IT = "its default configuration frames every managed window whatever the window asks"
+WAYLAND_MODAL = ("{} answers a press on a window under a modal dialog by activating the dialog, and gives the "
+                 "press to no X client: the clock's window sees the pointer come, no press, so nothing can beep")
 KNOWN = {
     ("weston", "above"): "weston has no above layer, sends no visibility events to XWayland's windows, and a "
                          "client's raise request restacks nothing on screen",
-    ("weston", "dialog"): "weston's frame does not move the setup dialog at its first drag (why is not yet known)",
-    ("weston", "modal"): "under weston the clock takes no press while its dialog is open (why is not yet known)",
-    ("fvwm", "bare"): FRAMES_IT + " (and puts the clock 9 pixels below its place)",
-    ("fvwm", "drag"): "fvwm's move ends a step behind the pointer",
-    ("fvwm", "above"): "fvwm keeps no window above an activated one",
-    ("awesome", "bare"): FRAMES_IT + " (a title bar)",
-    ("awesome", "stored"): "awesome places a second clock where no window is",
-    ("herbstluftwm", "states"): "herbstluftwm's tags know no window on all of them",
-    ("herbstluftwm", "bare"): FRAMES_IT + ", and places a floating window itself",
-    ("herbstluftwm", "drag"): "herbstluftwm's move ends a step behind the pointer",
-    ("bspwm", "bare"): FRAMES_IT + " (a border)",
-    ("dwm", "bare"): FRAMES_IT + " (a one-pixel border)",
-    ("weston", "picker"): "under weston a clock started low on the screen takes no double click (why is not yet "
-                          "known)",
+    ("weston", "modal"): WAYLAND_MODAL.format("weston"),
+    ("mutter-wayland", "modal"): WAYLAND_MODAL.format("mutter"),
+    ("herbstluftwm", "picker"): "herbstluftwm's default keys take Alt+O (its autostart binds Mod1-o to a frame "
+                                "split), so the setup dialog never hears it",
+    ("sway", "stored"): "sway centres a floating X window as it maps and keeps it there, whatever "
+                        "place it asks for (and makes it at least 50 pixels high, its floating_minimum_size); "
+                        "under sway the clock runs on Wayland itself (wayland_e2e.py, the README's notes on Wayland)",
+    ("sway", "bare"): "sway centres a floating X window whatever place it asks for, so the stored place shows "
+                      "none of it",
+    ("sway", "drag"): "sway starts an X window's move from where the pointer is when _NET_WM_MOVERESIZE reaches "
+                      "it, not from the press the request names, so the window stays behind by the way the "
+                      "pointer went until then (a step of the drag); under sway the clock runs on Wayland itself",
+    ("sway", "dialog"): "with a tiled window under it (the other window of the case before), sway's XWayland "
+                        "gives the pointer over the floating clock to the tiled window, which sees the motion at "
+                        "the clock's place, and neither gets the double click (the clock alone gets it)",
+    ("sway", "modal"): "needs the setup dialog, which the double click does not open over a tiled window under "
+                       "sway's XWayland",
     ("icewm", "picker"): "the picker hangs below the formats editor wherever that puts it, and icewm, unlike "
                          "openbox, leaves a window that reaches past the screen's foot where it is: the list lies "
                          "under icewm's task bar, which takes the click",
-    ("herbstluftwm", "picker"): "herbstluftwm's default configuration binds Alt+O (split right) for itself, so "
-                                "the setup dialog never hears it",
     ("icewm", "panel"): "icewm keeps its task bar in a layer above every window's, also one asking to be above: "
                         "a clock stored over it stays under it there, where the press reaches the task bar",
-    ("sway", "stored"): "sway centres a floating X window whatever place it asks for; under sway the clock runs "
-                        "on Wayland itself (wayland_e2e.py, the README's notes on Wayland)",
-    ("sway", "bare"): "sway centres a floating X window whatever place it asks for, so the stored place shows "
-                      "none of it",
-    ("sway", "drag"): "under sway's XWayland the clock's move through _NET_WM_MOVERESIZE does not follow the "
-                      "pointer device (why is not yet known); under sway the clock runs on Wayland itself",
-    ("sway", "dialog"): "under sway's XWayland a double click of the pointer device on the clock opens no setup "
-                        "dialog (why is not yet known; keys reach the clock)",
-    ("sway", "modal"): "needs the setup dialog, which the double click does not open under sway's XWayland",
-    ("sway", "caption"): "needs the setup dialog, which the double click does not open under sway's XWayland",
+    ("sway", "caption"): "needs the setup dialog, which the double click does not open over a tiled window "
+                         "under sway's XWayland",
 }
 
 
@@ -220,6 +222,29 @@ def check_drag(session, clock):
         raise Failure(f"the file held {seen}, not the stored place and then {real!r} alone")
 
 
+def check_drag_then_delete(session, program):
+    """A drag and then Delete at once, before anything else reaches the
+    clock: the file has the place where the drag left it, however the
+    window manager's move ended (some compositors' XWayland servers hear
+    of the release only when the pointer next moves)."""
+    clock = Clock(session, program, SETTINGS)
+    try:
+        time.sleep(1.2)
+        x, y, _, height = session.geometry(clock.window)
+        session.drag((x + 10, y + height // 2), 5, 16, 12)
+        at = session.geometry(clock.window)[:2]
+        session.input("xdotool", "key", "Delete")
+        try:
+            clock.process.wait(timeout=5)
+        except subprocess.TimeoutExpired:
+            raise Failure("Delete right after a drag did not end the clock")
+        stored = [line for line in settings_text(clock.folder).splitlines() if line.startswith("Position=")]
+        if at == (x, y) or stored != ["Position={} {}".format(*at)]:
+            raise Failure(f"a drag from {x},{y} left the clock at {at}; after Delete the file says {stored}")
+    finally:
+        clock.stop()
+
+
 def offers_above(session):
     return "_NET_WM_STATE_ABOVE" in session.run("xprop", "-root", "_NET_SUPPORTED")
 
@@ -259,6 +284,31 @@ def check_above(session, clock):
     except Failure:
         layer = "the window manager's above layer" if offers_above(session) else "the clock's own raise"
         raise Failure(f"a window activated over the clock covers it ({layer}); see above.png")
+
+
+def check_keyboard_back(session, clock, managed):
+    """A click on the clock gives it the keyboard, and a click on another
+    window then gives that one the keyboard again, as a user clicking back
+    into the window they were typing in expects."""
+    if not managed:
+        raise NotApplicable("no window manager gives a window the keyboard at a click")
+    covers = session.run("xdotool", "search", "--onlyvisible", "--name", "^xlogo$").split()
+    if not covers:
+        raise Failure("the other window of the case before is gone")
+    cover = covers[0]
+
+    def focus():
+        return session.run("xdotool", "getwindowfocus").strip()
+    x, y, _, height = session.geometry(clock.window)
+    click(session, x + 10, y + height // 2)
+    wait_until(lambda: focus() == clock.window, 3, "the keyboard on the clock after a click on it")
+    cx, cy, cwidth, cheight = session.geometry(cover)
+    click(session, cx + cwidth - 20, cy + cheight - 20)
+    try:
+        wait_until(lambda: focus() == cover, 3, "the keyboard on the other window")
+    except Failure:
+        raise Failure(f"after a click on the clock and one on another window {cover}, the keyboard is on "
+                      f"{focus()} (the clock is {clock.window})")
 
 
 def check_states(session, clock):
@@ -310,7 +360,13 @@ class NotApplicable(Exception):
     """The case does not apply under this window manager: a skip, with why."""
 
 
-def check_dialog_drag(session, clock, framed):
+# Where a window manager's frame reaches further than its caption (weston's
+# takes in the shadow round it, 32 pixels that take no press), the
+# caption's height above the window.
+CAPTIONS = {"weston": 26}
+
+
+def check_dialog_drag(session, clock, framed, caption=None):
     """A double click opens the setup dialog; the first drag of its caption
     (the window manager's, or ours without one) moves it. The dialog stays
     open: the next case ends this clock."""
@@ -324,7 +380,7 @@ def check_dialog_drag(session, clock, framed):
     top = dy - frame_top(session, dialog)
     if top == 0 and framed:
         raise NotApplicable("the window manager draws no caption on the dialog (it is moved with a modifier)")
-    grip = (dx + width // 2, dy - top // 2) if top > 0 else (dx + width // 2, dy + 8)
+    grip = (dx + width // 2, dy - (caption or top) // 2) if top > 0 else (dx + width // 2, dy + 8)
     session.drag(grip, 5, 16, 12)
     # Some window managers' moves lag behind the pointer's last steps:
     # most of the way is a move.
@@ -472,13 +528,15 @@ def check_modal(session, clock, other_client):
     bells.expect_line("listening")
     x, y, _, height = session.geometry(clock.window)
     click(session, x + 10, y + height // 2)
-    try:
-        bells.expect_line("bell devezar-default", 3)
-    except Failure:
-        raise Failure(f"no beep at a click on the clock under its dialog (bells: {bells.seen[1:]})")
 
     def focus():
         return session.run("xdotool", "getwindowfocus").strip()
+    try:
+        bells.expect_line("bell devezar-default", 3)
+    except Failure:
+        keyboard = "the dialog" if focus() == clock.dialog else focus()
+        raise Failure(f"no beep at a click on the clock under its dialog (bells: {bells.seen[1:]}; "
+                      f"the keyboard is on {keyboard})")
     try:
         wait_until(lambda: focus() == clock.dialog, 3, "the focus on the dialog")
     except Failure:
@@ -545,6 +603,12 @@ def click_cover(session):
         time.sleep(0.5)
 
 
+# Rows whose window manager places the box without telling it (weston sends
+# no configure), where the box is closed by a click on its OK button rather
+# than by Return: the click is judged against the place it really has.
+CLICK_OK = ("weston", "mutter-wayland")
+
+
 def check_alarm_box(session, program, row, name):
     """The box rings up over a clock that does not have the keyboard (another
     window was clicked), and asks for attention where a task list shows it
@@ -575,9 +639,14 @@ def check_alarm_box(session, program, row, name):
         click_cover(session)
         x, y, _, height = session.geometry(clock.window)
         focus_on_box_after_click(session, box, (x + 10, y + height // 2), "the clock")
-        session.input("xdotool", "key", "Return")
+        if name in CLICK_OK:
+            bx, by, bwidth, bheight = session.geometry(box)
+            click(session, bx + bwidth // 2, by + bheight - 24)
+        else:
+            session.input("xdotool", "key", "Return")
+        closer = "a click on OK" if name in CLICK_OK else "Return"
         wait_until(lambda: not session.run("xdotool", "search", "--name", f"^{ALARM_TITLE}$").split(), 5,
-                   "Return to close the box")
+                   f"{closer} to close the box")
     finally:
         clock.stop()
 
@@ -630,7 +699,9 @@ def check_picker_row(session, program):
         click(session, *at)
         time.sleep(0.5)
         rows = session.screenshot("picker")
-        band = [row for row in range(max(py, 0), min(py + height, len(rows))) if rows[row][at[0]] == HIGHLIGHT]
+        # The band is looked for beside the pointer: a compositor draws the
+        # pointer into its pictures (weston).
+        band = [row for row in range(max(py, 0), min(py + height, len(rows))) if rows[row][at[0] + 40] == HIGHLIGHT]
         # A pixel or two at a row's edge is the line between two rows; a
         # picker judged at the place it was asked for is off by tens.
         if not band or not band[0] - 3 <= at[1] <= band[-1] + 3:
@@ -700,6 +771,37 @@ def start_sway(session, client):
     session.screenshot = lambda name, colormap_out=None: sway.screenshot(name)
 
 
+def start_mutter_wayland(session):
+    """GNOME's mutter as a Wayland compositor, nested in a window on an Xvfb
+    server of its own (it draws with software GL there), with its XWayland
+    server for the X clients. As under weston the pointer and keys go to
+    the Xvfb server, through mutter to XWayland, and the pictures are the
+    Xvfb server's; XWayland takes only clients that show mutter's key."""
+    session.start_server()
+    outer = dict(session.environment)
+    session._own_desktop_folders()
+    runtime = session.environment["XDG_RUNTIME_DIR"]
+    log_path = os.path.join(session.artifacts, "mutter-wayland.log")
+    log = open(log_path, "w")
+    session.spawn(["dbus-run-session", "--", "mutter", "--nested", "--wayland",
+                   f"--wayland-display=wayland-devezar-{os.getpid()}-{id(session)}"],
+                  {"MUTTER_DEBUG_DUMMY_MODE_SPECS": "1024x768"}, stdout=log, stderr=log)
+
+    def xwayland():
+        with open(log_path) as file:
+            found = re.search(r"Using public X11 display (:\d+)", file.read())
+        keys = [name for name in os.listdir(runtime) if name.startswith(".mutter-Xwaylandauth.")]
+        return (found.group(1), os.path.join(runtime, keys[0])) if found and keys else None
+    session.display, key = wait_until(xwayland, 30, "mutter's XWayland server")
+    session.environment.update(DISPLAY=session.display, XAUTHORITY=key)
+    session.input_environment = outer
+    wait_until(lambda: "window id" in session.run("xprop", "-root", "_NET_SUPPORTING_WM_CHECK"), 30,
+               "mutter to manage XWayland's screen")
+    for x, y in ((1023, 767), (0, 0)):
+        session.input("xdotool", "mousemove", str(x), str(y))
+        time.sleep(0.1)
+
+
 def start_desktop(session, name, client=None):
     """The server and the window manager; the reason it cannot run, or None.
     A start that fails is tried once more on a new server: a loaded machine
@@ -719,6 +821,8 @@ def start_desktop(session, name, client=None):
                 start_plain(session, name)
             elif name == "weston":
                 session.start_weston()
+            elif name == "mutter-wayland":
+                start_mutter_wayland(session)
             else:
                 session.start_server()
                 if name != "none":
@@ -794,11 +898,13 @@ def run_manager(name, arguments, results, turn, started):
             ("stored", lambda: check_second_start(session, arguments.program, clock.folder, clock.window,
                                                   session.geometry(clock.window)[:2])),
             ("above", lambda: check_above(session, clock)),
-            ("dialog", lambda: check_dialog_drag(session, clock, name != "none")),
+            ("keyboard", lambda: check_keyboard_back(session, clock, name != "none")),
+            ("dialog", lambda: check_dialog_drag(session, clock, name != "none", CAPTIONS.get(name))),
             ("modal", lambda: check_modal(session, clock, arguments.other_client)),
             ("alarm", lambda: (clock.stop(), check_alarm_box(session, arguments.program, row, name))),
             ("panel", lambda: check_over_panel(session, arguments.program, name)),
             ("picker", lambda: check_picker_row(session, arguments.program)),
+            ("drag", lambda: check_drag_then_delete(session, arguments.program)),
             ("caption", lambda: check_captions(session, arguments.program, row)),
         ]
         if name == "none":

@@ -256,26 +256,29 @@ class Session:
     def find_window(self, title, timeout=20):
         """The window once it is shown and has stopped moving: a window
         manager may place a new window, and the program then puts it back
-        where it asked to be; a click before that lands beside it."""
+        where it asked to be; a click before that lands beside it. A window
+        that goes meanwhile (the clock makes its window again where a window
+        manager framed it) is looked for again."""
         def search():
             found = self.run("xdotool", "search", "--onlyvisible", "--name", f"^{title}$").split()
             return found[0] if found else None
-        window = wait_until(search, timeout, f"a window titled {title!r}")
+        window = [wait_until(search, timeout, f"a window titled {title!r}")]
         last = [None]
 
         def settled():
-            info = self.run("xwininfo", "-id", window)
+            info = self.run("xwininfo", "-id", window[0])
             if "IsViewable" not in info:
                 last[0] = None
+                window[0] = search() or window[0]
                 return False
-            shape = self.geometry(window)
+            shape = self.geometry(window[0])
             steady = shape == last[0]
             last[0] = shape
             if not steady:
                 time.sleep(0.15)
             return steady
         wait_until(settled, timeout, f"the window titled {title!r} shown and still")
-        return window
+        return window[0]
 
     def geometry(self, window):
         info = {}
@@ -680,27 +683,71 @@ def check_clipboard(session, executable, program, window):
     reader.process.terminate()
 
 
+def property_bytes(session, window, name):
+    """A window property's type and bytes, read as 8-bit hex by xprop."""
+    line = session.run("xprop", "-id", window, "-f", name, "8x", name).strip()
+    match = re.match(r"^\S+\((\w+)\) = (.*)$", line)
+    if not match:
+        return None, b""
+    return match.group(1), bytes(int(word, 16) for word in match.group(2).split(", "))
+
+
+def check_titles(session, program, window):
+    """_NET_WM_NAME is the title's UTF-8; WM_NAME its Latin-1 bytes (STRING)
+    where it fits and compound text where it does not."""
+    click_caption(session, window)
+    for index, title, kind in ((0, "KEZ-Time Grüße", "STRING"), (1, "KEZ-Time Ж", "COMPOUND_TEXT"),
+                               (2, TITLE, "STRING")):
+        session.run("xdotool", "key", "F8")
+        program.expect_line(f"titled {index}")
+        wait_until(lambda: property_bytes(session, window, "_NET_WM_NAME") == ("UTF8_STRING", title.encode()), 3,
+                   f"_NET_WM_NAME {title!r}")
+        wm_type, wm_bytes = property_bytes(session, window, "WM_NAME")
+        if wm_type != kind:
+            raise Failure(f"WM_NAME of {title!r} is {wm_type}, not {kind}")
+        if kind == "STRING" and wm_bytes != title.encode("latin-1"):
+            raise Failure(f"WM_NAME of {title!r} is {wm_bytes!r}")
+        if kind == "COMPOUND_TEXT" and (not wm_bytes.startswith(b"KEZ-Time ") or title.encode() in wm_bytes):
+            raise Failure(f"WM_NAME of {title!r} is {wm_bytes!r}")
+
+
 def check_first_keys_compose(session, executable, window):
     """A fresh program's first keys, right after the click that gave it the
     keyboard: the input method opens only once the program is idle, and a
-    dead key that comes before still starts its sequence."""
-    fresh = Program(session, executable, "--position", "500,400")
+    dead key that comes before still starts its sequence. The program is
+    held stopped while the keys are typed, so they are all waiting when it
+    goes on, before its input method is open, however busy the machine.
+    The dead key is one of the layout's own (US international): xdotool
+    types a key the layout lacks by binding it to a spare keycode for a few
+    milliseconds, and a program that reads the key after that binding is
+    undone finds no dead key there, with any input method."""
+    session.run("setxkbmap", "-layout", "us", "-variant", "intl")
+    fresh = None
+    try:
+        fresh = Program(session, executable, "--position", "500,400")
 
-    def others():
-        return [w for w in session.run("xdotool", "search", "--onlyvisible", "--name", f"^{TITLE}$").split()
-                if w != window]
+        def others():
+            return [w for w in session.run("xdotool", "search", "--onlyvisible", "--name", f"^{TITLE}$").split()
+                    if w != window]
 
-    wait_until(others, 10, "the second window")
-    fresh_window = others()[0]
-    time.sleep(1.0)  # placed and painted
-    x, y, width, height = session.geometry(fresh_window)
-    session.run("xdotool", "mousemove", str(x + width // 2), str(y + height // 2), "click", "1")
-    wait_until(lambda: session.run("xdotool", "getwindowfocus").strip() == fresh_window, 3,
-               "the focus on the second window")
-    session.run("xdotool", "key", "F1", "dead_acute", "e")
-    fresh.expect_line(f"key {VK_F1}")
-    fresh.expect_line(f"char {ord('é')}")
-    fresh.process.terminate()
+        wait_until(others, 10, "the second window")
+        fresh_window = others()[0]
+        time.sleep(1.0)  # placed and painted
+        x, y, width, height = session.geometry(fresh_window)
+        session.run("xdotool", "mousemove", str(x + width // 2), str(y + height // 2), "click", "1")
+        wait_until(lambda: session.run("xdotool", "getwindowfocus").strip() == fresh_window, 3,
+                   "the focus on the second window")
+        fresh.process.send_signal(signal.SIGSTOP)
+        try:
+            session.run("xdotool", "key", "F1", "dead_acute", "e")
+        finally:
+            fresh.process.send_signal(signal.SIGCONT)
+        fresh.expect_line(f"key {VK_F1}")
+        fresh.expect_line(f"char {ord('é')}")
+    finally:
+        if fresh is not None:
+            fresh.process.terminate()
+        session.run("setxkbmap", "us")
 
 
 def check_delete_ends(session, program, window):
@@ -853,6 +900,7 @@ def scenario(arguments):
              lambda: check_made_up_configure(session, program, arguments.other_client, window)),
             ("follows a drag of its caption", lambda: check_drag(session, program, window)),
             ("takes the focus on click and keys", lambda: check_focus_and_keys(session, program, window)),
+            ("the title as UTF-8 and as Latin-1 or compound text", lambda: check_titles(session, program, window)),
             ("a message box is the window manager's dialog",
              lambda: check_message_box(session, program, window, with_manager)),
             ("a modal box: focused, framed, unminimisable, brought forward by a click on its owner",

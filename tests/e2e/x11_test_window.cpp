@@ -7,7 +7,9 @@
 // exit code 0; F3 opens a message box owned by it, F6 one with a short
 // text and caption ("KEZ Time"); F4 puts a text with a non-ASCII letter on
 // the clipboard and F5 reads the clipboard. F7 paints a mark in the
-// caption alone, green, then red, in turn, and says "marked N".
+// caption alone, green, then red, in turn, and says "marked N". F8 sets
+// the title to one with Latin-1 letters, then to one beyond Latin-1, then
+// back, and says "titled N".
 //
 //   x11_test_window [--display-driver NAME] [--display NAME] [--position X,Y] [--normal]
 #include <cstdio>
@@ -90,6 +92,19 @@ void ReportClipboard() {
     std::fflush(stdout);
 }
 
+// The titles F8 sets in turn: Latin-1 letters ("Grüße"), a letter beyond
+// Latin-1 (Cyrillic Zhe), the first again.
+void NextTitle(HWND window) {
+    static const char* const titles[] = {
+        "KEZ-Time Gr\xC3\xBC\xC3\x9F"
+        "e",
+        "KEZ-Time \xD0\x96", kTitle};
+    static int next = 0;
+    SetWindowText(window, titles[next]);
+    Report("titled %d\n", next);
+    next = (next + 1) % 3;
+}
+
 LRESULT TestWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_NCPAINT: PaintCaption(window); return 0;
@@ -112,6 +127,7 @@ LRESULT TestWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
             if (wParam == VK_F4 + 1) ReportClipboard();
             if (wParam == VK_F4 + 2) MessageBox(window, "Alarm !!!", "KEZ Time", MB_ICONINFORMATION);
             if (wParam == VK_F4 + 3) PaintMark(window);
+            if (wParam == VK_F4 + 4) NextTitle(window);
             return 0;
         case WM_CHAR: Report("char %d\n", static_cast<int>(wParam)); return 0;
         case WM_DESTROY: PostQuitMessage(0); return 0;

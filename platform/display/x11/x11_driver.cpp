@@ -80,6 +80,9 @@ const char* const kAtomNames[] = {
     "_NET_WM_WINDOW_TYPE_DOCK",
     "_NET_WM_WINDOW_TYPE_NOTIFICATION",
     "_NET_WM_WINDOW_TYPE_TOOLBAR",
+    "_NET_FRAME_EXTENTS",
+    "_NET_WM_ALLOWED_ACTIONS",
+    "_NET_WM_ACTION_MOVE",
     "UTF8_STRING",
     "CLIPBOARD",
     "TARGETS",
@@ -284,6 +287,18 @@ bool X11Driver::TakeArrived(InputEvent* event) {
         XEvent xevent;
         XNextEvent(display, &xevent);
         if (!inputMethodTried) lastEventAt = NowMilliseconds();
+        // A key or a press during a window manager's move ends the move
+        // first, and is read again after it.
+        bool input = xevent.type == KeyPress || xevent.type == ButtonPress;
+        NativeState* moved = input ? Find(nativeMove) : nullptr;
+        if (moved != nullptr) {
+            XPutBackEvent(display, &xevent);
+            return FinishNativeMove(*moved, event);
+        }
+        if (ReportUntoldPlace(xevent, event)) {
+            XPutBackEvent(display, &xevent);
+            return true;
+        }
         if (XFilterEvent(&xevent, None)) continue;
         if (Translate(xevent, event)) return true;
         if (TakePending(event)) return true;
@@ -310,8 +325,11 @@ DisplayDriver::WaitResult X11Driver::WaitForEvent(int64_t deadline, InputEvent* 
         }
         if (deadline < 0 && windowsInUse == 0) return WaitResult::Never;
         Send();
-        // A lost map is looked at again within the wait, unseen by the caller.
+        if (moveSettleAt >= 0 && moveSettleAt <= NowMilliseconds() && SettleNativeMove(event)) return WaitResult::Event;
+        // A lost map, and a move that may have settled, are looked at again
+        // within the wait, unseen by the caller.
         int64_t retry = MapRetryDue();
+        if (moveSettleAt >= 0 && (retry < 0 || moveSettleAt < retry)) retry = moveSettleAt;
         int64_t until = retry >= 0 && (deadline < 0 || retry < deadline) ? retry : deadline;
         int64_t inputMethodAt = InputMethodDue(until);
         if (inputMethodAt >= 0 && inputMethodAt <= NowMilliseconds()) {
@@ -400,6 +418,10 @@ bool X11Driver::Translate(XEvent& xevent, InputEvent* event) {
             if (state != nullptr && ends && nativeMove == state->handle) return FinishNativeMove(*state, event);
             return false;
         }
+        case LeaveNotify:
+            if (NativeState* state = FindX(xevent.xcrossing.window))
+                if (xevent.xcrossing.mode == NotifyNormal) HandFocusBack(*state, xevent.xcrossing.state);
+            return false;
         case Expose: Repaint(xevent.xexpose); return false;
         case ConfigureNotify: return TranslateConfigure(xevent.xconfigure, event);
         case MapNotify:
@@ -411,12 +433,16 @@ bool X11Driver::Translate(XEvent& xevent, InputEvent* event) {
                 RestoreIfIconic(*state);
             }
             return false;
-        case PropertyNotify:
+        case PropertyNotify: {
             // Some window managers (jwm) mark a window iconic only after
             // they have unmapped it.
-            if (NativeState* state = FindX(xevent.xproperty.window))
-                if (xevent.xproperty.atom == atoms.wmState && !state->viewable) RestoreIfIconic(*state);
+            NativeState* state = FindX(xevent.xproperty.window);
+            if (state == nullptr) return false;
+            Atom atom = xevent.xproperty.atom;
+            if (atom == atoms.wmState && !state->viewable) RestoreIfIconic(*state);
+            else if (atom == atoms.netFrameExtents) CheckFramed(*state);
             return false;
+        }
         case ReparentNotify:
             if (NativeState* state = FindX(xevent.xreparent.window)) {
                 state->parent = xevent.xreparent.parent;
@@ -447,21 +473,27 @@ bool X11Driver::Translate(XEvent& xevent, InputEvent* event) {
 // sight. One that the window manager made iconic is mapped again, which
 // asks for the normal state.
 void X11Driver::RestoreIfIconic(NativeState& state) {
-    if (!state.mapped) return;
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    bool iconic = XGetWindowProperty(display, state.xid, atoms.wmState, 0, 2, False, atoms.wmState, &type, &format,
-                                     &count, &after, &data) == Success &&
-                  type == atoms.wmState && format == 32 && count >= 1 &&
-                  reinterpret_cast<const long*>(data)[0] == IconicState;
-    if (data != nullptr) XFree(data);
-    if (!iconic) return;
+    if (!state.mapped || WindowState(state.xid) != IconicState) return;
     // Back from the icon it is again the window the user works in: a
     // dialog keeps its owner disabled, so the keyboard goes with it.
     state.takeFocus = state.decorated;
     XMapWindow(display, state.xid);
+}
+
+// The ICCCM state the window manager keeps in WM_STATE; WithdrawnState
+// where there is none.
+long X11Driver::WindowState(::Window xid) {
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    long found = WithdrawnState;
+    if (XGetWindowProperty(display, xid, atoms.wmState, 0, 2, False, atoms.wmState, &type, &format, &count, &after,
+                           &data) == Success &&
+        type == atoms.wmState && format == 32 && count >= 1)
+        found = reinterpret_cast<const long*>(data)[0];
+    if (data != nullptr) XFree(data);
+    return found;
 }
 
 // Desktops that map bells to sounds play these names; a server without the

@@ -47,6 +47,7 @@ struct Atoms {
     Atom netWmIcon, netWmPid, netWmMoveResize, motifWmHints, netSupportingWmCheck, netActiveWindow;
     Atom netWmStateDemandsAttention, netWmStateSkipTaskbar, netWmStateSkipPager, netWmStateSticky, netWmDesktop;
     Atom netWmWindowTypeUtility, netWmWindowTypeDock, netWmWindowTypeNotification, netWmWindowTypeToolbar;
+    Atom netFrameExtents, netWmAllowedActions, netWmActionMove;
     Atom utf8String, clipboard, targets, text, incr, transferProperty;
     Atom bellDefault, bellHand, bellQuestion, bellExclamation, bellInformation;
 };
@@ -95,8 +96,9 @@ struct NativeState {
     // (-1: nothing pending), and how many times we asked again.
     int64_t mapAskedAt = -1;
     int mapRetries = 0;
-    bool takeFocus = false;  // a modal window shown while we had the focus: it gets it once mapped
-    bool urgent = false;     // marked as needing attention until it has the focus
+    bool takeFocus = false;     // a modal window shown while we had the focus: it gets it once mapped
+    int64_t focusTakenAt = -1;  // when it took the focus as it was shown, while the window manager may take it back
+    bool urgent = false;        // marked as needing attention until it has the focus
     // From the map until the user's first press or our next move: where the
     // window manager put the window is its choice, not the user's, and is
     // reported as the desktop's placement.
@@ -108,6 +110,12 @@ struct NativeState {
     bool modal = false;
     bool enabled = true;     // a disabled one hands the keyboard on to the window layer's choice
     bool accessory = false;  // no task-bar or pager entry, on every workspace
+    // An undecorated window that the window manager framed all the same is
+    // made again as one that no window manager handles (override-redirect).
+    bool unmanaged = false;
+    bool asksFrame = false;  // a dialog's kind and decorations, asked whether or not a window manager runs
+    HICON icon{};
+    UINT cursor = 0;
     char title[kMaxWindowText] = {};
     int64_t lastRaise = 0;
     SharedImage shared;
@@ -174,8 +182,14 @@ private:
     // straight away focuses the window under the pointer alone.
     ::Window forwardedModal = 0;
     int64_t forwardedAt = -1;
-    HWND nativeMove{};    // a move the window manager carries out
+    HWND nativeMove{};  // a move the window manager carries out
+    // When the window manager's move is taken as still (-1: not waiting):
+    // a while after its latest configure, or after it was asked for.
+    int64_t moveSettleAt = -1;
     HWND fallbackMove{};  // a move our own loop carries out, under our grab
+    // The window that had the keyboard before a press on an unmanaged window
+    // of ours took it, as the window manager still thinks (0: none).
+    ::Window focusBeforePress = 0;
     std::string clipboardText;
     bool clipboardOwned = false;
     Time clipboardOwnedSince = CurrentTime;
@@ -221,8 +235,10 @@ private:
 
     // x11_windows.cpp: X windows and the window manager's conventions.
     void CreateXWindow(NativeState& state, const NativeWindow& window);
-    void SetFixedProperties(NativeState& state, const NativeWindow& window);
+    void OpenXWindow(NativeState& state);
+    void SetFixedProperties(NativeState& state);
     void SetTitle(NativeState& state, const char* title);
+    void WriteTitle(NativeState& state);
     void SetIcon(NativeState& state, HICON icon);
     void SetCursor(NativeState& state, UINT cursor);
     void SetSizeHints(NativeState& state);
@@ -231,12 +247,21 @@ private:
     bool HaveFocus();
     bool FitsWhereAsked(NativeState& state);
     void Mapped(NativeState& state);
+    void TakeFocusAtMap(NativeState& state, bool unmanagedInvolved);
     void ChangeTopmost(NativeState& state, bool topmost);
     void ApplyGeometry(NativeState& state, const NativeWindow& window);
     void Map(NativeState& state);
     void MapAsSupported(NativeState& state);
     void Unmap(NativeState& state);
+    bool CheckFramed(NativeState& state);
+    bool FramedAnyway(NativeState& state);
+    void ShowUnmanaged(NativeState& state);
+    long WindowState(::Window xid);
     void KeepAbove(NativeState& state);
+    bool StackBelowOwned(NativeState& state);
+    bool CoveredByOthers(NativeState& state);
+    bool IsOurs(::Window topLevel);
+    void RaiseOwned(NativeState& state);
     ::Window TopLevelOf(::Window xid);
     void SendToRoot(::Window about, Atom type, long a, long b, long c, long d, long e);
 
@@ -272,6 +297,9 @@ private:
     bool TranslateClientMessage(XClientMessageEvent& message, InputEvent* event);
     bool TranslateFocus(XFocusChangeEvent& focus, InputEvent* event);
     bool FocusGiven(NativeState& state, InputEvent* event);
+    void TakenBack(NativeState& modal);
+    void KeepFocusTaken(NativeState& state);
+    void HandFocusBack(NativeState& state, unsigned int buttons);
     void FillModifiers(unsigned int state, InputEvent* event);
     void CreateInputContext(NativeState& state);
 
@@ -281,9 +309,12 @@ private:
     void FollowPointerNow();
     void CancelNativeMove(NativeState& state);
     bool FinishNativeMove(NativeState& state, InputEvent* event);
+    bool SettleNativeMove(InputEvent* event);
     bool ReportPosition(NativeState& state, POINT rootPosition, InputEvent* event);
     bool Placed(NativeState& state, POINT at, InputEvent* event);
+    bool ReportUntoldPlace(const XEvent& xevent, InputEvent* event);
     bool ButtonHeld();
+    bool OffersMove(NativeState& state);
     POINT RootPosition(NativeState& state);
     void EndFallbackMove();
 

@@ -155,21 +155,37 @@ void X11Driver::KeyText(XKeyEvent& key, NativeState* state, InputEvent* event) {
     }
 }
 
-// A press ends the window manager's placing, takes the focus (a disabled
-// window leaves it where the window layer puts it), and ends a
-// window manager's move still under way, however the window manager ended
-// it: where the window really is goes to the window layer with the press.
+// A press ends the window manager's placing and takes the focus (a
+// disabled window leaves it where the window layer puts it; a move still
+// under way was ended before it: see TakeArrived).
 void X11Driver::OnPress(NativeState& state, const XButtonEvent& button) {
     state.placing = false;
     pressedAt = POINT{static_cast<int16_t>(button.x_root), static_cast<int16_t>(button.y_root)};
     pressedAtMilliseconds = NowMilliseconds();
-    if (NativeState* moved = Find(nativeMove)) {
-        InputEvent finished;
-        FinishNativeMove(*moved, &finished);
-        Queue(finished);
+    if (state.unmanaged) {
+        ::Window focus = 0;
+        int revert = 0;
+        XGetInputFocus(display, &focus, &revert);
+        if (FindX(focus) == nullptr) focusBeforePress = focus;
     }
-    nativeMove = HWND{};
     if (state.enabled) XSetInputFocus(display, state.xid, RevertToParent, button.time);
+}
+
+// A window manager never sees the keyboard go to a window it does not
+// handle, and a click on the window it thinks has it gives it nothing
+// (dwm, bspwm, fvwm, awesome): the keyboard would stay with the clock. So
+// an unmanaged window that took it at a press gives it back to the window
+// that had it once the pointer leaves with no button held and no move of
+// ours under way; a dialog it opened meanwhile has taken it already.
+void X11Driver::HandFocusBack(NativeState& state, unsigned int buttons) {
+    ::Window back = focusBeforePress;
+    if (!state.unmanaged || back == 0 || (buttons & Button1Mask) != 0 || fallbackMove != HWND{}) return;
+    focusBeforePress = 0;
+    if (focusWindow != state.xid) return;
+    XWindowAttributes attributes;
+    bool shown = back == PointerRoot || (back != None && XGetWindowAttributes(display, back, &attributes) &&
+                                         attributes.map_state == IsViewable);
+    XSetInputFocus(display, shown ? back : PointerRoot, RevertToPointerRoot, CurrentTime);
 }
 
 bool X11Driver::TranslateButton(XButtonEvent& button, InputEvent* event) {
@@ -246,6 +262,10 @@ bool X11Driver::TranslateFocus(XFocusChangeEvent& focus, InputEvent* event) {
     } else if (focus.window == focusWindow) {
         focusWindow = 0;
     }
+    if (focus.type == FocusOut && focus.mode == NotifyNormal) KeepFocusTaken(*state);
+    if (focus.type == FocusOut && focus.mode == NotifyNormal && focus.detail != NotifyInferior &&
+        focus.window == forwardedModal)
+        TakenBack(*state);
     if (focus.type == FocusIn && state->urgent) SetUrgency(*state, false);
     if (state->inputContext != nullptr) {
         if (focus.type == FocusIn) XSetICFocus(state->inputContext);
@@ -258,28 +278,52 @@ bool X11Driver::TranslateFocus(XFocusChangeEvent& focus, InputEvent* event) {
     return given && FocusGiven(*state, event);
 }
 
-// The window manager gave one of our windows the keyboard: the window layer
-// hears of it, and hands the keyboard on from a disabled window. A window
-// manager that gives the focus back to the disabled window just after its
-// modal window was brought forward by a press keeps the focus on the window
-// under the pointer, whoever asks (dwm and xmonad, whose focus follows the
+// A window manager that takes the keyboard from a modal window just after a
+// press brought it forward (to the disabled window under the pointer, or to
+// the window it last focused itself) keeps the focus on the window under
+// the pointer, whoever asks (xmonad, and dwm, whose focus follows the
 // pointer): the pointer is moved into the modal window then, once a press,
-// which is what has the window manager focus it.
+// which is what has the window manager focus it. Not once the pointer has
+// left the disabled window: the user has gone on to another.
 constexpr int64_t kTakenBackWithin = 500;
 
+void X11Driver::TakenBack(NativeState& modal) {
+    if (modal.xid != forwardedModal || !modal.viewable || NowMilliseconds() - forwardedAt >= kTakenBackWithin) return;
+    forwardedModal = 0;
+    NativeState* owner = FindX(modal.owner);
+    ::Window rootReturn = 0, child = 0;
+    int rootX = 0, rootY = 0, x = -1, y = -1;
+    unsigned int buttons = 0;
+    if (owner == nullptr ||
+        !XQueryPointer(display, owner->xid, &rootReturn, &child, &rootX, &rootY, &x, &y, &buttons) || x < 0 || y < 0 ||
+        x >= owner->actualWidth || y >= owner->actualHeight)
+        return;
+    XWarpPointer(display, None, modal.xid, 0, 0, 0, 0, modal.actualWidth / 2, modal.actualHeight / 2);
+    XFlush(display);
+}
+
+// The window manager gave one of our windows the keyboard: the window layer
+// hears of it, and hands the keyboard on from a disabled window.
 bool X11Driver::FocusGiven(NativeState& state, InputEvent* event) {
     NativeState* modal = FindX(forwardedModal);
     int64_t now = NowMilliseconds();
-    if (!state.enabled && modal != nullptr && modal->owner == state.xid && modal->viewable &&
-        now - forwardedAt < kTakenBackWithin) {
-        XWarpPointer(display, None, modal->xid, 0, 0, 0, 0, modal->actualWidth / 2, modal->actualHeight / 2);
-        XFlush(display);
-        forwardedModal = 0;
-    }
+    if (!state.enabled && modal != nullptr && modal->owner == state.xid) TakenBack(*modal);
     event->kind = InputEvent::Kind::FocusGiven;
     event->window = state.handle;
     event->atMilliseconds = now;
     return true;
+}
+
+// A window shown over an unmanaged owner takes the focus itself, and some
+// window managers (fvwm) then give it at once to the window they last
+// focused, which they never saw lose it: taken back, once, when that comes
+// within half a second and the focus is not on another of ours.
+void X11Driver::KeepFocusTaken(NativeState& state) {
+    constexpr int64_t kAtOnce = 500;
+    int64_t taken = state.focusTakenAt;
+    state.focusTakenAt = -1;
+    if (taken < 0 || NowMilliseconds() - taken > kAtOnce || HaveFocus()) return;
+    XSetInputFocus(display, state.xid, RevertToParent, CurrentTime);
 }
 
 // WM_DELETE_WINDOW is the window manager's close button: the window layer

@@ -5,6 +5,11 @@
 // Its pointer grab ends when the button is released, which we see as the
 // crossing or focus event of the ungrab (or as a configure with no button
 // held), and the window layer then gets the final position as WindowMoved.
+// Not every server shows us that release: an XWayland server whose
+// compositor carries out the move hears of it only when the pointer next
+// comes over one of its windows. So a move whose window has kept still for
+// a while is reported where it is (and ended, if the button is seen up),
+// and a key or a press ends it at once, before the window layer sees them.
 // Without it our own loop steers the window under our pointer grab.
 // Any other change of position that the window manager made on its own is
 // reported the same way, so the window layer's rectangles stay true.
@@ -18,6 +23,9 @@ constexpr long kMoveResizeMove = 8;
 constexpr long kMoveResizeCancel = 11;
 constexpr long kFromApplication = 1;
 constexpr int kDragThreshold = 3;
+// Longer than a hand rests between two steps of a drag, short enough that
+// the place is saved before the user turns to something else.
+constexpr int64_t kMoveSettleMilliseconds = 1000;
 
 }  // namespace
 
@@ -26,7 +34,7 @@ bool X11Driver::BeginNativeMove(HWND window, int screenX, int screenY) {
     if (state == nullptr || !state->mapped) return false;
     connectionUsed = true;
     ReadWindowManagerSupport();
-    if (wmMoveResize) {
+    if (wmMoveResize && !state->unmanaged && OffersMove(*state)) {
         pendingMove = window;
         // Where the pointer really was: the window layer's point may have
         // been brought into the surface, and the window manager moves the
@@ -70,6 +78,7 @@ void X11Driver::FollowPendingMove(int rootX, int rootY, unsigned int buttons, Ti
                kFromApplication);
     XFlush(display);
     nativeMove = state->handle;
+    moveSettleAt = NowMilliseconds() + kMoveSettleMilliseconds;
 }
 
 // The release reached us, so the window manager had not taken the pointer
@@ -107,7 +116,25 @@ bool X11Driver::ReportPosition(NativeState& state, POINT rootPosition, InputEven
 
 bool X11Driver::FinishNativeMove(NativeState& state, InputEvent* event) {
     nativeMove = HWND{};
+    moveSettleAt = -1;
     return ReportPosition(state, RootPosition(state), event);
+}
+
+// The move's window has kept still since moveSettleAt was set: its place
+// goes to the window layer if it is new. With the button seen up the move
+// is over; else it goes on, and its next configure waits again.
+bool X11Driver::SettleNativeMove(InputEvent* event) {
+    moveSettleAt = -1;
+    connectionUsed = true;
+    NativeState* state = Find(nativeMove);
+    if (state == nullptr) {
+        nativeMove = HWND{};
+        return false;
+    }
+    if (!ButtonHeld()) return FinishNativeMove(*state, event);
+    POINT at = RootPosition(*state);
+    if (at.x == state->requested.x && at.y == state->requested.y) return false;
+    return ReportPosition(*state, at, event);
 }
 
 bool X11Driver::TranslateConfigure(XConfigureEvent& configure, InputEvent* event) {
@@ -120,20 +147,39 @@ bool X11Driver::TranslateConfigure(XConfigureEvent& configure, InputEvent* event
         FillBeyondSurface(*state);
     }
     if (state == nullptr || fallbackMove == state->handle || !state->viewable) return false;
+    if (configure.border_width > 0 && CheckFramed(*state)) return false;
     // A configure from before our latest move request tells nothing new.
     if (configure.serial < state->requestSerial) return false;
     // Any client can send a configure event that claims anything: the
     // position is asked of the server.
     POINT at = RootPosition(*state);
     if (nativeMove == state->handle) {
-        if (ButtonHeld()) return false;
-        return FinishNativeMove(*state, event);
+        if (!ButtonHeld()) return FinishNativeMove(*state, event);
+        moveSettleAt = NowMilliseconds() + kMoveSettleMilliseconds;
+        return false;
     }
     // A move with the button held is the user's, by the window manager's
     // frame (a dialog's caption): the placing is over, and that place is
     // not asked back.
     if (state->placing && ButtonHeld()) state->placing = false;
     return Placed(*state, at, event);
+}
+
+// A window manager that lists the actions it allows the window and leaves
+// out MOVE would refuse _NET_WM_MOVERESIZE: our own loop moves it then.
+bool X11Driver::OffersMove(NativeState& state) {
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display, state.xid, atoms.netWmAllowedActions, 0, 64, False, XA_ATOM, &type, &format, &count,
+                           &after, &data) != Success)
+        return true;
+    bool offers = type != XA_ATOM || format != 32;  // none listed: nothing refused
+    for (unsigned long i = 0; !offers && i < count; ++i)
+        if (reinterpret_cast<const Atom*>(data)[i] == atoms.netWmActionMove) offers = true;
+    if (data != nullptr) XFree(data);
+    return offers;
 }
 
 bool X11Driver::ButtonHeld() {
@@ -163,6 +209,18 @@ bool X11Driver::Placed(NativeState& state, POINT at, InputEvent* event) {
     bool byUser = lastButton >= 0 && event->atMilliseconds - lastButton < kUserMoveLag;
     event->byDesktop = state.placing || (!byUser && !ButtonHeld());
     return true;
+}
+
+// Not every window manager tells a window that it moved its frame (weston
+// sends no configure when it places a dialog's frame): until the user's
+// first press, the pointer coming over a window or pressing it asks the
+// server where the window is, and a place not yet reported is reported
+// before the crossing or the press, which are then read again.
+bool X11Driver::ReportUntoldPlace(const XEvent& xevent, InputEvent* event) {
+    if (xevent.type != ButtonPress && xevent.type != EnterNotify) return false;
+    NativeState* state = FindX(xevent.xany.window);
+    if (state == nullptr || !state->placing || !state->viewable) return false;
+    return Placed(*state, RootPosition(*state), event);
 }
 
 }  // namespace platform::x11

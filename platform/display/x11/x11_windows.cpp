@@ -22,9 +22,27 @@
 namespace platform::x11 {
 namespace {
 
+// UTF-8 text as Latin-1 in `out`; false when a character lies beyond it
+// (or a byte is no UTF-8), and the text needs Xlib's conversion.
+bool ToLatin1(const char* text, char* out, size_t size) {
+    size_t length = 0;
+    for (const auto* byte = reinterpret_cast<const unsigned char*>(text); *byte != 0; ++byte) {
+        unsigned character = *byte;
+        if (character >= 0x80) {
+            if ((character != 0xC2 && character != 0xC3) || (byte[1] & 0xC0) != 0x80) return false;
+            character = ((character & 0x1F) << 6) | (byte[1] & 0x3F);
+            ++byte;
+        }
+        if (length + 1 >= size) return false;
+        out[length++] = static_cast<char>(character);
+    }
+    out[length] = '\0';
+    return true;
+}
+
 constexpr long kEventMask = ExposureMask | KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask |
-                            PointerMotionMask | EnterWindowMask | StructureNotifyMask | FocusChangeMask |
-                            VisibilityChangeMask | PropertyChangeMask;
+                            PointerMotionMask | EnterWindowMask | LeaveWindowMask | StructureNotifyMask |
+                            FocusChangeMask | VisibilityChangeMask | PropertyChangeMask;
 constexpr int64_t kRaiseInterval = 250;  // two topmost windows must not raise each other in a loop
 
 // The Motif hints: flags (which fields count), functions, decorations.
@@ -143,24 +161,37 @@ void X11Driver::CreateXWindow(NativeState& state, const NativeWindow& window) {
     state.topmost = window.topmost;
     state.accessory = window.accessory;
     state.requested = RootOrigin(state.rect, state.shown);
+    state.asksFrame = window.decorated;
+    state.icon = window.icon;
+    state.cursor = window.cursor;
+    if (NativeState* owner = Find(window.owner)) state.owner = owner->xid;
+    std::strncpy(state.title, window.title, sizeof state.title - 1);
+    OpenXWindow(state);
+    MapAsSupported(state);  // the support was read just now
+}
+
+// The X window as the state describes it, at its place and size; one that
+// no window manager is to handle says so as it is made.
+void X11Driver::OpenXWindow(NativeState& state) {
     XSetWindowAttributes attributes{};
     attributes.background_pixmap = None;  // we paint every pixel from the surface
     attributes.border_pixel = 0;
     attributes.colormap = colormap;
     attributes.event_mask = kEventMask;
     attributes.bit_gravity = NorthWestGravity;
-    state.xid = XCreateWindow(display, root, state.requested.x, state.requested.y, Extent(WidthOf(state.shown)),
-                              Extent(HeightOf(state.shown)), 0, depth, InputOutput, visual,
-                              CWBackPixmap | CWBorderPixel | CWColormap | CWEventMask | CWBitGravity, &attributes);
+    attributes.override_redirect = state.unmanaged ? True : False;
+    state.xid = XCreateWindow(
+        display, root, state.requested.x, state.requested.y, Extent(WidthOf(state.shown)),
+        Extent(HeightOf(state.shown)), 0, depth, InputOutput, visual,
+        CWBackPixmap | CWBorderPixel | CWColormap | CWEventMask | CWBitGravity | CWOverrideRedirect, &attributes);
     state.parent = root;
     state.topLevel = state.xid;
-    SetFixedProperties(state, window);
-    SetTitle(state, window.title);
-    SetIcon(state, window.icon);
-    SetCursor(state, window.cursor);
+    SetFixedProperties(state);
+    WriteTitle(state);
+    SetIcon(state, state.icon);
+    SetCursor(state, state.cursor);
     SetSizeHints(state);
     CreateInputContext(state);
-    MapAsSupported(state);  // the support was read just now
 }
 
 void X11Driver::WindowDestroyed(HWND window) {
@@ -213,7 +244,7 @@ void X11Driver::WindowRaised(HWND window) {
     connectionUsed = true;
     constexpr long kFromApplication = 1;
     XRaiseWindow(display, state->xid);
-    if (wmPresent)
+    if (wmPresent && !state->unmanaged)
         SendToRoot(state->xid, atoms.netActiveWindow, kFromApplication, static_cast<long>(lastTime), 0, 0, 0);
     XSetInputFocus(display, state->xid, RevertToParent, state->modal ? CurrentTime : lastTime);
     constexpr int64_t kForwardedByPress = 300;
@@ -224,7 +255,7 @@ void X11Driver::WindowRaised(HWND window) {
     XFlush(display);
 }
 
-void X11Driver::SetFixedProperties(NativeState& state, const NativeWindow& window) {
+void X11Driver::SetFixedProperties(NativeState& state) {
     SetClass(display, state.xid);
     SetClientIdentity(display, state.xid, atoms.netWmPid);
     Atom protocols[] = {atoms.wmDeleteWindow, atoms.wmTakeFocus};
@@ -234,33 +265,46 @@ void X11Driver::SetFixedProperties(NativeState& state, const NativeWindow& windo
     hints.input = True;
     hints.initial_state = NormalState;
     XSetWMHints(display, state.xid, &hints);
-    Atom type = window.decorated ? atoms.netWmWindowTypeDialog : atoms.netWmWindowTypeNormal;
+    Atom type = state.asksFrame ? atoms.netWmWindowTypeDialog : atoms.netWmWindowTypeNormal;
     XChangeProperty(display, state.xid, atoms.netWmWindowType, XA_ATOM, 32, PropModeReplace,
                     reinterpret_cast<unsigned char*>(&type), 1);
     long motif[5] = {kMotifDecorationsFlag, 0, 0, 0, 0};
-    if (window.decorated) {
+    if (state.asksFrame) {
         motif[0] = kMotifFunctionsFlag | kMotifDecorationsFlag;
         motif[1] = kMotifMove | kMotifClose;
         motif[2] = kMotifBorder | kMotifTitle | kMotifMenu;
     }
     XChangeProperty(display, state.xid, atoms.motifWmHints, atoms.motifWmHints, 32, PropModeReplace,
                     reinterpret_cast<unsigned char*>(motif), 5);
-    if (NativeState* owner = Find(window.owner)) {
-        state.owner = owner->xid;
-        XSetTransientForHint(display, state.xid, owner->xid);
-    }
+    if (state.owner != 0) XSetTransientForHint(display, state.xid, state.owner);
 }
 
 void X11Driver::SetTitle(NativeState& state, const char* title) {
     std::strncpy(state.title, title, sizeof state.title - 1);
+    WriteTitle(state);
+}
+
+void X11Driver::WriteTitle(NativeState& state) {
     int length = static_cast<int>(std::strlen(state.title));
     auto* bytes = reinterpret_cast<unsigned char*>(state.title);
     XChangeProperty(display, state.xid, atoms.netWmName, atoms.utf8String, 8, PropModeReplace, bytes, length);
     XChangeProperty(display, state.xid, atoms.netWmIconName, atoms.utf8String, 8, PropModeReplace, bytes, length);
     // WM_NAME for the window managers that read only it: Latin-1 where the
-    // title fits, compound text where it does not.
-    char* list[] = {state.title};
+    // title fits, compound text where it does not. Only the latter goes
+    // through Xlib's conversion, which first loads its locale tables (a
+    // tenth of what a start costs).
+    char latin1[kMaxWindowText];
     XTextProperty property{};
+    if (ToLatin1(state.title, latin1, sizeof latin1)) {
+        property.value = reinterpret_cast<unsigned char*>(latin1);
+        property.encoding = XA_STRING;
+        property.format = 8;
+        property.nitems = std::strlen(latin1);
+        XSetWMName(display, state.xid, &property);
+        XSetWMIconName(display, state.xid, &property);
+        return;
+    }
+    char* list[] = {state.title};
     if (Xutf8TextListToTextProperty(display, list, 1, XStdICCTextStyle, &property) >= Success) {
         XSetWMName(display, state.xid, &property);
         XSetWMIconName(display, state.xid, &property);
@@ -324,22 +368,90 @@ void X11Driver::ChangeTopmost(NativeState& state, bool topmost) {
     state.topmost = topmost;
     if (!state.mapped) return;
     constexpr long kRemove = 0, kAdd = 1, kFromApplication = 1;
-    SendToRoot(state.xid, atoms.netWmState, topmost ? kAdd : kRemove, static_cast<long>(atoms.netWmStateAbove), 0,
-               kFromApplication, 0);
+    if (!state.unmanaged)
+        SendToRoot(state.xid, atoms.netWmState, topmost ? kAdd : kRemove, static_cast<long>(atoms.netWmStateAbove), 0,
+                   kFromApplication, 0);
     if (topmost) XRaiseWindow(display, state.xid);
     XFlush(display);
 }
 
-// Without a window manager that keeps a layer above the others, a topmost
-// window lifts itself whenever something covers it: its frame where a
-// window manager framed it (i3 has no above layer and leaves its frames'
-// stacking to whoever asks), since the window only rises within the frame.
+// Without a window manager that keeps a layer above the others, or where
+// none handles the window, a topmost window lifts itself whenever something
+// covers it: its frame where a window manager framed it (i3 has no above
+// layer and leaves its frames' stacking to whoever asks), since the window
+// only rises within the frame.
 void X11Driver::KeepAbove(NativeState& state) {
-    if (!state.topmost || !state.mapped || wmAbove) return;
+    if (!state.topmost || !state.mapped || (wmAbove && !state.unmanaged)) return;
     int64_t now = NowMilliseconds();
     if (now - state.lastRaise < kRaiseInterval && now >= state.lastRaise) return;
     state.lastRaise = now;
+    if (state.unmanaged && !CoveredByOthers(state)) return;
     XRaiseWindow(display, state.topLevel != 0 ? state.topLevel : state.xid);
+    if (state.unmanaged) RaiseOwned(state);
+}
+
+// Whether a shown window that is not one of ours lies over part of the
+// window: our own dialogs in front of it are where they belong.
+bool X11Driver::CoveredByOthers(NativeState& state) {
+    ::Window rootReturn = 0, parent = 0;
+    ::Window* children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(display, root, &rootReturn, &parent, &children, &count)) return true;
+    RECT own{state.requested.x, state.requested.y, static_cast<int16_t>(state.requested.x + WidthOf(state.shown)),
+             static_cast<int16_t>(state.requested.y + HeightOf(state.shown))};
+    bool above = false, covered = false;
+    for (unsigned int i = 0; i < count && !covered; ++i) {  // bottom to top
+        if (children[i] == state.xid) above = true;
+        if (!above || children[i] == state.xid || IsOurs(children[i])) continue;
+        XWindowAttributes attributes;
+        if (!XGetWindowAttributes(display, children[i], &attributes) || attributes.map_state != IsViewable ||
+            attributes.c_class == InputOnly)
+            continue;
+        int right = attributes.x + attributes.width + 2 * attributes.border_width;
+        int bottom = attributes.y + attributes.height + 2 * attributes.border_width;
+        covered = attributes.x < own.right && right > own.left && attributes.y < own.bottom && bottom > own.top;
+    }
+    if (children != nullptr) XFree(children);
+    return covered;
+}
+
+bool X11Driver::IsOurs(::Window topLevel) {
+    for (const NativeState& other : windows)
+        if (other.used && (other.xid == topLevel || other.topLevel == topLevel)) return true;
+    return false;
+}
+
+// After an unmanaged window rose, the dialogs it owns are asked up again in
+// front of it, in the order they were opened. The window manager carries
+// that out for the windows it handles, or not (bspwm leaves its stacking as
+// it is); a window manager's frame of one is raised directly.
+void X11Driver::RaiseOwned(NativeState& state) {
+    ::Window owners[kMaxNativeWindows] = {state.xid};
+    int count = 1;
+    for (int at = 0; at < count; ++at)
+        for (const NativeState& other : windows) {
+            if (!other.used || !other.viewable || other.xid == 0 || other.owner != owners[at]) continue;
+            XRaiseWindow(display, other.topLevel != 0 ? other.topLevel : other.xid);
+            if (count < kMaxNativeWindows) owners[count++] = other.xid;
+        }
+}
+
+// A window's dialogs stay in front of it, as the window layer stacks them
+// and as window managers keep a window's transients. No window manager
+// does that for an unmanaged window, which cannot raise a window the window
+// manager handles either (the request goes to the window manager, which
+// may ignore it): as a dialog it owns maps, it goes just below it (its
+// frame, or itself). False when it owns none shown.
+bool X11Driver::StackBelowOwned(NativeState& state) {
+    for (const NativeState& other : windows) {
+        if (!other.used || !other.viewable || other.xid == 0 || other.owner != state.xid) continue;
+        XWindowChanges changes{};
+        changes.sibling = other.topLevel != 0 ? other.topLevel : other.xid;
+        changes.stack_mode = Below;
+        XConfigureWindow(display, state.xid, CWSibling | CWStackMode, &changes);
+        return true;
+    }
+    return false;
 }
 
 // The window's ancestor among the root's children, walked up from the
@@ -438,6 +550,10 @@ void X11Driver::Mapped(NativeState& state) {
     state.viewable = true;
     state.mapAskedAt = -1;
     state.placing = true;
+    if (CheckFramed(state)) return;
+    NativeState* owner = FindX(state.owner);
+    bool overUnmanaged = owner != nullptr && owner->unmanaged;
+    if (overUnmanaged) StackBelowOwned(*owner);
     // Shown elsewhere than asked: where the window and the window manager's
     // frame round it fit on the screen at the asked place, that place is
     // asked once more (a window manager may put its frame there instead, as
@@ -454,12 +570,20 @@ void X11Driver::Mapped(NativeState& state) {
     } else if (Placed(state, RootPosition(state), &placed)) {
         Queue(placed);
     }
-    if (!state.takeFocus) return;
+    if (state.takeFocus) TakeFocusAtMap(state, state.unmanaged || overUnmanaged);
+}
+
+// Where an unmanaged window is involved (this one, or its owner), the
+// window manager's own focus changes never saw our input and may be dated
+// later than it: the focus is taken as of now.
+void X11Driver::TakeFocusAtMap(NativeState& state, bool unmanagedInvolved) {
     state.takeFocus = false;
-    XSetInputFocus(display, state.xid, RevertToParent, lastTime);
-    if (wmPresent) {
+    Time time = unmanagedInvolved ? CurrentTime : lastTime;
+    XSetInputFocus(display, state.xid, RevertToParent, time);
+    state.focusTakenAt = unmanagedInvolved ? NowMilliseconds() : -1;
+    if (wmPresent && !state.unmanaged) {
         constexpr long kFromApplication = 1;
-        SendToRoot(state.xid, atoms.netActiveWindow, kFromApplication, static_cast<long>(lastTime), 0, 0, 0);
+        SendToRoot(state.xid, atoms.netActiveWindow, kFromApplication, static_cast<long>(time), 0, 0, 0);
     }
 }
 

@@ -7,6 +7,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -296,6 +297,38 @@ TEST_F(FaceFileMemo, FontsTakeTheirInkFromIt) {
     EXPECT_EQ(platform::RealizedFont(request).Metrics().ascent, ascent + 9);
 }
 
+// The ink is measured from the characters that can reach furthest (their
+// extents read from the font's headers), and comes out as when every
+// character is measured, at sizes where hinting rounds differently. The
+// figures compared are the memo's, the ink before the declared line is
+// laid over it.
+TEST_F(FaceFileMemo, InkOfTheFurthestCharactersIsEveryCharactersInk) {
+    auto measuredInk = [&](bool every) {
+        fs::remove(MemoPath());
+        platform::ForgetFaceFileMemo();
+        platform::MeasureEveryGlyphForTesting(every);
+        for (const char* family : {"DejaVu Sans", "DejaVu Serif", "Liberation Sans", "Liberation Serif"})
+            for (int pixels : {7, 9, 11, 13, 14, 16, 18, 20, 24, 27})
+                for (bool bold : {false, true}) {
+                    platform::FontRequest request;
+                    std::snprintf(request.pattern, sizeof request.pattern, "%s", family);
+                    request.bold = bold;
+                    request.emPixels64 = pixels * 64;
+                    EXPECT_STREQ(platform::RealizedFont(request).FamilyName(), family);
+                }
+        platform::MeasureEveryGlyphForTesting(false);
+        std::ifstream in(MemoPath());
+        std::vector<std::string> inks;
+        for (std::string line; std::getline(in, line);)
+            if (line.rfind("ink ", 0) == 0) inks.push_back(line);
+        std::sort(inks.begin(), inks.end());
+        return inks;
+    };
+    std::vector<std::string> every = measuredInk(true);
+    EXPECT_EQ(every.size(), 4u * 10u * 2u);
+    EXPECT_EQ(measuredInk(false), every);
+}
+
 // A request fontconfig answers is remembered with its other weight. The
 // configuration is given back once no font's ranked faces need it, and a
 // later miss loads it again: a request not remembered, and the ranked
@@ -323,6 +356,47 @@ TEST_F(FaceFileMemo, TheConfigurationGivenBackIsLoadedAgainForALaterMiss) {
         EXPECT_NE(font.GlyphFor(han).advance, font.GlyphFor(inNoFace).advance) << pattern;
         EXPECT_TRUE(Recall(pattern, &file)) << pattern;
     }
+}
+
+// The configuration the catalogue loads chooses what fontconfig's own
+// loading chooses, for the system's configuration and for a user's that
+// prefers another sans face.
+TEST_F(FaceFileMemo, TheLoadedConfigurationChoosesAsFontconfigsOwn) {
+    auto matched = [](FcConfig* config, const char* name) {
+        FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(name));
+        FcConfigSubstitute(config, pattern, FcMatchPattern);
+        FcDefaultSubstitute(pattern);
+        FcResult result = FcResultNoMatch;
+        FcPattern* match = FcFontMatch(config, pattern, &result);
+        FcPatternDestroy(pattern);
+        FcChar8* file = nullptr;
+        std::string chosen = match != nullptr && FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch
+                                 ? reinterpret_cast<const char*>(file)
+                                 : "";
+        FcBool hinting = FcFalse;
+        if (match != nullptr && FcPatternGetBool(match, FC_HINTING, 0, &hinting) == FcResultMatch)
+            chosen += hinting ? " hinted" : " unhinted";
+        if (match != nullptr) FcPatternDestroy(match);
+        return chosen;
+    };
+    const char* patterns[] = {"sans", "sans:bold", "serif", "monospace", "MS Sans Serif", "Helvetica:bold", "emoji"};
+    auto expectSameChoices = [&](const char* setting) {
+        FcConfig* own = FcInitLoadConfigAndFonts();
+        ASSERT_NE(own, nullptr);
+        for (const char* pattern : patterns)
+            EXPECT_EQ(matched(platform::FontConfig(), pattern), matched(own, pattern)) << setting << ": " << pattern;
+        FcConfigDestroy(own);
+    };
+    expectSameChoices("the system's configuration");
+
+    fs::create_directories(folder_ / "config" / "fontconfig");
+    std::ofstream(folder_ / "config" / "fontconfig" / "fonts.conf")
+        << "<?xml version=\"1.0\"?>\n<fontconfig><alias><family>sans-serif</family>"
+           "<prefer><family>Liberation Mono</family></prefer></alias></fontconfig>\n";
+    platform::ReleaseFontCatalogue();
+    ASSERT_NE(platform::FontConfig(), nullptr);
+    EXPECT_EQ(matched(platform::FontConfig(), "sans"), std::string(kMono) + " hinted");
+    expectSameChoices("a user's configuration");
 }
 
 }  // namespace
