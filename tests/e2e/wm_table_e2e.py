@@ -436,11 +436,17 @@ def title_ink(session, title, name):
     from that of the same window with a title of one space (its icon and
     buttons are alike in both). Shown before the dialog is, as some window
     managers number a second window of one title. None: no caption."""
-    titled = wide_caption(session, title, f"caption-{name}-titled")
-    blank = wide_caption(session, " ", f"caption-{name}-blank")
-    if titled is None or blank is None:
-        return None
-    differ = [column for column, (a, b) in enumerate(zip(titled, blank)) if a != b]
+    # Taken again, twice at most, where the two differ nearly everywhere (a
+    # window manager that shades a window as it maps, or shows the second
+    # elsewhere, gives no title to compare).
+    for _ in range(3):
+        titled = wide_caption(session, title, f"caption-{name}-titled")
+        blank = wide_caption(session, " ", f"caption-{name}-blank")
+        if titled is None or blank is None:
+            return None
+        differ = [column for column, (a, b) in enumerate(zip(titled, blank)) if a != b]
+        if not differ or differ[-1] - differ[0] < len(titled) * 3 // 4:
+            break
     if not differ:
         raise NotApplicable("the window manager draws no title in its captions")
     if differ[-1] - differ[0] < 15:
