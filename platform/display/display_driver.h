@@ -27,6 +27,7 @@ struct InputEvent {
         KeyUp,
         WindowMoved,   // the desktop moved a window (a drag it carried out)
         CloseRequest,  // the desktop's close button of a window
+        FocusGiven,    // the desktop gave a window the keyboard
         InputReady,    // the watched input can be read (WatchInput)
     };
     Kind kind = Kind::None;
@@ -39,7 +40,7 @@ struct InputEvent {
     bool shift = false;
     bool control = false;
     bool alt = false;
-    HWND window{};           // WindowMoved and CloseRequest: which window
+    HWND window{};           // WindowMoved, CloseRequest and FocusGiven: which window
     bool byDesktop = false;  // WindowMoved: placed by the desktop as it showed the window, not moved by the user
     int64_t atMilliseconds = 0;
 };
@@ -55,6 +56,7 @@ struct NativeWindow {
     bool topmost = false;
     bool decorated = false;  // the desktop draws a frame and caption (dialogs)
     bool modal = false;
+    bool enabled = true;     // takes input; a disabled one declines the keyboard
     bool accessory = false;  // no task-bar or pager entry, on every workspace (a tool window)
     HWND owner{};
     HICON icon{};

@@ -491,6 +491,14 @@ void RequestClose(HWND window) {
     Queue(event);
 }
 
+void GiveFocus(HWND window) {
+    InputEvent event;
+    event.kind = InputEvent::Kind::FocusGiven;
+    event.window = window;
+    event.atMilliseconds = NowMilliseconds();
+    Queue(event);
+}
+
 void MoveByDesktop(HWND window, int x, int y, bool placing) {
     InputEvent event;
     event.kind = InputEvent::Kind::WindowMoved;

@@ -39,6 +39,7 @@ void ReleaseKey(UINT virtualKey, Modifiers modifiers = {});
 void TapKey(UINT virtualKey, Modifiers modifiers = {});  // press and release
 void TypeText(const char* utf8);                         // one key press per character
 void RequestClose(HWND window);                          // the desktop's close button
+void GiveFocus(HWND window);                             // the desktop gives a window the keyboard
 // The desktop puts a window elsewhere: as it shows it (placing), or as a
 // move the user made by the desktop's own means.
 void MoveByDesktop(HWND window, int x, int y, bool placing);

@@ -143,23 +143,59 @@ bool IsOwnedBy(const Window& window, HWND owner) {
     return false;
 }
 
+// The front-most enabled, shown window that a disabled top-level window
+// owns: the modal dialog that keeps it disabled.
+HWND ModalFor(HWND top) {
+    for (int i = 0; i < TopLevelCount(); ++i) {
+        HWND candidate = TopLevelAt(i);
+        Window* window = Lookup(candidate);
+        if (window != nullptr && window->visible && window->enabled && IsOwnedBy(*window, top)) return candidate;
+    }
+    return HWND{};
+}
+
+void ForwardModal(HWND modal) {
+    RaiseTopLevel(modal);
+    Display().WindowRaised(modal);
+    SetActiveWindow(modal);
+}
+
 // A press on a top-level window that a modal dialog keeps disabled brings
-// the front-most enabled window it owns (the dialog) forward, with the
-// default beep, so that a dialog behind other windows is never lost.
+// the dialog forward, with the default beep, so that a dialog behind other
+// windows is never lost.
 void BringModalForward(HWND pressed) {
     HWND top = TopLevelOf(pressed);
     Window* topWindow = Lookup(top);
     if (topWindow == nullptr || topWindow->enabled) return;
-    for (int i = 0; i < TopLevelCount(); ++i) {
-        HWND candidate = TopLevelAt(i);
-        Window* window = Lookup(candidate);
-        if (window == nullptr || !window->visible || !window->enabled || !IsOwnedBy(*window, top)) continue;
-        RaiseTopLevel(candidate);
-        Display().WindowRaised(candidate);
-        SetActiveWindow(candidate);
-        MessageBeep(0);
-        return;
-    }
+    HWND modal = ModalFor(top);
+    if (modal == HWND{}) return;
+    ForwardModal(modal);
+    MessageBeep(0);
+}
+
+// The desktop gave a disabled window the keyboard (a window manager focuses
+// the window a press is on, and some swallow that press): the keyboard goes
+// on to its modal dialog. A desktop that takes it straight back is left the
+// last word after a few hand-ons a second, so the two never trade the
+// focus for ever.
+constexpr int kHandOnsAtMost = 3;
+constexpr int64_t kHandOnSpan = 1000;
+
+struct HandOns {
+    int64_t since = -kHandOnSpan;
+    int count = 0;
+} handOns;
+
+bool TranslateFocusGiven(const InputEvent& event) {
+    Window* window = Lookup(event.window);
+    if (window == nullptr || window->enabled || (window->style & WS_CHILD) != 0) return false;
+    HWND modal = ModalFor(event.window);
+    if (modal == HWND{}) return false;
+    if (event.atMilliseconds - handOns.since >= kHandOnSpan) handOns = HandOns{event.atMilliseconds, 0};
+    if (handOns.count >= kHandOnsAtMost) return false;
+    ++handOns.count;
+    ForwardModal(modal);
+    return false;
 }
 
 struct InputWatch {
@@ -300,12 +336,14 @@ HWND DeepestChildAt(HWND topLevel, POINT point) {
 bool TranslateInputEvent(const InputEvent& event, MSG* message) {
     using Kind = InputEvent::Kind;
     if (event.kind == Kind::InputReady) return TranslateInputReady(event, message);
-    if (event.kind != Kind::WindowMoved && event.kind != Kind::CloseRequest) {
+    bool fromDesktop = event.kind == Kind::WindowMoved || event.kind == Kind::CloseRequest ||
+                       event.kind == Kind::FocusGiven;
+    if (!fromDesktop) {
         Input().shift = event.shift;
         Input().control = event.control;
         Input().alt = event.alt;
     }
-    if (Lookup(Input().moving) != nullptr && event.kind != Kind::WindowMoved && event.kind != Kind::CloseRequest)
+    if (Lookup(Input().moving) != nullptr && !fromDesktop)
         if (SteerMove(event)) return false;
     switch (event.kind) {
         case Kind::ButtonDown:
@@ -315,6 +353,7 @@ bool TranslateInputEvent(const InputEvent& event, MSG* message) {
         case Kind::KeyDown:
         case Kind::KeyUp: return TranslateKey(event, message);
         case Kind::WindowMoved: return TranslateWindowMoved(event);
+        case Kind::FocusGiven: return TranslateFocusGiven(event);
         case Kind::CloseRequest:
             if (!CanTakeInput(event.window)) return false;
             *message = MSG{event.window, WM_SYSCOMMAND, SC_CLOSE, 0, static_cast<DWORD>(event.atMilliseconds), POINT{}};

@@ -189,6 +189,7 @@ NativeWindow DescribeForDriver(const Window& window) {
     native.topmost = (window.extendedStyle & WS_EX_TOPMOST) != 0;
     native.decorated = (window.style & WS_SYSMENU) != 0 || (window.extendedStyle & WS_EX_DLGMODALFRAME) != 0;
     native.modal = native.decorated && Lookup(window.owner) != nullptr;
+    native.enabled = window.enabled;
     native.accessory = (window.extendedStyle & WS_EX_TOOLWINDOW) != 0;
     native.owner = window.owner;
     WindowClass* windowClass = ClassOf(window);

@@ -402,6 +402,7 @@ BOOL EnableWindow(HWND handle, BOOL enable) {
         if (Input().focus == handle || IsChild(handle, Input().focus)) MoveFocusFromDisabled(handle);
         if (Input().capture == handle) ReleaseCapture();
     }
+    NotifyDriver(handle);
     SendMessage(handle, WM_ENABLE, enabled ? TRUE : FALSE, 0);
     InvalidateRect(handle, nullptr, TRUE);
     return wasDisabled;

@@ -15,8 +15,11 @@ would:
 - the clock stays above a window the user activates over it;
 - after a click on the clock, a click on another window gives that one
   the keyboard;
-- the alarm's box comes to the front with the keyboard at a click on the
-  clock, and Return closes it.
+- the alarm's box comes to the front with the keyboard at a click on it
+  and on the clock, Return closes it, and a task list shows it asking for
+  attention;
+- a dialog's caption shows its title as the window manager shows it with
+  room to spare (a wide window of that title, xlogo's).
 
 A window manager that is not installed or does not start is skipped with
 its reason, and the table says so. Uses the pieces of x11_e2e.py and the
@@ -60,6 +63,8 @@ PLAIN_WINDOW_MANAGERS = {
     "openbox+tint2": ([["openbox", "--sm-disable"], ["tint2"]], True),
     "xfwm4+panel": ([["dbus-run-session", "--", "sh", "-c", "xfwm4 --compositor=off --sm-client-disable & "
                       "exec xfce4-panel --disable-wm-check"]], True),
+    # LXQt's panel beside openbox, LXQt's usual window manager.
+    "openbox+lxqt-panel": ([["openbox", "--sm-disable"], ["dbus-run-session", "--", "lxqt-panel"]], True),
 }
 WINDOW_MANAGERS = ("none", "openbox", "i3", "kwin", "mutter", "xfwm4", "weston", "sway", "mutter-wayland",
                    *PLAIN_WINDOW_MANAGERS)
@@ -70,7 +75,8 @@ NEEDS = {"i3": ["i3"], "openbox": ["openbox"], "weston": ["weston", "Xwayland"],
 for _name, _command in DESKTOP_WINDOW_MANAGERS.items():
     NEEDS[_name] = [_command[0], "dbus-run-session"]
 NEEDS.update({"metacity": ["metacity", "dbus-run-session"], "marco": ["marco", "dbus-run-session"],
-              "openbox+tint2": ["openbox", "tint2"], "xfwm4+panel": ["xfwm4", "xfce4-panel", "dbus-run-session"]})
+              "openbox+tint2": ["openbox", "tint2"], "xfwm4+panel": ["xfwm4", "xfce4-panel", "dbus-run-session"],
+              "openbox+lxqt-panel": ["openbox", "lxqt-panel", "dbus-run-session"]})
 for _name in PLAIN_WINDOW_MANAGERS:
     NEEDS.setdefault(_name, [_name])
 CASES = (
@@ -81,16 +87,20 @@ CASES = (
     ("above", "above an activated window"),
     ("keyboard", "after the clock, a click gives another window the keys"),
     ("dialog", "a dialog's first caption drag moves it"),
+    ("caption", "the dialogs' captions shown whole"),
     ("modal", "a click on the clock under a dialog: beep, dialog back"),
     ("minimise", "the box survives a minimise"),
     ("alarm", "alarm box: click, Return (or OK)"),
+    ("urgent", "the box's task-list entry asks for attention"),
     ("panel", "stored over a panel: a drag moves it"),
     ("picker", "the picker's row under the pointer"),
 )
 HIGHLIGHT = (0, 0, 128)  # a list box's selected row
 # Where each desktop's panel lies (a y within it, and which way is off it):
 # a clock stored there, which the window manager may push off the panel.
-PANELS = {"xfwm4+panel": (2, 1), "openbox+tint2": (755, -1), "icewm": (755, -1)}
+PANELS = {"xfwm4+panel": (2, 1), "openbox+tint2": (755, -1), "icewm": (755, -1), "openbox+lxqt-panel": (755, -1)}
+# The desktops with a task list, which shows a window asking for attention.
+TASK_LISTS = ("xfwm4+panel", "openbox+tint2", "icewm", "openbox+lxqt-panel")
 # The alarm rings at 09:06; the box comes at its 29th second.
 ALARM_SETTINGS = SETTINGS.replace("[Format7]", "Alarm Hour=9\nAlarm Min=6\n[Format7]")
 ALARM_START = "2026-12-23 09:05:58"
@@ -105,14 +115,8 @@ KNOWN = {
                          "client's raise request restacks nothing on screen",
     ("weston", "modal"): WAYLAND_MODAL.format("weston"),
     ("mutter-wayland", "modal"): WAYLAND_MODAL.format("mutter"),
-    ("dwm", "modal"): "dwm gives the focus back to the window under the pointer, whoever asks",
-    ("xmonad", "stored"): "xmonad moves the first clock by its border when a second one maps, a move the file takes",
-    ("xmonad", "modal"): "xmonad gives the focus back to the window under the pointer, whoever asks",
-    ("icewm", "picker"): "icewm leaves the picker under its task bar, where a click reaches the task bar",
-    ("xmonad", "picker"): "under xmonad the picker's list shows no one selected row (why is not yet known)",
     ("herbstluftwm", "picker"): "herbstluftwm's default keys take Alt+O (its autostart binds Mod1-o to a frame "
                                 "split), so the setup dialog never hears it",
-    ("icewm", "panel"): "icewm's task bar stays above a clock stored over it, which takes no press there",
     ("sway", "stored"): "sway centres a floating X window as it maps and keeps it there, whatever "
                         "place it asks for (and makes it at least 50 pixels high, its floating_minimum_size); "
                         "under sway the clock runs on Wayland itself (wayland_e2e.py, the README's notes on Wayland)",
@@ -126,6 +130,13 @@ KNOWN = {
                         "the clock's place, and neither gets the double click (the clock alone gets it)",
     ("sway", "modal"): "needs the setup dialog, which the double click does not open over a tiled window under "
                        "sway's XWayland",
+    ("icewm", "picker"): "the picker hangs below the formats editor wherever that puts it, and icewm, unlike "
+                         "openbox, leaves a window that reaches past the screen's foot where it is: the list lies "
+                         "under icewm's task bar, which takes the click",
+    ("icewm", "panel"): "icewm keeps its task bar in a layer above every window's, also one asking to be above: "
+                        "a clock stored over it stays under it there, where the press reaches the task bar",
+    ("sway", "caption"): "needs the setup dialog, which the double click does not open over a tiled window "
+                         "under sway's XWayland",
 }
 
 
@@ -383,6 +394,131 @@ def check_dialog_drag(session, clock, framed, caption=None):
                       f"{session.geometry(dialog)[:2]}, from {dx},{dy}")
 
 
+def caption_profile(session, window, name):
+    """How many pixels of each column of the window manager's caption above
+    the window differ plainly from their row's most common colour (its ink:
+    a caption may be a gradient from top to bottom, or shade a little from
+    side to side); None where no caption is drawn above it."""
+    x, y, width, _ = session.geometry(window)
+    top = frame_top(session, window)
+    if y - top < 8:
+        return None
+    rows = session.screenshot(name)
+    left, right = max(x - 8, 0), min(x + width + 8, len(rows[0]))
+    band = [row[left:right] for row in rows[top + 2:y - 1]]
+    commons = [max(set(row), key=row.count) for row in band]
+    def ink(colour, common):
+        return sum(abs(a - b) for a, b in zip(colour, common)) > 90
+    return [sum(1 for row, common in zip(band, commons) if ink(row[column], common)) for column in range(right - left)]
+
+
+def wide_caption(session, title, name):
+    """The caption profile of a wide window of this title (xlogo's), made
+    active; None where the window manager draws no caption."""
+    # Low on the screen, clear of where the dialogs show.
+    session.spawn(["xlogo", "-geometry", "760x40+100+640", "-title", title], stdout=subprocess.DEVNULL,
+                  stderr=subprocess.DEVNULL)
+    window = session.find_window(title)
+    try:
+        x, y, width, height = session.geometry(window)
+        click(session, x + width // 2, y + height // 2)
+        time.sleep(0.5)
+        return caption_profile(session, window, name)
+    finally:
+        session.run("xdotool", "windowkill", window)
+        wait_until(lambda: not session.run("xdotool", "search", "--onlyvisible", "--name", f"^{title}$").split(),
+                   5, "the wide window gone")
+
+
+def title_ink(session, title, name):
+    """The title's ink as the window manager draws it with room to spare:
+    the columns where the caption of a wide window of this title differs
+    from that of the same window with a title of one space (its icon and
+    buttons are alike in both). Shown before the dialog is, as some window
+    managers number a second window of one title. None: no caption."""
+    # Taken again, twice at most, where the two differ nearly everywhere (a
+    # window manager that shades a window as it maps, or shows the second
+    # elsewhere, gives no title to compare).
+    for _ in range(3):
+        titled = wide_caption(session, title, f"caption-{name}-titled")
+        blank = wide_caption(session, " ", f"caption-{name}-blank")
+        if titled is None or blank is None:
+            return None
+        differ = [column for column, (a, b) in enumerate(zip(titled, blank)) if a != b]
+        if not differ or differ[-1] - differ[0] < len(titled) * 3 // 4:
+            break
+    if not differ:
+        raise NotApplicable("the window manager draws no title in its captions")
+    if differ[-1] - differ[0] < 15:
+        raise Failure(f"no title found in the caption of a wide window titled {title!r}; "
+                      f"see caption-{name}-titled.png")
+    return titled[differ[0]:differ[-1] + 1]
+
+
+def smoothed(profile):
+    return [sum(profile[max(i - 1, 0):i + 2]) for i in range(len(profile))]
+
+
+def check_caption_shows(session, window, ink, name, at):
+    """The dialog's caption, with the dialog made active by a click at at,
+    has the title's columns of ink somewhere, column for column within a
+    pixel of placing and some anti-aliasing; an elided or cut title has not."""
+    if ink is None:
+        raise NotApplicable("the window manager draws no caption")
+    click(session, *at)
+    time.sleep(0.5)
+    profile = caption_profile(session, window, f"caption-{name}")
+    if profile is None:
+        raise NotApplicable("the window manager draws no caption on the dialogs")
+    wanted, seen = smoothed(ink), smoothed(profile)
+    allowed = sum(wanted) * 3 // 10
+    misses = [sum(abs(a - b) for a, b in zip(seen[start:start + len(wanted)], wanted))
+              for start in range(len(seen) - len(wanted) + 1)]
+    with open(os.path.join(session.artifacts, f"caption-{name}.txt"), "w") as file:
+        file.write(f"caption {profile}\ntitle {ink}\nbest miss {min(misses, default=None)} of {allowed} allowed\n")
+    if not misses or min(misses) > allowed:
+        raise Failure(f"the caption over the {name} does not show the {len(ink)} px of title a wide window "
+                      f"shows; see caption-{name}.png and .txt")
+
+
+def check_captions(session, program, row):
+    """The setup dialog's and the calendar's captions show their titles
+    whole (the box's was checked with the alarm)."""
+    setup_ink = title_ink(session, SETUP_TITLE, "setup dialog")
+    calendar_ink = title_ink(session, "Calendar", "calendar")
+    clock = Clock(session, program, SETTINGS)
+    try:
+        x, y, _, height = session.geometry(clock.window)
+        session.input("xdotool", "mousemove", str(x + 10), str(y + height // 2))
+        time.sleep(0.6)
+        session.input("xdotool", "click", "--repeat", "2", "--delay", "80", "1")
+        setup = session.find_window(SETUP_TITLE)
+        sx, sy, swidth, sheight = session.geometry(setup)
+        check_caption_shows(session, setup, setup_ink, "setup dialog", (sx + swidth // 2, sy + sheight - 4))
+        session.input("xdotool", "key", "Escape")
+        wait_until(lambda: not session.run("xdotool", "search", "--onlyvisible", "--name", f"^{SETUP_TITLE}$").split(),
+                   5, "Escape to close the setup dialog")
+        # F2 on the clock opens the calendar, and so does a right click on
+        # it: weston gives the clock no keyboard back after its dialog.
+        click(session, x + 10, y + height // 2)
+        session.input("xdotool", "key", "F2")
+        try:
+            calendar = session.find_window("Calendar", timeout=5)
+        except Failure:
+            session.input("xdotool", "mousemove", str(x + 10), str(y + height // 2))
+            time.sleep(0.6)
+            session.input("xdotool", "click", "3")
+            calendar = session.find_window("Calendar")
+        cx, cy, cwidth, cheight = session.geometry(calendar)
+        check_caption_shows(session, calendar, calendar_ink, "calendar", (cx + 6, cy + cheight - 3))
+    finally:
+        clock.stop()
+    box = row.pop("box caption", "SKIP: the alarm's box did not ring")
+    if not box.startswith("pass"):
+        kind, why = box.split(": ", 1)
+        raise (Failure if kind == "FAIL" else NotApplicable)(why)
+
+
 def check_modal(session, clock, other_client):
     """With the setup dialog open and another window clicked, a click on
     the clock rings the bell and gives the dialog the keyboard, whatever
@@ -424,6 +560,55 @@ def check_box_minimised(session, box):
         raise Failure(f"the box stays hidden after a minimise ({state})")
 
 
+def outcome(case):
+    """A case's cell: pass, or why it failed or does not apply."""
+    try:
+        case()
+        return "pass"
+    except NotApplicable as reason:
+        return f"SKIP: {reason}"
+    except Failure as failure:
+        return f"FAIL: {failure}"
+
+
+def check_box_urgent(session, box, name):
+    """Rung up without the keyboard, the box asks for attention in the state
+    that task lists read (and show: tint2 blinks the entry, Xfce's and
+    LXQt's colour it): _NET_WM_STATE_DEMANDS_ATTENTION as the window manager
+    keeps it, or the urgency of its WM_HINTS."""
+    if name not in TASK_LISTS:
+        raise NotApplicable("no task list on this desktop")
+    if session.run("xdotool", "getwindowfocus").strip() == box:
+        raise NotApplicable("the window manager gave the box the keyboard, which needs no attention asked")
+
+    def asks():
+        said = session.run("xprop", "-id", box, "_NET_WM_STATE", "WM_HINTS")
+        return "_NET_WM_STATE_DEMANDS_ATTENTION" in said or "urgency hint bit is set" in said.lower()
+    try:
+        wait_until(asks, 3, "the box asking for attention")
+    except Failure:
+        said = " ".join(session.run("xprop", "-id", box, "_NET_WM_STATE", "WM_HINTS").split())
+        raise Failure(f"the box without the keyboard asks for no attention: {said}")
+
+
+def focus_on_box_after_click(session, box, at, what):
+    click(session, *at)
+    try:
+        wait_until(lambda: session.run("xdotool", "getwindowfocus").strip() == box, 3, "the focus on the box")
+    except Failure:
+        raise Failure(f"after a click on {what} the focus is on "
+                      f"{session.run('xdotool', 'getwindowfocus').strip()}, not the box {box}")
+
+
+def click_cover(session):
+    """Another window clicked, so that ours have not the keyboard."""
+    covers = session.run("xdotool", "search", "--onlyvisible", "--name", "^xlogo$").split()
+    if covers:
+        cx, cy, cwidth, cheight = session.geometry(covers[0])
+        click(session, cx + cwidth - 20, cy + cheight - 20)
+        time.sleep(0.5)
+
+
 # Rows whose window manager places the box without telling it (weston sends
 # no configure), where the box is closed by a click on its OK button rather
 # than by Return: the click is judged against the place it really has.
@@ -432,29 +617,34 @@ CLICK_OK = ("weston", "mutter-wayland")
 
 def check_alarm_box(session, program, row, name):
     """The box rings up over a clock that does not have the keyboard (another
-    window was clicked); a click on the clock gives the box the keyboard.
-    Minimised first, it must come back (row's "minimise")."""
+    window was clicked), and asks for attention where a task list shows it
+    (row's "urgent"). Minimised, it must come back (row's "minimise"). A
+    click on the box, and one on the clock it disables, each give the box
+    the keyboard, and Return closes it."""
+    ink = []
+    row["box caption"] = outcome(lambda: ink.append(title_ink(session, ALARM_TITLE, "alarm box")))
     clock = Clock(session, program, ALARM_SETTINGS, ALARM_START)
     try:
         box = session.find_window(ALARM_TITLE, timeout=60)
+        row["urgent"] = outcome(lambda: check_box_urgent(session, box, name))
+        if ink:
+            bx, by, bwidth, _ = session.geometry(box)
+            row["box caption"] = outcome(lambda: check_caption_shows(session, box, ink[0], "alarm box",
+                                                                     (bx + bwidth // 2, by + 12)))
         if row.get("minimise", "pass") == "pass":
             try:
                 check_box_minimised(session, box)
                 row["minimise"] = "pass"
             except Failure as failure:
                 row["minimise"] = f"FAIL: {failure}"
-        covers = session.run("xdotool", "search", "--onlyvisible", "--name", "^xlogo$").split()
-        if covers:
-            cx, cy, cwidth, cheight = session.geometry(covers[0])
-            click(session, cx + cwidth - 20, cy + cheight - 20)
-            time.sleep(0.5)
+        # A click on the box itself (its text, above the button), then one
+        # on the clock the box disables, each from another window.
+        click_cover(session)
+        bx, by, bwidth, _ = session.geometry(box)
+        focus_on_box_after_click(session, box, (bx + bwidth // 2, by + 12), "the box")
+        click_cover(session)
         x, y, _, height = session.geometry(clock.window)
-        click(session, x + 10, y + height // 2)
-        try:
-            wait_until(lambda: session.run("xdotool", "getwindowfocus").strip() == box, 3, "the focus on the box")
-        except Failure:
-            raise Failure(f"after a click on the clock the focus is on "
-                          f"{session.run('xdotool', 'getwindowfocus').strip()}, not the box {box}")
+        focus_on_box_after_click(session, box, (x + 10, y + height // 2), "the clock")
         if name in CLICK_OK:
             bx, by, bwidth, bheight = session.geometry(box)
             click(session, bx + bwidth // 2, by + bheight - 24)
@@ -721,9 +911,11 @@ def run_manager(name, arguments, results, turn, started):
             ("panel", lambda: check_over_panel(session, arguments.program, name)),
             ("picker", lambda: check_picker_row(session, arguments.program)),
             ("drag", lambda: check_drag_then_delete(session, arguments.program)),
+            ("caption", lambda: check_captions(session, arguments.program, row)),
         ]
         if name == "none":
             row["minimise"] = "SKIP: no window manager to minimise the box"
+        row.setdefault("urgent", "SKIP: the alarm's box did not ring")
         try:
             clock = Clock(session, arguments.program, SETTINGS)
         except Failure as failure:

@@ -108,6 +108,7 @@ struct NativeState {
     bool topmost = false;
     bool decorated = false;
     bool modal = false;
+    bool enabled = true;     // a disabled one hands the keyboard on to the window layer's choice
     bool accessory = false;  // no task-bar or pager entry, on every workspace
     // An undecorated window that the window manager framed all the same is
     // made again as one that no window manager handles (override-redirect).
@@ -174,7 +175,14 @@ private:
     HWND pendingMove{};  // a press on a caption, until the pointer moves
     POINT pendingFrom{};
     POINT pressedAt{-32768, -32768};  // the latest press, root coordinates as the server gave them
-    HWND nativeMove{};                // a move the window manager carries out
+    int64_t pressedAtMilliseconds = -1;
+    int64_t releasedAtMilliseconds = -1;
+    // A modal window brought forward by a press on the window it disables,
+    // and when: a window manager that gives that window the focus back
+    // straight away focuses the window under the pointer alone.
+    ::Window forwardedModal = 0;
+    int64_t forwardedAt = -1;
+    HWND nativeMove{};  // a move the window manager carries out
     // When the window manager's move is taken as still (-1: not waiting):
     // a while after its latest configure, or after it was asked for.
     int64_t moveSettleAt = -1;
@@ -288,6 +296,8 @@ private:
     void KeyText(XKeyEvent& key, NativeState* state, InputEvent* event);
     bool TranslateClientMessage(XClientMessageEvent& message, InputEvent* event);
     bool TranslateFocus(XFocusChangeEvent& focus, InputEvent* event);
+    bool FocusGiven(NativeState& state, InputEvent* event);
+    void TakenBack(NativeState& modal);
     void KeepFocusTaken(NativeState& state);
     void HandFocusBack(NativeState& state, unsigned int buttons);
     void FillModifiers(unsigned int state, InputEvent* event);

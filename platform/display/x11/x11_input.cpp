@@ -155,18 +155,20 @@ void X11Driver::KeyText(XKeyEvent& key, NativeState* state, InputEvent* event) {
     }
 }
 
-// A press ends the window manager's placing and takes the focus (a move
-// still under way was ended before it: see TakeArrived).
+// A press ends the window manager's placing and takes the focus (a
+// disabled window leaves it where the window layer puts it; a move still
+// under way was ended before it: see TakeArrived).
 void X11Driver::OnPress(NativeState& state, const XButtonEvent& button) {
     state.placing = false;
     pressedAt = POINT{static_cast<int16_t>(button.x_root), static_cast<int16_t>(button.y_root)};
+    pressedAtMilliseconds = NowMilliseconds();
     if (state.unmanaged) {
         ::Window focus = 0;
         int revert = 0;
         XGetInputFocus(display, &focus, &revert);
         if (FindX(focus) == nullptr) focusBeforePress = focus;
     }
-    XSetInputFocus(display, state.xid, RevertToParent, button.time);
+    if (state.enabled) XSetInputFocus(display, state.xid, RevertToParent, button.time);
 }
 
 // A window manager never sees the keyboard go to a window it does not
@@ -206,6 +208,7 @@ bool X11Driver::TranslateButton(XButtonEvent& button, InputEvent* event) {
     if (button.button < Button1 || button.button > Button3) return false;
     event->kind = down ? InputEvent::Kind::ButtonDown : InputEvent::Kind::ButtonUp;
     event->button = static_cast<int>(button.button);
+    if (!down) releasedAtMilliseconds = NowMilliseconds();
     if (!down && button.button == Button1) {
         pendingMove = HWND{};  // a click on the caption, not a drag
         if (fallbackMove != HWND{}) EndFallbackMove();
@@ -260,6 +263,9 @@ bool X11Driver::TranslateFocus(XFocusChangeEvent& focus, InputEvent* event) {
         focusWindow = 0;
     }
     if (focus.type == FocusOut && focus.mode == NotifyNormal) KeepFocusTaken(*state);
+    if (focus.type == FocusOut && focus.mode == NotifyNormal && focus.detail != NotifyInferior &&
+        focus.window == forwardedModal)
+        TakenBack(*state);
     if (focus.type == FocusIn && state->urgent) SetUrgency(*state, false);
     if (state->inputContext != nullptr) {
         if (focus.type == FocusIn) XSetICFocus(state->inputContext);
@@ -267,7 +273,45 @@ bool X11Driver::TranslateFocus(XFocusChangeEvent& focus, InputEvent* event) {
     }
     if (focus.type == FocusIn && focus.mode == NotifyUngrab && nativeMove == state->handle)
         return FinishNativeMove(*state, event);
-    return false;
+    bool given = focus.type == FocusIn && (focus.mode == NotifyNormal || focus.mode == NotifyWhileGrabbed) &&
+                 focus.detail != NotifyPointer && focus.detail != NotifyInferior;
+    return given && FocusGiven(*state, event);
+}
+
+// A window manager that takes the keyboard from a modal window just after a
+// press brought it forward (to the disabled window under the pointer, or to
+// the window it last focused itself) keeps the focus on the window under
+// the pointer, whoever asks (xmonad, and dwm, whose focus follows the
+// pointer): the pointer is moved into the modal window then, once a press,
+// which is what has the window manager focus it. Not once the pointer has
+// left the disabled window: the user has gone on to another.
+constexpr int64_t kTakenBackWithin = 500;
+
+void X11Driver::TakenBack(NativeState& modal) {
+    if (modal.xid != forwardedModal || !modal.viewable || NowMilliseconds() - forwardedAt >= kTakenBackWithin) return;
+    forwardedModal = 0;
+    NativeState* owner = FindX(modal.owner);
+    ::Window rootReturn = 0, child = 0;
+    int rootX = 0, rootY = 0, x = -1, y = -1;
+    unsigned int buttons = 0;
+    if (owner == nullptr ||
+        !XQueryPointer(display, owner->xid, &rootReturn, &child, &rootX, &rootY, &x, &y, &buttons) || x < 0 || y < 0 ||
+        x >= owner->actualWidth || y >= owner->actualHeight)
+        return;
+    XWarpPointer(display, None, modal.xid, 0, 0, 0, 0, modal.actualWidth / 2, modal.actualHeight / 2);
+    XFlush(display);
+}
+
+// The window manager gave one of our windows the keyboard: the window layer
+// hears of it, and hands the keyboard on from a disabled window.
+bool X11Driver::FocusGiven(NativeState& state, InputEvent* event) {
+    NativeState* modal = FindX(forwardedModal);
+    int64_t now = NowMilliseconds();
+    if (!state.enabled && modal != nullptr && modal->owner == state.xid) TakenBack(*modal);
+    event->kind = InputEvent::Kind::FocusGiven;
+    event->window = state.handle;
+    event->atMilliseconds = now;
+    return true;
 }
 
 // A window shown over an unmanaged owner takes the focus itself, and some
@@ -283,15 +327,21 @@ void X11Driver::KeepFocusTaken(NativeState& state) {
 }
 
 // WM_DELETE_WINDOW is the window manager's close button: the window layer
-// treats it as Close on the system menu. WM_TAKE_FOCUS hands us the focus.
+// treats it as Close on the system menu. WM_TAKE_FOCUS hands us the focus;
+// a disabled window does not take it, and the window layer hands it on to
+// the window that keeps it disabled (dwm and xmonad send it to the window
+// under a press, after the press, and a focus taken there would win).
 bool X11Driver::TranslateClientMessage(XClientMessageEvent& message, InputEvent* event) {
     NativeState* state = FindX(message.window);
     if (state == nullptr || message.message_type != atoms.wmProtocols) return false;
     Atom protocol = static_cast<Atom>(message.data.l[0]);
     Time time = static_cast<Time>(message.data.l[1]);
     if (protocol == atoms.wmTakeFocus) {
-        XSetInputFocus(display, state->xid, RevertToParent, time);
-        return false;
+        if (state->enabled) {
+            XSetInputFocus(display, state->xid, RevertToParent, time);
+            return false;
+        }
+        return FocusGiven(*state, event);
     }
     if (protocol != atoms.wmDeleteWindow) return false;
     event->kind = InputEvent::Kind::CloseRequest;

@@ -194,11 +194,20 @@ bool X11Driver::ButtonHeld() {
 // the window layer takes the real place at once, so that clicks are judged
 // against it. While a new window is being placed, that is the window
 // manager's choice, reported as the desktop's placement and never asked
-// back (only once, as it is shown: see Mapped).
+// back (only once, as it is shown: see Mapped). So is a move the user did
+// not make: one with no button held and none pressed or let go a moment
+// before (xmonad moves a window by its border as it lays out another one
+// that maps); a window manager's own move with the button, and the last
+// steps of one that lag behind the release, are the user's.
+constexpr int64_t kUserMoveLag = 400;
+
 bool X11Driver::Placed(NativeState& state, POINT at, InputEvent* event) {
     if (at.x == state.requested.x && at.y == state.requested.y) return false;
     ReportPosition(state, at, event);
-    event->byDesktop = state.placing;
+    int64_t lastButton = pressedAtMilliseconds > releasedAtMilliseconds ? pressedAtMilliseconds
+                                                                        : releasedAtMilliseconds;
+    bool byUser = lastButton >= 0 && event->atMilliseconds - lastButton < kUserMoveLag;
+    event->byDesktop = state.placing || (!byUser && !ButtonHeld());
     return true;
 }
 

@@ -157,6 +157,7 @@ void X11Driver::CreateXWindow(NativeState& state, const NativeWindow& window) {
     state.decorated = window.decorated && wmPresent;
     state.shown = ShownPart(window, state.decorated);
     state.modal = window.modal;
+    state.enabled = window.enabled;
     state.topmost = window.topmost;
     state.accessory = window.accessory;
     state.requested = RootOrigin(state.rect, state.shown);
@@ -217,6 +218,7 @@ void X11Driver::WindowChanged(const NativeWindow& window) {
     NativeState* state = Find(window.window);
     if (state == nullptr) return;
     connectionUsed = true;
+    state->enabled = window.enabled;
     if (state->xid == 0) {
         if (window.visible) CreateXWindow(*state, window);
         return;
@@ -245,6 +247,11 @@ void X11Driver::WindowRaised(HWND window) {
     if (wmPresent && !state->unmanaged)
         SendToRoot(state->xid, atoms.netActiveWindow, kFromApplication, static_cast<long>(lastTime), 0, 0, 0);
     XSetInputFocus(display, state->xid, RevertToParent, state->modal ? CurrentTime : lastTime);
+    constexpr int64_t kForwardedByPress = 300;
+    if (state->modal && NowMilliseconds() - pressedAtMilliseconds < kForwardedByPress) {
+        forwardedModal = state->xid;
+        forwardedAt = NowMilliseconds();
+    }
     XFlush(display);
 }
 

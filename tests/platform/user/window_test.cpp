@@ -202,6 +202,37 @@ TEST_F(WindowTest, KeysReachTheFocusWindowOnly) {
     EXPECT_EQ(JournalOf(second).Count(WM_NCLBUTTONDOWN), 0);
 }
 
+// The desktop gives the keyboard to a window that its modal dialog keeps
+// disabled: the dialog comes forward and is active, a few times a second at
+// most (a desktop that takes it straight back has the last word), and an
+// enabled window given the keyboard is left as it is.
+TEST_F(WindowTest, FocusGivenToADisabledWindowGoesOnToItsDialog) {
+    HWND owner = Create("TestClock", 100, 100);
+    HWND dialog = CreateWindowEx(0, "TestPlain", "Dialog", WS_POPUP | WS_CAPTION, 100, 200, 220, 60, owner, 0,
+                                 HINSTANCE{}, 0);
+    ShowWindow(dialog, SW_SHOW);
+    HWND other = Create("TestPlain", 400, 300);
+    EnableWindow(owner, FALSE);
+    auto giveOwner = [&] {
+        SetActiveWindow(other);
+        headless::GiveFocus(owner);
+        RunScript();
+        return GetActiveWindow() == dialog && headless::WindowAt(0).window == dialog;
+    };
+    EXPECT_TRUE(giveOwner());
+    EXPECT_TRUE(giveOwner());
+    EXPECT_TRUE(giveOwner());
+    EXPECT_FALSE(giveOwner());
+    EXPECT_EQ(GetActiveWindow(), other);
+    headless::Wait(1000);
+    RunScript();
+    EXPECT_TRUE(giveOwner());
+
+    EnableWindow(owner, TRUE);
+    EXPECT_FALSE(giveOwner());
+    EXPECT_EQ(GetActiveWindow(), other);
+}
+
 // A procedure that runs a loop of its own, as a modal dialog does: the other
 // window's timer keeps firing inside it.
 TEST_F(WindowTest, NestedLoopKeepsOtherTimersFiring) {
