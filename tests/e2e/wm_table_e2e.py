@@ -394,6 +394,9 @@ def check_dialog_drag(session, clock, framed, caption=None):
                       f"{session.geometry(dialog)[:2]}, from {dx},{dy}")
 
 
+CAPTION_SIDE = 8  # pixels of a caption's profile beside its window, each side, for the frame
+
+
 def caption_profile(session, window, name):
     """How many pixels of each column of the window manager's caption above
     the window differ plainly from their row's most common colour (its ink:
@@ -404,7 +407,7 @@ def caption_profile(session, window, name):
     if y - top < 8:
         return None
     rows = session.screenshot(name)
-    left, right = max(x - 8, 0), min(x + width + 8, len(rows[0]))
+    left, right = max(x - CAPTION_SIDE, 0), min(x + width + CAPTION_SIDE, len(rows[0]))
     band = [row[left:right] for row in rows[top + 2:y - 1]]
     commons = [max(set(row), key=row.count) for row in band]
     def ink(colour, common):
@@ -444,7 +447,11 @@ def title_ink(session, title, name):
         blank = wide_caption(session, " ", f"caption-{name}-blank")
         if titled is None or blank is None:
             return None
-        differ = [column for column, (a, b) in enumerate(zip(titled, blank)) if a != b]
+        # The title lies above the window: the 8 px each side of it, which
+        # the profile takes in for the frame, show what lies beside the
+        # window too, which may change between the two pictures.
+        differ = [column for column, (a, b) in enumerate(zip(titled, blank))
+                  if a != b and CAPTION_SIDE <= column < len(titled) - CAPTION_SIDE]
         if not differ or differ[-1] - differ[0] < len(titled) * 3 // 4:
             break
     if not differ:
@@ -800,12 +807,7 @@ def start_mutter_wayland(session):
         return (found.group(1), os.path.join(runtime, keys[0])) if found and keys else None
     session.display, key = wait_until(xwayland, 30, "mutter's XWayland server")
     session.environment.update(DISPLAY=session.display, XAUTHORITY=key)
-    session.input_environment = outer
-    wait_until(lambda: "window id" in session.run("xprop", "-root", "_NET_SUPPORTING_WM_CHECK"), 30,
-               "mutter to manage XWayland's screen")
-    for x, y in ((1023, 767), (0, 0)):
-        session.input("xdotool", "mousemove", str(x), str(y))
-        time.sleep(0.1)
+    session.nested_compositor_ready(outer, 30, "mutter")
 
 
 def start_desktop(session, name, client=None):

@@ -244,11 +244,16 @@ class Session:
             return found.group(1) if found else None
         self.display = wait_until(xwayland, 20, "weston's XWayland server")
         self.environment["DISPLAY"] = self.display
+        self.nested_compositor_ready(outer, 20, "weston's window manager")
+
+    def nested_compositor_ready(self, outer, timeout, manager):
+        """Input goes to the outer server (outer: its environment) once the
+        compositor's window manager manages XWayland's screen. A nested
+        compositor follows the outer pointer by its moves: pushed into the
+        corner, the two pointers are at one place from then on."""
         self.input_environment = outer
-        wait_until(lambda: "window id" in self.run("xprop", "-root", "_NET_SUPPORTING_WM_CHECK"), 20,
-                   "weston's window manager to manage XWayland's screen")
-        # weston follows the Xvfb pointer by its moves: pushed into the
-        # corner, the two pointers are at one place from then on.
+        wait_until(lambda: "window id" in self.run("xprop", "-root", "_NET_SUPPORTING_WM_CHECK"), timeout,
+                   f"{manager} to manage XWayland's screen")
         for x, y in ((1023, 767), (0, 0)):
             self.input("xdotool", "mousemove", str(x), str(y))
             time.sleep(0.1)
