@@ -433,6 +433,23 @@ def wide_caption(session, title, name):
                    5, "the wide window gone")
 
 
+def title_columns(titled, blank):
+    """The columns of the title: of the runs of columns where the two
+    profiles differ (a title's words lie closer than 24 px), the one that
+    differs most. The title lies above the window, so the margins beside it
+    are left out, and so is a frame's corner that shades a little otherwise
+    from one picture to the next."""
+    runs = []
+    for column, (a, b) in enumerate(zip(titled, blank)):
+        if a == b or not CAPTION_SIDE <= column < len(titled) - CAPTION_SIDE:
+            continue
+        if runs and column - runs[-1][-1] <= 24:
+            runs[-1].append(column)
+        else:
+            runs.append([column])
+    return max(runs, key=lambda run: sum(abs(titled[c] - blank[c]) for c in run), default=[])
+
+
 def title_ink(session, title, name):
     """The title's ink as the window manager draws it with room to spare:
     the columns where the caption of a wide window of this title differs
@@ -447,11 +464,7 @@ def title_ink(session, title, name):
         blank = wide_caption(session, " ", f"caption-{name}-blank")
         if titled is None or blank is None:
             return None
-        # The title lies above the window: the 8 px each side of it, which
-        # the profile takes in for the frame, show what lies beside the
-        # window too, which may change between the two pictures.
-        differ = [column for column, (a, b) in enumerate(zip(titled, blank))
-                  if a != b and CAPTION_SIDE <= column < len(titled) - CAPTION_SIDE]
+        differ = title_columns(titled, blank)
         if not differ or differ[-1] - differ[0] < len(titled) * 3 // 4:
             break
     if not differ:
