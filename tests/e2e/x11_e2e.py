@@ -651,6 +651,52 @@ def check_box_takes_focus(session, box):
         raise Failure(f"the new box {box} has no focus; {session.run('xdotool', 'getwindowfocus').strip()} has it")
 
 
+def pointer_at(session):
+    said = dict(line.split("=", 1) for line in session.run("xdotool", "getmouselocation", "--shell").split())
+    return int(said["X"]), int(said["Y"])
+
+
+def check_keyboard_taken_back(session, window):
+    """A window manager that answers a press on the window a modal box
+    disables by giving that window the keyboard, however late it gets to it
+    (a busy machine), has the pointer moved into the box, as a press there
+    would have it focus the box; once the user has typed in the box, a
+    focus given back moves nothing. Another client's focus request
+    (xdotool's) plays the window manager."""
+    box = open_alarm_box(session, window)
+
+    def focus_on_box():
+        return session.run("xdotool", "getwindowfocus").strip() == box
+
+    def inside(at, shape):
+        return shape[0] <= at[0] < shape[0] + shape[2] and shape[1] <= at[1] < shape[1] + shape[3]
+    try:
+        wait_until(focus_on_box, 3, "the focus on the new box")
+        x, y, _, height = session.geometry(window)
+        owner = (x + 10, y + height // 2)
+        for typed in (False, True):
+            session.run("xdotool", "mousemove", str(owner[0]), str(owner[1]))
+            time.sleep(0.6)
+            session.run("xdotool", "click", "1")
+            wait_until(focus_on_box, 3, "the focus on the box after a click on its owner")
+            if typed:
+                session.run("xdotool", "key", "shift")
+            time.sleep(1.0)  # twice as late as an idle window manager answers
+            session.run("xdotool", "windowfocus", window)
+            if not typed:
+                wait_until(lambda: inside(pointer_at(session), session.geometry(box)), 3,
+                           f"the pointer moved into the box {session.geometry(box)} (it is at {pointer_at(session)})")
+                continue
+            # Handed on to the box again: the focus event was taken in, and
+            # with it any move of the pointer.
+            wait_until(focus_on_box, 3, "the keyboard handed on to the box again")
+            if pointer_at(session) != owner:
+                raise Failure(f"after a key in the box the pointer was moved from {owner} to {pointer_at(session)}")
+    finally:
+        if session.run("xdotool", "search", "--name", f"^{ALARM_TITLE}$").split():
+            session.run("xdotool", "windowmap", box, "windowfocus", box, "key", "Return", timeout=10)
+
+
 def check_modal_box(session, window, with_manager):
     box = open_alarm_box(session, window)
     try:
@@ -910,6 +956,9 @@ def scenario(arguments):
              lambda: check_message_box(session, program, window, with_manager)),
             ("a modal box: focused, framed, unminimisable, brought forward by a click on its owner",
              lambda: check_modal_box(session, window, with_manager)),
+            *([] if with_manager else
+              [("the keyboard taken back late from a modal box: the pointer moves into it",
+                lambda: check_keyboard_taken_back(session, window))]),
             ("a clipboard request is refused before it owns the selection",
              lambda: check_clipboard_refused(session, arguments.other_client, window, False)),
             ("a dead key right after the first click composes",

@@ -178,8 +178,9 @@ private:
     int64_t pressedAtMilliseconds = -1;
     int64_t releasedAtMilliseconds = -1;
     // A modal window brought forward by a press on the window it disables,
-    // and when: a window manager that gives that window the focus back
-    // straight away focuses the window under the pointer alone.
+    // until the user's next press or key, and when (when its focus came, once
+    // it has): a window manager that gives that window the focus back after
+    // the press focuses the window under the pointer alone.
     ::Window forwardedModal = 0;
     int64_t forwardedAt = -1;
     HWND nativeMove{};  // a move the window manager carries out

@@ -105,6 +105,7 @@ bool X11Driver::TranslateKey(XKeyEvent& key, InputEvent* event) {
     }
     bool down = key.type == KeyPress;
     lastTime = key.time;
+    if (down) forwardedModal = 0;  // the user has gone on: see TakenBack
     event->kind = down ? InputEvent::Kind::KeyDown : InputEvent::Kind::KeyUp;
     event->virtualKey = VirtualKeyOfKey(display, key);
     event->x = key.x_root;
@@ -162,6 +163,7 @@ void X11Driver::OnPress(NativeState& state, const XButtonEvent& button) {
     state.placing = false;
     pressedAt = POINT{static_cast<int16_t>(button.x_root), static_cast<int16_t>(button.y_root)};
     pressedAtMilliseconds = NowMilliseconds();
+    forwardedModal = 0;  // the user has gone on: see TakenBack
     if (state.unmanaged) {
         ::Window focus = 0;
         int revert = 0;
@@ -259,6 +261,7 @@ bool X11Driver::TranslateFocus(XFocusChangeEvent& focus, InputEvent* event) {
     if (focus.type == FocusIn) {
         inputMethodWanted = true;
         focusWindow = focus.window;
+        if (focus.window == forwardedModal) forwardedAt = NowMilliseconds();
     } else if (focus.window == focusWindow) {
         focusWindow = 0;
     }
@@ -278,14 +281,20 @@ bool X11Driver::TranslateFocus(XFocusChangeEvent& focus, InputEvent* event) {
     return given && FocusGiven(*state, event);
 }
 
-// A window manager that takes the keyboard from a modal window just after a
+// A window manager that takes the keyboard from a modal window after a
 // press brought it forward (to the disabled window under the pointer, or to
 // the window it last focused itself) keeps the focus on the window under
 // the pointer, whoever asks (xmonad, and dwm, whose focus follows the
 // pointer): the pointer is moved into the modal window then, once a press,
-// which is what has the window manager focus it. Not once the pointer has
-// left the disabled window: the user has gone on to another.
-constexpr int64_t kTakenBackWithin = 500;
+// which is what has the window manager focus it. That answer to the press
+// comes whenever the window manager gets to it (late on a busy machine), so
+// it is waited for until the user does anything else: a press or a key of
+// ours ends the wait (see OnPress, TranslateKey), and so does the pointer
+// leaving the disabled window, where the user has gone on to another. A
+// focus taken long after, with the user idle all the while, is another
+// program's doing, not the answer to the press: the wait has a far bound,
+// counted from when the modal window's own focus came.
+constexpr int64_t kTakenBackWithin = 5000;
 
 void X11Driver::TakenBack(NativeState& modal) {
     if (modal.xid != forwardedModal || !modal.viewable || NowMilliseconds() - forwardedAt >= kTakenBackWithin) return;
