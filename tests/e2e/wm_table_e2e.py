@@ -645,7 +645,9 @@ def check_alarm_box(session, program, row, name):
     row["box caption"] = outcome(lambda: ink.append(title_ink(session, ALARM_TITLE, "alarm box")))
     clock = Clock(session, program, ALARM_SETTINGS, ALARM_START)
     try:
-        box = session.find_window(ALARM_TITLE, timeout=60)
+        # Half a minute of ticks to the box: looked for twice a second, not
+        # twenty times, which would keep a core of a small machine busy.
+        box = session.find_window(ALARM_TITLE, timeout=60, interval=0.5)
         row["urgent"] = outcome(lambda: check_box_urgent(session, box, name))
         if ink:
             bx, by, bwidth, _ = session.geometry(box)
@@ -823,10 +825,11 @@ def start_mutter_wayland(session):
     session.nested_compositor_ready(outer, 30, "mutter")
 
 
-def start_desktop(session, name, client=None):
+def start_desktop(session, name, client=None, retried=None):
     """The server and the window manager; the reason it cannot run, or None.
     A start that fails is tried once more on a new server: a loaded machine
-    can keep a window manager from its display for a moment."""
+    can keep a window manager from its display for a moment. Why the first
+    try failed goes to retried, where the second does not."""
     missing = [tool for tool in NEEDS.get(name, []) if shutil.which(tool) is None]
     if missing:
         return f"{', '.join(missing)} not installed"
@@ -848,6 +851,8 @@ def start_desktop(session, name, client=None):
                 session.start_server()
                 if name != "none":
                     session.start_window_manager(name)
+            if reason is not None and retried is not None:
+                retried.append(reason)
             return None
         except Failure as failure:
             log = os.path.join(session.artifacts, f"{name}.log")
@@ -882,28 +887,41 @@ def start_plain(session, name):
         raise Failure(f"{', '.join(ended)} ended at once")
 
 
-# At most this many desktops run at once: a machine of two cores keeps
-# three window managers' drags in step with the pointer.
-AT_ONCE = threading.BoundedSemaphore(max(3, len(os.sched_getaffinity(0)) // 2))
+# At most this many desktops run at once (--at-once): a row spends most of
+# its time waiting (for the alarm's half minute of ticks, on its drags'
+# pace), so that a machine of two cores keeps this many window managers'
+# drags in step with the pointer.
+AT_ONCE = max(8, len(os.sched_getaffinity(0)) // 2)
+# The rows that take longest (a minute and a half and more, in the artifacts'
+# durations.txt), started first so that none of them is left to run alone
+# at the end.
+LONG_ROWS = ("sway", "weston", "herbstluftwm", "icewm", "fluxbox", "xfwm4+panel", "openbox+lxqt-panel",
+             "openbox+tint2")
 
 
-def run_manager(name, arguments, results, turn, started):
-    """The cases under one window manager, into results[name]. The desktops
-    start one after another (turn: the one before has started; started:
-    this one has), each server on a display number free by then, and the
-    cases then run side by side."""
+def run_manager(name, arguments, results, turn, started, durations, room):
+    """The cases under one window manager, into results[name], and how long
+    each part took into durations[name] (seconds, in the order they ran).
+    The desktops start one after another (turn: the one before has started;
+    started: this one has), each server on a display number free by then,
+    and the cases then run side by side."""
     row = results[name]
+    timings = durations[name]
     session = Session(os.path.join(arguments.artifacts, name))
     os.makedirs(session.artifacts, exist_ok=True)
     session.environment["TZ"] = "UTC"
     clock = None
     turn.wait()
-    AT_ONCE.acquire()  # in the order of the turns, so that no turn waits on a desktop that waits for room
+    room.acquire()  # in the order of the turns, so that no turn waits on a desktop that waits for room
+    begun = time.monotonic()
     try:
         try:
-            reason = start_desktop(session, name, arguments.wayland_client)
+            retried = []
+            reason = start_desktop(session, name, arguments.wayland_client, retried)
+            row.update({"retried": retried[0]} if retried else {})
         finally:
             started.set()
+            timings.append(("desktop start", time.monotonic() - begun))
         if reason is not None:
             for key, _ in CASES:
                 row[key] = f"SKIP: {reason}"
@@ -941,6 +959,7 @@ def run_manager(name, arguments, results, turn, started):
         for key, case in cases:
             if row.get(key, "pass") != "pass":
                 continue
+            case_begun = time.monotonic()
             try:
                 case()
                 row[key] = "pass"
@@ -954,11 +973,16 @@ def run_manager(name, arguments, results, turn, started):
                 row[key] = f"FAIL: {type(error).__name__}: {error}"
                 if (name, key) in KNOWN:
                     row[key] = f"SKIP: known: {KNOWN[name, key]} ({type(error).__name__}: {error})"
+            finally:
+                timings.append((key, time.monotonic() - case_begun))
     finally:
         if clock is not None:
             clock.stop()
+        closing = time.monotonic()
         session.close()
-        AT_ONCE.release()
+        timings.append(("close", time.monotonic() - closing))
+        timings.append(("row", time.monotonic() - begun))
+        room.release()
 
 
 def print_table(names, results):
@@ -975,6 +999,17 @@ def print_table(names, results):
             outcome = results[name].get(key, "FAIL: not run")
             if outcome != "pass":
                 print(f"{outcome.split(':')[0]} {name}, {title}: {outcome.split(': ', 1)[1]}")
+        if "retried" in results[name]:
+            print(f"NOTE {name} started at the second try; the first {results[name]['retried']}")
+
+
+def write_durations(names, durations, path):
+    """How long each row and each of its parts took, longest rows first."""
+    rows = sorted(names, key=lambda name: -dict(durations[name]).get("row", 0.0))
+    with open(path, "w") as file:
+        for name in rows:
+            parts = ", ".join(f"{part} {seconds:.1f}" for part, seconds in durations[name] if part != "row")
+            file.write(f"{name}: {dict(durations[name]).get('row', 0.0):.1f} s ({parts})\n")
 
 
 def main():
@@ -985,6 +1020,7 @@ def main():
     parser.add_argument("--window-managers", default=",".join(WINDOW_MANAGERS),
                         help=f"which, comma-separated, of {', '.join(WINDOW_MANAGERS)}")
     parser.add_argument("--artifacts", default="wm-table-e2e-artifacts")
+    parser.add_argument("--at-once", type=int, default=AT_ONCE, help="how many desktops run at once")
     arguments = parser.parse_args()
     names = [name for name in arguments.window_managers.split(",") if name]
     unknown = [name for name in names if name not in WINDOW_MANAGERS]
@@ -994,11 +1030,15 @@ def main():
                     "the table of window managers"):
         return SKIP
     results = {name: {} for name in names}
+    durations = {name: [] for name in names}
     started = time.monotonic()
     turns = [threading.Event() for _ in range(len(names) + 1)]
     turns[0].set()
-    threads = [threading.Thread(target=run_manager, args=(name, arguments, results, turns[index], turns[index + 1]))
-               for index, name in enumerate(names)]
+    room = threading.BoundedSemaphore(max(arguments.at_once, 1))
+    order = sorted(names, key=lambda name: LONG_ROWS.index(name) if name in LONG_ROWS else len(LONG_ROWS))
+    threads = [threading.Thread(target=run_manager, args=(name, arguments, results, turns[index], turns[index + 1],
+                                                             durations, room))
+               for index, name in enumerate(order)]
     for thread in threads:
         thread.start()
     for thread in threads:
@@ -1008,6 +1048,10 @@ def main():
     passed = outcomes.count("pass")
     failed = sum(1 for outcome in outcomes if outcome.startswith("FAIL"))
     skipped = len(outcomes) - passed - failed
+    os.makedirs(arguments.artifacts, exist_ok=True)
+    write_durations(names, durations, os.path.join(arguments.artifacts, "durations.txt"))
+    with open(os.path.join(arguments.artifacts, "durations.txt")) as file:
+        print(file.read(), end="")
     print(f"the table took {time.monotonic() - started:.0f} s")
     print(f"{passed} passed, {failed} failed, {skipped} skipped")
     if failed:

@@ -47,7 +47,9 @@ class Failure(Exception):
     pass
 
 
-def wait_until(predicate, timeout, what):
+def wait_until(predicate, timeout, what, interval=0.05):
+    """The predicate's first true value, looked for every interval seconds
+    (a longer one for a long wait: each look may start a program)."""
     deadline = time.monotonic() + timeout
     while True:
         value = predicate()
@@ -55,7 +57,7 @@ def wait_until(predicate, timeout, what):
             return value
         if time.monotonic() > deadline:
             raise Failure(f"timed out after {timeout} s waiting for {what}")
-        time.sleep(0.05)
+        time.sleep(interval)
 
 
 # --- screenshots -----------------------------------------------------------
@@ -164,8 +166,12 @@ class Session:
         at once by other runs never race for a number; the number it writes
         says it accepts connections."""
         read_end, write_end = os.pipe()
+        # -noreset: a server resets as its last client goes, and a client
+        # that comes meanwhile is refused ("cannot open display") or cut
+        # off. The first program on the server and a query that came and
+        # went before it are such a pair.
         server = self.spawn(["Xvfb", "-screen", "0", f"1024x768x{depth}", *options, "-nolisten", "tcp", "-br",
-                             "-displayfd", str(write_end)], pass_fds=(write_end,),
+                             "-noreset", "-displayfd", str(write_end)], pass_fds=(write_end,),
                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_end)
         number = self._read_ready(read_end, server)
@@ -174,6 +180,17 @@ class Session:
             raise Failure(f"Xvfb at depth {depth} {' '.join(options)} did not start")
         self.display = f":{number}"
         self.environment["DISPLAY"] = self.display
+        # A client's connection, set up and answered, before any program is
+        # started on the server.
+        wait_until(lambda: server.poll() is None and self.accepts_clients(), 20,
+                   f"Xvfb on {self.display} to accept a client")
+
+    def accepts_clients(self):
+        try:
+            return subprocess.run(["xprop", "-root", "-len", "0", "_NET_SUPPORTED"], env=self.environment,
+                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=10).returncode == 0
+        except subprocess.TimeoutExpired:
+            return False
 
     @staticmethod
     def _read_ready(read_end, server):
@@ -258,16 +275,17 @@ class Session:
             self.input("xdotool", "mousemove", str(x), str(y))
             time.sleep(0.1)
 
-    def find_window(self, title, timeout=20):
+    def find_window(self, title, timeout=20, interval=0.05):
         """The window once it is shown and has stopped moving: a window
         manager may place a new window, and the program then puts it back
         where it asked to be; a click before that lands beside it. A window
         that goes meanwhile (the clock makes its window again where a window
-        manager framed it) is looked for again."""
+        manager framed it) is looked for again. Looked for every interval
+        seconds until it shows."""
         def search():
             found = self.run("xdotool", "search", "--onlyvisible", "--name", f"^{title}$").split()
             return found[0] if found else None
-        window = [wait_until(search, timeout, f"a window titled {title!r}")]
+        window = [wait_until(search, timeout, f"a window titled {title!r}", interval)]
         last = [None]
 
         def settled():
