@@ -341,6 +341,10 @@ def check_bare(session, clock):
 
 
 SETUP_TITLE = "KEZ Time Setup - 2.02"
+# How long a dialog opened by a click or a key may take to show: about a
+# second on a busy machine of two cores, where a window manager keeps the
+# click or key (a known case) this is all the wait.
+DIALOG_SHOWS = 10
 
 
 def frame_top(session, window):
@@ -374,7 +378,7 @@ def check_dialog_drag(session, clock, framed, caption=None):
     session.input("xdotool", "mousemove", str(x + 10), str(y + height // 2))
     time.sleep(0.6)
     session.input("xdotool", "click", "--repeat", "2", "--delay", "80", "1")
-    dialog = session.find_window(SETUP_TITLE)
+    dialog = session.find_window(SETUP_TITLE, timeout=DIALOG_SHOWS)
     clock.dialog = dialog
     dx, dy, width, _ = session.geometry(dialog)
     top = dy - frame_top(session, dialog)
@@ -501,10 +505,11 @@ def check_caption_shows(session, window, ink, name, at):
                       f"shows; see caption-{name}.png and .txt")
 
 
-def check_captions(session, program, row):
+def check_captions(session, program, row, inks):
     """The setup dialog's and the calendar's captions show their titles
-    whole (the box's was checked with the alarm)."""
-    setup_ink = title_ink(session, SETUP_TITLE, "setup dialog")
+    whole (the box's was checked with the alarm). inks: the titles' ink
+    where it was taken already (see inks_while_ringing), by title."""
+    setup_ink = inks[SETUP_TITLE] if SETUP_TITLE in inks else title_ink(session, SETUP_TITLE, "setup dialog")
     calendar_ink = title_ink(session, "Calendar", "calendar")
     clock = Clock(session, program, SETTINGS)
     try:
@@ -512,7 +517,7 @@ def check_captions(session, program, row):
         session.input("xdotool", "mousemove", str(x + 10), str(y + height // 2))
         time.sleep(0.6)
         session.input("xdotool", "click", "--repeat", "2", "--delay", "80", "1")
-        setup = session.find_window(SETUP_TITLE)
+        setup = session.find_window(SETUP_TITLE, timeout=DIALOG_SHOWS)
         sx, sy, swidth, sheight = session.geometry(setup)
         check_caption_shows(session, setup, setup_ink, "setup dialog", (sx + swidth // 2, sy + sheight - 4))
         session.input("xdotool", "key", "Escape")
@@ -629,22 +634,46 @@ def click_cover(session):
         time.sleep(0.5)
 
 
+# The box comes some thirty seconds after its clock starts (its 29th tick
+# in the alarm minute). The setup dialog's title is taken meanwhile for the
+# caption case, begun only within this many seconds of the start (two wide
+# windows, a few seconds on a busy machine), and dropped where the box showed
+# up meanwhile (the caption case takes it again, as it takes one that failed,
+# and says why). The calendar's is left to the caption case: its wide windows,
+# clicked and gone, come before that case's clock, which weston gives no
+# press, where one has just gone, until something else is clicked.
+INKS_BEGUN_WITHIN = 12
+
+
+def inks_while_ringing(session, inks, since):
+    if time.monotonic() - since > INKS_BEGUN_WITHIN:
+        return
+    try:
+        ink = title_ink(session, SETUP_TITLE, "setup dialog")
+    except (Failure, NotApplicable):
+        return
+    if not session.run("xdotool", "search", "--onlyvisible", "--name", f"^{ALARM_TITLE}$").split():
+        inks[SETUP_TITLE] = ink
+
+
 # Rows whose window manager places the box without telling it (weston sends
 # no configure), where the box is closed by a click on its OK button rather
 # than by Return: the click is judged against the place it really has.
 CLICK_OK = ("weston", "mutter-wayland")
 
 
-def check_alarm_box(session, program, row, name):
+def check_alarm_box(session, program, row, name, inks):
     """The box rings up over a clock that does not have the keyboard (another
     window was clicked), and asks for attention where a task list shows it
     (row's "urgent"). Minimised, it must come back (row's "minimise"). A
     click on the box, and one on the clock it disables, each give the box
-    the keyboard, and Return closes it."""
+    the keyboard, and Return closes it. The other titles' ink is taken
+    into inks while the box is waited for."""
     ink = []
     row["box caption"] = outcome(lambda: ink.append(title_ink(session, ALARM_TITLE, "alarm box")))
     clock = Clock(session, program, ALARM_SETTINGS, ALARM_START)
     try:
+        inks_while_ringing(session, inks, time.monotonic())
         # Half a minute of ticks to the box: looked for twice a second, not
         # twenty times, which would keep a core of a small machine busy.
         box = session.find_window(ALARM_TITLE, timeout=60, interval=0.5)
@@ -714,11 +743,11 @@ def check_picker_row(session, program):
         session.input("xdotool", "mousemove", str(x + 10), str(y + height // 2))
         time.sleep(0.6)
         session.input("xdotool", "click", "--repeat", "2", "--delay", "80", "1")
-        session.find_window(SETUP_TITLE)
+        session.find_window(SETUP_TITLE, timeout=DIALOG_SHOWS)
         session.input("xdotool", "key", "alt+o")
-        session.find_window("Formats")
+        session.find_window("Formats", timeout=DIALOG_SHOWS)
         session.input("xdotool", "key", "alt+v")
-        picker = session.find_window("Variables")
+        picker = session.find_window("Variables", timeout=DIALOG_SHOWS)
         px, py, width, height = session.geometry(picker)
         # The list fills the left of the dialog (193 x 130 dialog units):
         # a point well inside it, halfway down the part on the screen.
@@ -926,6 +955,7 @@ def run_manager(name, arguments, results, turn, started, durations, room):
             for key, _ in CASES:
                 row[key] = f"SKIP: {reason}"
             return
+        inks = {}  # the dialogs' titles as a wide window shows them
         # The second start comes after the drag: under weston, once a second
         # clock over the first has gone, the first gets no press until
         # something else is clicked.
@@ -940,11 +970,11 @@ def run_manager(name, arguments, results, turn, started, durations, room):
             ("keyboard", lambda: check_keyboard_back(session, clock, name != "none")),
             ("dialog", lambda: check_dialog_drag(session, clock, name != "none", CAPTIONS.get(name))),
             ("modal", lambda: check_modal(session, clock, arguments.other_client)),
-            ("alarm", lambda: (clock.stop(), check_alarm_box(session, arguments.program, row, name))),
+            ("alarm", lambda: (clock.stop(), check_alarm_box(session, arguments.program, row, name, inks))),
             ("panel", lambda: check_over_panel(session, arguments.program, name)),
             ("picker", lambda: check_picker_row(session, arguments.program)),
             ("drag", lambda: check_drag_then_delete(session, arguments.program)),
-            ("caption", lambda: check_captions(session, arguments.program, row)),
+            ("caption", lambda: check_captions(session, arguments.program, row, inks)),
         ]
         if name == "none":
             row["minimise"] = "SKIP: no window manager to minimise the box"
