@@ -326,7 +326,7 @@ void RealizedFont::SetUpMetrics() {
     metrics.externalLeading = 0;
     metrics.maxCharWidth = static_cast<int16_t>((face->size->metrics.max_advance + 63) >> 6);
     int total = 0;
-    for (const char* letter = kAlphabet; *letter != '\0'; ++letter) total += GlyphFor(*letter).advance;
+    for (const char* letter = kAlphabet; *letter != '\0'; ++letter) total += LatinAdvance(*letter);
     int letters = static_cast<int>(std::strlen(kAlphabet));
     metrics.averageCharWidth = static_cast<int16_t>((total + letters / 2) / letters);
 }
@@ -397,6 +397,16 @@ Glyph& RealizedFont::OtherSlot(char32_t codePoint) {
 // The glyph from the first face that has the character; one that no face
 // has is the matched face's missing-glyph mark, and one that FreeType cannot
 // load is drawn as the box.
+// A Latin glyph's advance as its rendering gives it, from its outline
+// alone while it is not made: the average width of the alphabet needs no
+// letter's pixels, and most letters are never drawn in a clock's font.
+int RealizedFont::LatinAdvance(char32_t codePoint) {
+    if (latin[codePoint].ready) return latin[codePoint].advance;
+    int faceIndex = std::max(0, faces->FaceFor(codePoint));
+    if (!faces->Load(faceIndex, codePoint, false)) return box.advance;
+    return static_cast<int>((faces->Entry(faceIndex).face->glyph->advance.x + 32) >> 6);
+}
+
 Glyph RealizedFont::Render(char32_t codePoint, bool intoScratch) {
     int faceIndex = std::max(0, faces->FaceFor(codePoint));
     if (!faces->Load(faceIndex, codePoint)) return box;
