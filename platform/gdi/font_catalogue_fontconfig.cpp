@@ -203,7 +203,7 @@ int DropReadOnlyPages(dl_phdr_info* library, size_t, void*) {
 // that a clock whose faces are open has no more use for. They go once no
 // ranked list (whose faces live in those caches) is left; the next request
 // that the memo cannot answer loads them again.
-void ReleaseFontCatalogue() {
+void ReleaseFontCatalogue(bool trimHeap) {
     if (fontConfig == nullptr) return;
     for (FcFontSet** owner : sortedListOwners)
         if (owner != nullptr) return;
@@ -212,7 +212,7 @@ void ReleaseFontCatalogue() {
     fontConfigTried = false;
     FcFini();
 #ifdef __GLIBC__
-    malloc_trim(0);  // the configuration's heap lies below later blocks: its pages go back only this way
+    if (trimHeap) malloc_trim(0);  // the configuration's heap lies below later blocks: its pages go back only this way
     dl_iterate_phdr(DropReadOnlyPages, nullptr);
 #endif
 }

@@ -224,12 +224,13 @@ bool ResolveBrush(HBRUSH brush, COLORREF* color, bool* valid) {
 }
 
 // Matching the system font's request matches the dialog font's too (its
-// other weight); what the catalogue loaded for it goes at once.
+// other weight); what the catalogue loaded for it goes at once, its heap
+// left for what comes next.
 void ChooseStockFaces() {
     char path[512];
     int index = 0;
     MatchFontFile(SystemFontRequest(), path, sizeof path, &index);
-    ReleaseFontCatalogue();
+    ReleaseFontCatalogue(false);
 }
 
 UINT FreeGdiPercent() {
