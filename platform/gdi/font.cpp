@@ -394,9 +394,6 @@ Glyph& RealizedFont::OtherSlot(char32_t codePoint) {
     return overflow;
 }
 
-// The glyph from the first face that has the character; one that no face
-// has is the matched face's missing-glyph mark, and one that FreeType cannot
-// load is drawn as the box.
 // A Latin glyph's advance as its rendering gives it, from its outline
 // alone while it is not made: the average width of the alphabet needs no
 // letter's pixels, and most letters are never drawn in a clock's font.
@@ -407,6 +404,9 @@ int RealizedFont::LatinAdvance(char32_t codePoint) {
     return static_cast<int>((faces->Entry(faceIndex).face->glyph->advance.x + 32) >> 6);
 }
 
+// The glyph from the first face that has the character; one that no face
+// has is the matched face's missing-glyph mark, and one that FreeType cannot
+// load is drawn as the box.
 Glyph RealizedFont::Render(char32_t codePoint, bool intoScratch) {
     int faceIndex = std::max(0, faces->FaceFor(codePoint));
     if (!faces->Load(faceIndex, codePoint)) return box;

@@ -6,16 +6,17 @@
 // something it reads has changed or a character needs a ranked face.
 #include <fontconfig/fontconfig.h>
 
+#include <bit>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #ifdef __GLIBC__
 #include <link.h>
 #include <malloc.h>
 #include <sys/mman.h>
 #include <unistd.h>
-
-#include <cstring>
 #endif
 
 #include "platform/gdi/face_file_memo.h"
@@ -191,7 +192,7 @@ int DropReadOnlyPages(dl_phdr_info* library, size_t, void*) {
         uintptr_t start = library->dlpi_addr + segment.p_vaddr;
         uintptr_t end = (start + segment.p_memsz) & ~(page - 1);  // whole pages of the segment only
         start = (start + page - 1) & ~(page - 1);
-        if (end > start) madvise(reinterpret_cast<void*>(start), end - start, MADV_DONTNEED);
+        if (end > start) madvise(std::bit_cast<void*>(start), end - start, MADV_DONTNEED);
     }
     return 0;
 }
