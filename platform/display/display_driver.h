@@ -28,6 +28,7 @@ struct InputEvent {
         WindowMoved,   // the desktop moved a window (a drag it carried out)
         CloseRequest,  // the desktop's close button of a window
         FocusGiven,    // the desktop gave a window the keyboard
+        Activated,     // the desktop made a window active of its own accord, the pointer at x, y
         InputReady,    // the watched input can be read (WatchInput)
     };
     Kind kind = Kind::None;
@@ -40,7 +41,7 @@ struct InputEvent {
     bool shift = false;
     bool control = false;
     bool alt = false;
-    HWND window{};           // WindowMoved, CloseRequest and FocusGiven: which window
+    HWND window{};           // WindowMoved, CloseRequest, FocusGiven and Activated: which window
     bool byDesktop = false;  // WindowMoved: placed by the desktop as it showed the window, not moved by the user
     int64_t atMilliseconds = 0;
 };

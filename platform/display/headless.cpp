@@ -499,6 +499,15 @@ void GiveFocus(HWND window) {
     Queue(event);
 }
 
+void ActivateByDesktop(HWND window) {
+    InputEvent event;
+    event.kind = InputEvent::Kind::Activated;
+    event.window = window;
+    event.x = Driver().pointer.x;
+    event.y = Driver().pointer.y;
+    Queue(event);
+}
+
 void MoveByDesktop(HWND window, int x, int y, bool placing) {
     InputEvent event;
     event.kind = InputEvent::Kind::WindowMoved;

@@ -40,6 +40,9 @@ void TapKey(UINT virtualKey, Modifiers modifiers = {});  // press and release
 void TypeText(const char* utf8);                         // one key press per character
 void RequestClose(HWND window);                          // the desktop's close button
 void GiveFocus(HWND window);                             // the desktop gives a window the keyboard
+// The desktop makes a window active of its own accord, the pointer where it
+// is (it may have kept a press there for itself).
+void ActivateByDesktop(HWND window);
 // The desktop puts a window elsewhere: as it shows it (placing), or as a
 // move the user made by the desktop's own means.
 void MoveByDesktop(HWND window, int x, int y, bool placing);

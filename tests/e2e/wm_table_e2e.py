@@ -108,13 +108,9 @@ ALARM_TITLE = "KEZ Time"
 # What a window manager is known to keep from working (the README's desktop
 # notes say so): the case is run, and a failure there is reported as this
 # skip, with why; a pass still counts as one.
-WAYLAND_MODAL = ("{} answers a press on a window under a modal dialog by activating the dialog, and gives the "
-                 "press to no X client: the clock's window sees the pointer come, no press, so nothing can beep")
 KNOWN = {
     ("weston", "above"): "weston has no above layer, sends no visibility events to XWayland's windows, and a "
                          "client's raise request restacks nothing on screen",
-    ("weston", "modal"): WAYLAND_MODAL.format("weston"),
-    ("mutter-wayland", "modal"): WAYLAND_MODAL.format("mutter"),
     ("herbstluftwm", "picker"): "herbstluftwm's default keys take Alt+O (its autostart binds Mod1-o to a frame "
                                 "split), so the setup dialog never hears it",
     ("sway", "stored"): "sway centres a floating X window as it maps and keeps it there, whatever "
@@ -541,8 +537,8 @@ def check_captions(session, program, row):
 
 def check_modal(session, clock, other_client):
     """With the setup dialog open and another window clicked, a click on
-    the clock rings the bell and gives the dialog the keyboard, whatever
-    the window manager did with the press."""
+    the clock rings the bell once and gives the dialog the keyboard,
+    whatever the window manager did with the press."""
     if clock.dialog is None:
         raise Failure("the setup dialog did not open")
     covers = session.run("xdotool", "search", "--onlyvisible", "--name", "^xlogo$").split()
@@ -567,6 +563,11 @@ def check_modal(session, clock, other_client):
         wait_until(lambda: focus() == clock.dialog, 3, "the focus on the dialog")
     except Failure:
         raise Failure(f"after a click on the clock the focus is on {focus()}, not the dialog {clock.dialog}")
+    # One click, one bell, however many ways the desktop told of it.
+    time.sleep(0.7)
+    rung = [line for line in bells.drain() if line.startswith("bell ")]
+    if len(rung) != 1:
+        raise Failure(f"one click on the clock under its dialog rang {len(rung)} bells: {rung}")
 
 
 def check_box_minimised(session, box):

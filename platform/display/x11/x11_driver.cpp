@@ -434,6 +434,7 @@ bool X11Driver::Translate(XEvent& xevent, InputEvent* event) {
             }
             return false;
         case PropertyNotify: {
+            if (xevent.xproperty.window == root) return TranslateRootProperty(xevent.xproperty, event);
             // Some window managers (jwm) mark a window iconic only after
             // they have unmapped it.
             NativeState* state = FindX(xevent.xproperty.window);

@@ -98,7 +98,10 @@ struct NativeState {
     int mapRetries = 0;
     bool takeFocus = false;     // a modal window shown while we had the focus: it gets it once mapped
     int64_t focusTakenAt = -1;  // when it took the focus as it was shown, while the window manager may take it back
-    bool urgent = false;        // marked as needing attention until it has the focus
+    // When we last showed it or asked for it to be active: the window
+    // manager's activation of it soon after is our doing, not the user's.
+    int64_t activationAskedAt = -1;
+    bool urgent = false;  // marked as needing attention until it has the focus
     // From the map until the user's first press or our next move: where the
     // window manager put the window is its choice, not the user's, and is
     // reported as the desktop's placement.
@@ -190,6 +193,7 @@ private:
     // The window that had the keyboard before a press on an unmanaged window
     // of ours took it, as the window manager still thinks (0: none).
     ::Window focusBeforePress = 0;
+    bool watchingActivations = false;  // the root's properties are selected, for _NET_ACTIVE_WINDOW
     std::string clipboardText;
     bool clipboardOwned = false;
     Time clipboardOwnedSince = CurrentTime;
@@ -299,6 +303,9 @@ private:
     bool FocusGiven(NativeState& state, InputEvent* event);
     void TakenBack(NativeState& modal);
     void KeepFocusTaken(NativeState& state);
+    bool ReportActivation(NativeState& state, InputEvent* event);
+    bool TranslateRootProperty(const XPropertyEvent& property, InputEvent* event);
+    void WatchActivations();
     void HandFocusBack(NativeState& state, unsigned int buttons);
     void FillModifiers(unsigned int state, InputEvent* event);
     void CreateInputContext(NativeState& state);

@@ -212,6 +212,7 @@ void X11Driver::WindowDestroyed(HWND window) {
     XFlush(display);
     *state = NativeState{};
     --windowsInUse;
+    WatchActivations();
 }
 
 void X11Driver::WindowChanged(const NativeWindow& window) {
@@ -230,6 +231,7 @@ void X11Driver::WindowChanged(const NativeWindow& window) {
     if (state->topmost != window.topmost) ChangeTopmost(*state, window.topmost);
     if (window.visible && !state->mapped) Map(*state);
     else if (!window.visible && state->mapped) Unmap(*state);
+    WatchActivations();
 }
 
 // Raised by the user (a press, or one on a window a modal dialog keeps
@@ -244,6 +246,7 @@ void X11Driver::WindowRaised(HWND window) {
     connectionUsed = true;
     constexpr long kFromApplication = 1;
     XRaiseWindow(display, state->xid);
+    state->activationAskedAt = NowMilliseconds();
     if (wmPresent && !state->unmanaged)
         SendToRoot(state->xid, atoms.netActiveWindow, kFromApplication, static_cast<long>(lastTime), 0, 0, 0);
     XSetInputFocus(display, state->xid, RevertToParent, state->modal ? CurrentTime : lastTime);
@@ -548,6 +551,7 @@ void X11Driver::RetryLostMaps() {
 
 void X11Driver::Mapped(NativeState& state) {
     state.viewable = true;
+    state.activationAskedAt = NowMilliseconds();
     state.mapAskedAt = -1;
     state.placing = true;
     if (CheckFramed(state)) return;

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -231,6 +232,57 @@ TEST_F(WindowTest, FocusGivenToADisabledWindowGoesOnToItsDialog) {
     EnableWindow(owner, TRUE);
     EXPECT_FALSE(giveOwner());
     EXPECT_EQ(GetActiveWindow(), other);
+}
+
+// A press on a window its modal dialog keeps disabled beeps once and brings
+// the dialog forward, whether the desktop passes the press on, keeps it and
+// activates the dialog itself, or does both in either order; the pointer
+// merely crossing the window, or the dialog activated with the pointer
+// elsewhere, beeps not.
+TEST_F(WindowTest, APressOnADisabledWindowBeepsOnceHoweverTheDesktopTellsOfIt) {
+    HWND owner = Create("TestClock", 100, 100);
+    HWND dialog = CreateWindowEx(0, "TestPlain", "Dialog", WS_POPUP | WS_CAPTION, 100, 200, 220, 60, owner, 0,
+                                 HINSTANCE{}, 0);
+    ShowWindow(dialog, SW_SHOW);
+    HWND other = Create("TestPlain", 400, 300);
+    EnableWindow(owner, FALSE);
+    auto press = [] { headless::Click(110, 105); };
+    auto activated = [&] { headless::ActivateByDesktop(dialog); };
+    struct Case {
+        const char* what;
+        std::vector<std::function<void()>> steps;  // a Wait of 100 ms between each
+        int beeps;
+    };
+    const Case cases[] = {
+        {"a press", {press}, 1},
+        {"the desktop keeps the press", {[] { headless::MoveMouse(110, 105); }, activated}, 1},
+        {"a press, then the desktop's activation", {press, activated}, 1},
+        {"the desktop's activation, then the press", {[] { headless::MoveMouse(110, 105); }, activated, press}, 1},
+        {"the activation told twice", {[] { headless::MoveMouse(110, 105); }, activated, activated}, 1},
+        {"two presses", {press, press}, 2},
+        {"two kept presses apart",
+         {[] { headless::MoveMouse(110, 105); }, activated, [] { headless::Wait(400); }, activated},
+         2},
+        {"the pointer crossing", {[] { headless::MoveMouse(110, 105); }, [] { headless::MoveMouse(110, 160); }}, 0},
+        {"activated under the pointer", {[] { headless::MoveMouse(150, 230); }, activated}, 0},
+        {"another window activated",
+         {[] { headless::MoveMouse(110, 105); }, [&] { headless::ActivateByDesktop(other); }},
+         0},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.what);
+        SetActiveWindow(other);
+        headless::Wait(1000);
+        RunScript();
+        platform::ClearBeeps();
+        for (const auto& step : test.steps) {
+            step();
+            headless::Wait(100);
+        }
+        RunScript();
+        EXPECT_EQ(platform::BeepCount(), test.beeps);
+        EXPECT_EQ(GetActiveWindow() == dialog, test.beeps > 0);
+    }
 }
 
 // A procedure that runs a loop of its own, as a modal dialog does: the other
