@@ -73,6 +73,12 @@ public:
     // The resolution the desktop asks applications to draw at (0: it names
     // none), for the scale factor when neither option nor environment sets it.
     virtual double ScreenDpi() const { return 0; }
+    // The part of the screen the desktop leaves to windows (not its panels
+    // and task bars), for windows that place themselves near an edge; the
+    // whole screen where the desktop names none.
+    virtual RECT WorkArea() {
+        return RECT{0, 0, static_cast<int16_t>(ScreenWidth()), static_cast<int16_t>(ScreenHeight())};
+    }
 
     virtual void WindowCreated(const NativeWindow& window) = 0;
     virtual void WindowDestroyed(HWND window) = 0;

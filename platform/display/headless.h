@@ -20,6 +20,10 @@ constexpr int kDefaultScreenHeight = 768;
 // sleeps as on a real display).
 void Install(int screenWidth = kDefaultScreenWidth, int screenHeight = kDefaultScreenHeight, bool realTime = false);
 
+// The part of the screen the desktop leaves to windows, as a desktop with a
+// panel has it; until then (and after the next Install), the whole screen.
+void SetWorkArea(const RECT& area);
+
 // The scripted user. Each step happens after the steps queued before it;
 // Wait lets time pass between steps (timers fire meanwhile).
 void Wait(int64_t milliseconds);

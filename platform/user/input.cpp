@@ -515,6 +515,20 @@ int GetSystemMetrics(int index) {
     }
 }
 
+// A work area that does not lie within the screen, or leaves nothing of
+// it, is no work area: the screen is.
+BOOL SystemParametersInfo(UINT action, UINT /*parameter*/, void* value, UINT /*flags*/) {
+    if (action != SPI_GETWORKAREA || value == nullptr) return FALSE;
+    int width = Display().ScreenWidth();
+    int height = Display().ScreenHeight();
+    RECT area = Display().WorkArea();
+    if (area.left < 0 || area.top < 0 || area.right > width || area.bottom > height || area.left >= area.right ||
+        area.top >= area.bottom)
+        area = RECT{0, 0, static_cast<int16_t>(width), static_cast<int16_t>(height)};
+    *static_cast<RECT*>(value) = area;
+    return TRUE;
+}
+
 UINT GetDoubleClickTime() { return kDoubleClickMilliseconds; }
 
 INT GetKeyState(int virtualKey) {

@@ -47,7 +47,7 @@ struct Atoms {
     Atom netWmIcon, netWmPid, netWmMoveResize, motifWmHints, netSupportingWmCheck, netActiveWindow;
     Atom netWmStateDemandsAttention, netWmStateSkipTaskbar, netWmStateSkipPager, netWmStateSticky, netWmDesktop;
     Atom netWmWindowTypeUtility, netWmWindowTypeDock, netWmWindowTypeNotification, netWmWindowTypeToolbar;
-    Atom netFrameExtents, netWmAllowedActions, netWmActionMove;
+    Atom netFrameExtents, netWmAllowedActions, netWmActionMove, netWorkarea, netCurrentDesktop;
     Atom utf8String, clipboard, targets, text, incr, transferProperty;
     Atom bellDefault, bellHand, bellQuestion, bellExclamation, bellInformation;
 };
@@ -136,6 +136,7 @@ public:
     int ScreenWidth() const override;
     int ScreenHeight() const override;
     double ScreenDpi() const override;
+    RECT WorkArea() override;
     void WindowCreated(const NativeWindow& window) override;
     void WindowDestroyed(HWND window) override;
     void WindowChanged(const NativeWindow& window) override;

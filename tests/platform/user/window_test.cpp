@@ -285,6 +285,35 @@ TEST_F(WindowTest, APressOnADisabledWindowBeepsOnceHoweverTheDesktopTellsOfIt) {
     }
 }
 
+// The work area is the desktop's where it lies within the screen, else the
+// whole screen; no other question is answered.
+TEST_F(WindowTest, TheWorkAreaIsTheDesktopsWhereItFitsTheScreen) {
+    constexpr RECT kScreen{0, 0, headless::kDefaultScreenWidth, headless::kDefaultScreenHeight};
+    const struct {
+        RECT desktop;
+        RECT answered;
+    } cases[] = {
+        {{0, 0, 0, 0}, kScreen},                   // none named
+        {{0, 24, 1024, 740}, {0, 24, 1024, 740}},  // panels above and below
+        {{0, 0, 1024, 800}, kScreen},              // past the screen's foot
+        {{-10, 0, 1024, 768}, kScreen},            // before its left edge
+        {{500, 0, 400, 768}, kScreen},             // nothing of it
+    };
+    for (const auto& test : cases) {
+        headless::SetWorkArea(test.desktop);
+        RECT area{1, 2, 3, 4};
+        ASSERT_TRUE(SystemParametersInfo(SPI_GETWORKAREA, 0, &area, 0));
+        EXPECT_EQ(area.left, test.answered.left);
+        EXPECT_EQ(area.top, test.answered.top);
+        EXPECT_EQ(area.right, test.answered.right);
+        EXPECT_EQ(area.bottom, test.answered.bottom);
+    }
+    RECT untouched{1, 2, 3, 4};
+    EXPECT_FALSE(SystemParametersInfo(SPI_GETWORKAREA + 1, 0, &untouched, 0));
+    EXPECT_EQ(untouched.right, 3);
+    EXPECT_FALSE(SystemParametersInfo(SPI_GETWORKAREA, 0, nullptr, 0));
+}
+
 // A procedure that runs a loop of its own, as a modal dialog does: the other
 // window's timer keeps firing inside it.
 TEST_F(WindowTest, NestedLoopKeepsOtherTimersFiring) {
