@@ -126,8 +126,6 @@ KNOWN = {
                         "the clock's place, and neither gets the double click (the clock alone gets it)",
     ("sway", "modal"): "needs the setup dialog, which the double click does not open over a tiled window under "
                        "sway's XWayland",
-    ("icewm", "panel"): "icewm keeps its task bar in a layer above every window's, also one asking to be above: "
-                        "a clock stored over it stays under it there, where the press reaches the task bar",
     ("sway", "caption"): "needs the setup dialog, which the double click does not open over a tiled window "
                          "under sway's XWayland",
 }
@@ -678,7 +676,8 @@ def check_alarm_box(session, program, row, name):
 def check_over_panel(session, program, name):
     """A clock stored over the panel, wherever the window manager puts it,
     takes a press there: a drag moves it, and the file gets its real place
-    (until then it keeps the stored one, not the window manager's)."""
+    (until then it keeps the stored one, not the window manager's). The drag
+    ends well off the panel's edge, where icewm would snap a window to it."""
     if name not in PANELS:
         raise NotApplicable("no panel on this desktop")
     stored_y, away = PANELS[name]
@@ -689,8 +688,8 @@ def check_over_panel(session, program, name):
         x, y, _, height = session.geometry(clock.window)
         if stored not in settings_text(clock.folder):
             raise Failure(f"the window manager's place {x},{y} was saved over the stored one")
-        session.drag((x + 10, y + height // 2), 4, 10, 10 * away)
-        asked = (x + 40, y + 40 * away)
+        session.drag((x + 10, y + height // 2), 6, 10, 10 * away)
+        asked = (x + 60, y + 60 * away)
         wait_until(lambda: near(session.geometry(clock.window)[:2], asked), 5,
                    f"the clock at {asked} after a drag from {x},{y} (it is at {session.geometry(clock.window)[:2]})")
         time.sleep(0.3)

@@ -85,6 +85,7 @@ const char* const kAtomNames[] = {
     "_NET_WM_ACTION_MOVE",
     "_NET_WORKAREA",
     "_NET_CURRENT_DESKTOP",
+    "_WIN_LAYER",
     "UTF8_STRING",
     "CLIPBOARD",
     "TARGETS",

@@ -47,7 +47,7 @@ struct Atoms {
     Atom netWmIcon, netWmPid, netWmMoveResize, motifWmHints, netSupportingWmCheck, netActiveWindow;
     Atom netWmStateDemandsAttention, netWmStateSkipTaskbar, netWmStateSkipPager, netWmStateSticky, netWmDesktop;
     Atom netWmWindowTypeUtility, netWmWindowTypeDock, netWmWindowTypeNotification, netWmWindowTypeToolbar;
-    Atom netFrameExtents, netWmAllowedActions, netWmActionMove, netWorkarea, netCurrentDesktop;
+    Atom netFrameExtents, netWmAllowedActions, netWmActionMove, netWorkarea, netCurrentDesktop, winLayer;
     Atom utf8String, clipboard, targets, text, incr, transferProperty;
     Atom bellDefault, bellHand, bellQuestion, bellExclamation, bellInformation;
 };

@@ -44,6 +44,12 @@ constexpr long kEventMask = ExposureMask | KeyPressMask | KeyReleaseMask | Butto
                             PointerMotionMask | EnterWindowMask | LeaveWindowMask | StructureNotifyMask |
                             FocusChangeMask | VisibilityChangeMask | PropertyChangeMask;
 constexpr int64_t kRaiseInterval = 250;  // two topmost windows must not raise each other in a loop
+// The older GNOME layer hint, which icewm reads: "above" alone puts a window
+// under icewm's task bar, whose layer is above every other. A topmost
+// window asks for the layer above the docks, as a topmost window on
+// Windows may cover the task bar.
+constexpr long kWinLayerNormal = 4;
+constexpr long kWinLayerAboveDock = 10;
 
 // The Motif hints: flags (which fields count), functions, decorations.
 // The clock asks for no decorations; a dialog for the window manager's
@@ -361,6 +367,9 @@ void X11Driver::SetInitialState(NativeState& state) {
                         reinterpret_cast<unsigned char*>(&allDesktops), 1);
     }
     if (state.topmost) wanted[count++] = atoms.netWmStateAbove;
+    long layer = state.topmost ? kWinLayerAboveDock : kWinLayerNormal;
+    XChangeProperty(display, state.xid, atoms.winLayer, XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(&layer), 1);
     if (state.modal) wanted[count++] = atoms.netWmStateModal;
     if (state.urgent) wanted[count++] = atoms.netWmStateDemandsAttention;
     XChangeProperty(display, state.xid, atoms.netWmState, XA_ATOM, 32, PropModeReplace,
@@ -371,9 +380,11 @@ void X11Driver::ChangeTopmost(NativeState& state, bool topmost) {
     state.topmost = topmost;
     if (!state.mapped) return;
     constexpr long kRemove = 0, kAdd = 1, kFromApplication = 1;
-    if (!state.unmanaged)
+    if (!state.unmanaged) {
         SendToRoot(state.xid, atoms.netWmState, topmost ? kAdd : kRemove, static_cast<long>(atoms.netWmStateAbove), 0,
                    kFromApplication, 0);
+        SendToRoot(state.xid, atoms.winLayer, topmost ? kWinLayerAboveDock : kWinLayerNormal, 0, 0, 0, 0);
+    }
     if (topmost) XRaiseWindow(display, state.xid);
     XFlush(display);
 }
