@@ -115,7 +115,10 @@ KNOWN = {
                                 "split), so the setup dialog never hears it",
     ("sway", "stored"): "sway centres a floating X window as it maps and keeps it there, whatever "
                         "place it asks for (and makes it at least 50 pixels high, its floating_minimum_size); "
-                        "under sway the clock runs on Wayland itself (wayland_e2e.py, the README's notes on Wayland)",
+                        "made a window no window manager handles (override-redirect), the clock shows at its place "
+                        "and size, but there no drag moves it, a window activated over it covers it, a click gives "
+                        "it no keyboard and a double click opens no dialog; under sway the clock runs on Wayland "
+                        "itself (wayland_e2e.py, the README's notes on Wayland)",
     ("sway", "bare"): "sway centres a floating X window whatever place it asks for, so the stored place shows "
                       "none of it",
     ("sway", "drag"): "sway starts an X window's move from where the pointer is when _NET_WM_MOVERESIZE reaches "
