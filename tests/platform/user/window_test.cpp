@@ -118,6 +118,21 @@ protected:
         return window;
     }
 
+    // A window at 100,100 that its dialog at 100,200 (220 x 60) keeps
+    // disabled, and another window, at 400,300.
+    struct Modal {
+        HWND owner, dialog, other;
+    };
+    static Modal DisabledUnderDialog() {
+        HWND owner = Create("TestClock", 100, 100);
+        HWND dialog = CreateWindowEx(0, "TestPlain", "Dialog", WS_POPUP | WS_CAPTION, 100, 200, 220, 60, owner, 0,
+                                     HINSTANCE{}, 0);
+        ShowWindow(dialog, SW_SHOW);
+        HWND other = Create("TestPlain", 400, 300);
+        EnableWindow(owner, FALSE);
+        return Modal{owner, dialog, other};
+    }
+
     // Runs the program's message loop until the script is done.
     static void RunScript() {
         headless::SetIdleStep([] {
@@ -208,12 +223,7 @@ TEST_F(WindowTest, KeysReachTheFocusWindowOnly) {
 // most (a desktop that takes it straight back has the last word), and an
 // enabled window given the keyboard is left as it is.
 TEST_F(WindowTest, FocusGivenToADisabledWindowGoesOnToItsDialog) {
-    HWND owner = Create("TestClock", 100, 100);
-    HWND dialog = CreateWindowEx(0, "TestPlain", "Dialog", WS_POPUP | WS_CAPTION, 100, 200, 220, 60, owner, 0,
-                                 HINSTANCE{}, 0);
-    ShowWindow(dialog, SW_SHOW);
-    HWND other = Create("TestPlain", 400, 300);
-    EnableWindow(owner, FALSE);
+    auto [owner, dialog, other] = DisabledUnderDialog();
     auto giveOwner = [&] {
         SetActiveWindow(other);
         headless::GiveFocus(owner);
@@ -240,12 +250,7 @@ TEST_F(WindowTest, FocusGivenToADisabledWindowGoesOnToItsDialog) {
 // merely crossing the window, or the dialog activated with the pointer
 // elsewhere, beeps not.
 TEST_F(WindowTest, APressOnADisabledWindowBeepsOnceHoweverTheDesktopTellsOfIt) {
-    HWND owner = Create("TestClock", 100, 100);
-    HWND dialog = CreateWindowEx(0, "TestPlain", "Dialog", WS_POPUP | WS_CAPTION, 100, 200, 220, 60, owner, 0,
-                                 HINSTANCE{}, 0);
-    ShowWindow(dialog, SW_SHOW);
-    HWND other = Create("TestPlain", 400, 300);
-    EnableWindow(owner, FALSE);
+    auto [owner, dialog, other] = DisabledUnderDialog();
     auto press = [] { headless::Click(110, 105); };
     auto activated = [&] { headless::ActivateByDesktop(dialog); };
     struct Case {
