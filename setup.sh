@@ -14,7 +14,7 @@ RUN_PACKAGES="cmake g++ make pkg-config libfreetype-dev libfontconfig-dev libpng
 # What the tests need besides: the test and benchmark libraries, the MS-DOS
 # launcher's assembler and DOSBox, the X tools of the end-to-end tests, the
 # Windows build with Wine, the style tools.
-TEST_PACKAGES="libgtest-dev libbenchmark-dev nasm dosbox xvfb xdotool openbox i3-wm imagemagick x11-apps x11-utils x11-xkb-utils python3 man-db faketime strace valgrind g++-mingw-w64-x86-64 wine64 dpkg-dev clang-format clang-tidy"
+TEST_PACKAGES="libgtest-dev libbenchmark-dev libxfixes-dev nasm dosbox xvfb xdotool openbox i3-wm imagemagick x11-apps x11-utils x11-xkb-utils python3 man-db faketime strace valgrind g++-mingw-w64-x86-64 wine64 dpkg-dev clang-format clang-tidy"
 
 # The end-to-end tests' other window managers, without the desktops they
 # recommend; sway with grim's pictures and wtype's keys for the Wayland

@@ -12,6 +12,7 @@
 #include "app/winmain.h"
 #include "format/expand_format.h"
 #include "platform/display.h"
+#include "platform/gdi.h"
 #include "platform/metrics.h"
 #include "platform/profile.h"
 #include "platform/program_names.h"
@@ -120,6 +121,7 @@ int main(int argc, char** argv) {
     if (line.displayName != nullptr) SetDisplayVariable(line.displayName);
     const char* driver = line.displayDriver;
     if (driver == nullptr && line.displayName != nullptr) driver = platform::DefaultDisplayDriver();
+    if (line.mode == CommandLine::Mode::Clock) platform::ChooseStockFaces();
     if (line.mode != CommandLine::Mode::Error && driver != nullptr && !platform::SelectDisplayDriver(driver)) {
         std::fprintf(stderr, "devezar: no such display driver: %s (try 'devezar --help')\n", driver);
         return 2;

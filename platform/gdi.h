@@ -158,3 +158,14 @@ BOOL IntersectRect(RECT* result, const RECT* first, const RECT* second);
 BOOL UnionRect(RECT* result, const RECT* first, const RECT* second);
 BOOL OffsetRect(RECT* rect, int dx, int dy);
 BOOL InflateRect(RECT* rect, int dx, int dy);
+
+namespace platform {
+
+// The faces of the stock fonts chosen before the display is opened: on a
+// first run that loads fontconfig's configuration, which goes again before
+// the display's connection, the windows and the faces' glyphs take their
+// memory, so that a first start's peak is the larger of the two, not their
+// sum. Later fonts of the same requests find their faces remembered.
+void ChooseStockFaces();
+
+}  // namespace platform

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -321,6 +322,35 @@ std::vector<Watched> WatchList(FcConfig* config) {
     return watched;
 }
 
+// The memo's lines, put together in memory: formatting them one by one
+// through printf cost five times the rest of a write.
+std::string MemoText(const Memo& memo) {
+    std::string text = std::string(kHeader) + "\nenv " + Environment() + "\n";
+    auto add = [&text](long long value, char after) {
+        char digits[24];
+        text.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
+        text += after;
+    };
+    for (const Watched& watched : memo.watched) {
+        text += "watch ";
+        add(watched.seconds, ' ');
+        add(watched.nanoseconds, ' ');
+        text.append(watched.path).append("\n");
+    }
+    for (const Remembered& face : memo.faces) {
+        text += "face ";
+        add(face.file.index, ' ');
+        text.append(face.name).append("\t").append(face.file.path).append("\n");
+    }
+    for (const Ink& ink : memo.inks) {
+        text += "ink ";
+        for (int figure : {ink.file.index, ink.bold ? 1 : 0, ink.em64, ink.above}) add(figure, ' ');
+        add(ink.below, '\t');
+        text.append(ink.file.path).append("\n");
+    }
+    return text;
+}
+
 // Written whole to a file of its own and renamed over the memo, so that a
 // reader never sees half of it.
 void WriteMemo(const Memo& memo) {
@@ -343,15 +373,9 @@ void WriteMemo(const Memo& memo) {
         std::remove(temporary.c_str());
         return;
     }
-    std::fprintf(file, "%s\nenv %s\n", kHeader, Environment().c_str());
-    for (const Watched& watched : memo.watched)
-        std::fprintf(file, "watch %lld %ld %s\n", watched.seconds, watched.nanoseconds, watched.path.c_str());
-    for (const Remembered& face : memo.faces)
-        std::fprintf(file, "face %d %s\t%s\n", face.file.index, face.name.c_str(), face.file.path);
-    for (const Ink& ink : memo.inks)
-        std::fprintf(file, "ink %d %d %d %d %d\t%s\n", ink.file.index, ink.bold ? 1 : 0, ink.em64, ink.above, ink.below,
-                     ink.file.path);
-    bool written = std::fflush(file) == 0 && !std::ferror(file);
+    std::string text = MemoText(memo);
+    bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+    written = std::fflush(file) == 0 && !std::ferror(file) && written;
     written = std::fclose(file) == 0 && written;
     if (!written || std::rename(temporary.c_str(), path.c_str()) != 0) std::remove(temporary.c_str());
 }

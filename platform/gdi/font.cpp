@@ -159,30 +159,39 @@ const char* RealizedFont::FamilyName() const {
 
 namespace {
 
+// The face's 'loca' table (where each glyph's entry of 'glyf' starts), read
+// once: one look-up of it a glyph cost as much as the glyph's own header.
+bool ReadGlyphLocations(FT_Face face, std::vector<FT_Byte>* locations) {
+    FT_ULong length = 0;
+    if (FT_Load_Sfnt_Table(face, TTAG_loca, 0, nullptr, &length) != 0 || length == 0) return false;
+    locations->resize(length);
+    return FT_Load_Sfnt_Table(face, TTAG_loca, 0, locations->data(), &length) == 0 && length == locations->size();
+}
+
 // A TrueType glyph's vertical extent in font units, from the header of its
 // 'glyf' entry, which the font's compiler fills with the outline's box: the
 // ink it reaches unhinted, read without loading the glyph. An empty glyph
 // reaches nothing (top == bottom).
-bool HeaderExtent(FT_Face face, bool longOffsets, FT_UInt glyph, int* top, int* bottom) {
+bool HeaderExtent(FT_Face face, const std::vector<FT_Byte>& locations, bool longOffsets, FT_UInt glyph, int* top,
+                  int* bottom) {
     auto number = [](const FT_Byte* bytes, int size) {
         FT_ULong value = 0;
         for (int i = 0; i < size; ++i) value = (value << 8) | bytes[i];
         return value;
     };
-    int offsetSize = longOffsets ? 4 : 2;
-    FT_Byte offsets[8];
-    const FT_ULong wanted = 2 * static_cast<FT_ULong>(offsetSize);
-    FT_ULong length = wanted;
-    if (FT_Load_Sfnt_Table(face, TTAG_loca, static_cast<FT_Long>(glyph) * offsetSize, offsets, &length) != 0 ||
-        length != wanted)
-        return false;
-    FT_ULong start = number(offsets, offsetSize) * (longOffsets ? 1 : 2);
-    FT_ULong end = number(offsets + offsetSize, offsetSize) * (longOffsets ? 1 : 2);
+    const size_t offsetSize = longOffsets ? 4 : 2;
+    const size_t at = static_cast<size_t>(glyph) * offsetSize;
+    if (at + 2 * offsetSize > locations.size()) return false;
+    const int size = static_cast<int>(offsetSize);
+    FT_ULong start = number(locations.data() + at, size) * (longOffsets ? 1 : 2);
+    FT_ULong end = number(locations.data() + at + offsetSize, size) * (longOffsets ? 1 : 2);
     *top = *bottom = 0;
     if (end <= start) return true;
     FT_Byte header[10];
-    length = sizeof header;
-    if (FT_Load_Sfnt_Table(face, TTAG_glyf, start, header, &length) != 0 || length != sizeof header) return false;
+    FT_ULong length = sizeof header;
+    if (FT_Load_Sfnt_Table(face, TTAG_glyf, static_cast<FT_Long>(start), header, &length) != 0 ||
+        length != sizeof header)
+        return false;
     *bottom = static_cast<int16_t>(number(header + 4, 2));
     *top = static_cast<int16_t>(number(header + 8, 2));
     return true;
@@ -206,6 +215,8 @@ bool InkCandidates(FT_Face face, std::vector<char32_t>* candidates) {
         int top;
         int bottom;
     };
+    std::vector<FT_Byte> locations;
+    if (!ReadGlyphLocations(face, &locations)) return false;
     std::vector<Extent> extents;
     int highest = INT_MIN;
     int lowest = INT_MAX;
@@ -215,7 +226,7 @@ bool InkCandidates(FT_Face face, std::vector<char32_t>* candidates) {
             int top = 0;
             int bottom = 0;
             if (glyph == 0) continue;
-            if (!HeaderExtent(face, head->Index_To_Loc_Format != 0, glyph, &top, &bottom)) return false;
+            if (!HeaderExtent(face, locations, head->Index_To_Loc_Format != 0, glyph, &top, &bottom)) return false;
             if (top <= bottom) continue;
             extents.push_back({codePoint, top, bottom});
             highest = std::max(highest, top);
@@ -315,7 +326,7 @@ void RealizedFont::SetUpMetrics() {
     metrics.externalLeading = 0;
     metrics.maxCharWidth = static_cast<int16_t>((face->size->metrics.max_advance + 63) >> 6);
     int total = 0;
-    for (const char* letter = kAlphabet; *letter != '\0'; ++letter) total += GlyphFor(*letter).advance;
+    for (const char* letter = kAlphabet; *letter != '\0'; ++letter) total += LatinAdvance(*letter);
     int letters = static_cast<int>(std::strlen(kAlphabet));
     metrics.averageCharWidth = static_cast<int16_t>((total + letters / 2) / letters);
 }
@@ -381,6 +392,16 @@ Glyph& RealizedFont::OtherSlot(char32_t codePoint) {
     }
     overflow.ready = false;
     return overflow;
+}
+
+// A Latin glyph's advance as its rendering gives it, from its outline
+// alone while it is not made: the average width of the alphabet needs no
+// letter's pixels, and most letters are never drawn in a clock's font.
+int RealizedFont::LatinAdvance(char32_t codePoint) {
+    if (latin[codePoint].ready) return latin[codePoint].advance;
+    int faceIndex = std::max(0, faces->FaceFor(codePoint));
+    if (!faces->Load(faceIndex, codePoint, false)) return box.advance;
+    return static_cast<int>((faces->Entry(faceIndex).face->glyph->advance.x + 32) >> 6);
 }
 
 // The glyph from the first face that has the character; one that no face

@@ -130,6 +130,7 @@ private:
     void MeasureInk(int* above, int* below);
     void SetUpBox();
     Glyph Render(char32_t codePoint, bool intoScratch);
+    int LatinAdvance(char32_t codePoint);
     const Glyph& LookUpGlyph(char32_t codePoint);
     Glyph MakeBox();
     Glyph& OtherSlot(char32_t codePoint);

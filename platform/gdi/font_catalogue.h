@@ -27,8 +27,11 @@ void RememberInk(const char* path, int index, bool bold, int em64, int above, in
 // Gives back what the catalogue loaded to answer (fontconfig's
 // configuration) when nothing still uses it; a later question loads it
 // again. The window layer calls it before it waits, so it costs nothing
-// while nothing is loaded.
-void ReleaseFontCatalogue();
+// while nothing is loaded. `trimHeap` hands the freed heap pages back to
+// the system as well, which a release before the display and the faces
+// are made leaves for them to reuse: trimming there left a higher peak
+// (its instructions only moved to a later allocation).
+void ReleaseFontCatalogue(bool trimHeap = true);
 
 // The faces ranked after the match for one request, best first, listed on
 // the first question and kept for the font's life.

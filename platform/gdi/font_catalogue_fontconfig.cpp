@@ -6,11 +6,17 @@
 // something it reads has changed or a character needs a ranked face.
 #include <fontconfig/fontconfig.h>
 
+#include <bit>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #ifdef __GLIBC__
+#include <link.h>
 #include <malloc.h>
+#include <sys/mman.h>
+#include <unistd.h>
 #endif
 
 #include "platform/gdi/face_file_memo.h"
@@ -167,11 +173,38 @@ FcConfig* FontConfig() {
     return fontConfig;
 }
 
+namespace {
+
+#ifdef __GLIBC__
+// The pages of a library's code and constants that a first run read stay
+// resident as long as the library is mapped, used or not. Those of the
+// libraries that only loading the configuration uses are dropped with it:
+// they are the file's own, so a later load reads them in again. Written
+// segments (data, relocations) are left alone.
+int DropReadOnlyPages(dl_phdr_info* library, size_t, void*) {
+    const char* name = std::strrchr(library->dlpi_name, '/');
+    name = name != nullptr ? name + 1 : library->dlpi_name;
+    if (std::strncmp(name, "libfontconfig.so", 16) != 0 && std::strncmp(name, "libexpat.so", 11) != 0) return 0;
+    const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+    for (int i = 0; i < library->dlpi_phnum; ++i) {
+        const ElfW(Phdr)& segment = library->dlpi_phdr[i];
+        if (segment.p_type != PT_LOAD || (segment.p_flags & PF_W) != 0) continue;
+        uintptr_t start = library->dlpi_addr + segment.p_vaddr;
+        uintptr_t end = (start + segment.p_memsz) & ~(page - 1);  // whole pages of the segment only
+        start = (start + page - 1) & ~(page - 1);
+        if (end > start) madvise(std::bit_cast<void*>(start), end - start, MADV_DONTNEED);
+    }
+    return 0;
+}
+#endif
+
+}  // namespace
+
 // fontconfig's configuration and the caches it maps are about a megabyte
 // that a clock whose faces are open has no more use for. They go once no
 // ranked list (whose faces live in those caches) is left; the next request
 // that the memo cannot answer loads them again.
-void ReleaseFontCatalogue() {
+void ReleaseFontCatalogue(bool trimHeap) {
     if (fontConfig == nullptr) return;
     for (FcFontSet** owner : sortedListOwners)
         if (owner != nullptr) return;
@@ -180,7 +213,8 @@ void ReleaseFontCatalogue() {
     fontConfigTried = false;
     FcFini();
 #ifdef __GLIBC__
-    malloc_trim(0);  // the configuration's heap lies below later blocks: its pages go back only this way
+    if (trimHeap) malloc_trim(0);  // the configuration's heap lies below later blocks: its pages go back only this way
+    dl_iterate_phdr(DropReadOnlyPages, nullptr);
 #endif
 }
 

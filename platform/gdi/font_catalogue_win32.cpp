@@ -173,6 +173,6 @@ bool RankedFaces::File(int rank, const char** path, int* index) {
 }
 
 // The font folder's list is all this catalogue loads, and it is kept.
-void ReleaseFontCatalogue() {}
+void ReleaseFontCatalogue(bool) {}
 
 }  // namespace platform

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/gdi/font_catalogue.h"
 #include "platform/gdi/internal.h"
 #include "platform/system/log.h"
 
@@ -220,6 +221,16 @@ bool ResolveBrush(HBRUSH brush, COLORREF* color, bool* valid) {
     if (object == nullptr || object->brush.hollow) return false;
     *color = object->brush.color;
     return true;
+}
+
+// Matching the system font's request matches the dialog font's too (its
+// other weight); what the catalogue loaded for it goes at once, its heap
+// left for what comes next.
+void ChooseStockFaces() {
+    char path[512];
+    int index = 0;
+    MatchFontFile(SystemFontRequest(), path, sizeof path, &index);
+    ReleaseFontCatalogue(false);
 }
 
 UINT FreeGdiPercent() {

@@ -478,6 +478,19 @@ def check_made_up_configure(session, program, other_client, window):
         raise Failure(f"the window left {x},{y} for {session.geometry(window)[:2]}")
 
 
+def check_cursor_over_window(session, other_client, window):
+    """The window's own cursor (a crosshair) shows once the pointer comes
+    over it, though it is made only then."""
+    x, y, width, height = session.geometry(window)
+    session.input("xdotool", "mousemove", str(x + width + 40), str(y + height + 40))
+    outside = session.run(other_client, "cursor").strip()
+    session.input("xdotool", "mousemove", str(x + width // 2), str(y + height // 2))
+    wait_until(lambda: session.run(other_client, "cursor").strip() not in ("", outside), 3,
+               f"a cursor of its own over the window (outside it: {outside})")
+    session.input("xdotool", "mousemove", str(x + width + 40), str(y + height + 40))
+    wait_until(lambda: session.run(other_client, "cursor").strip() == outside, 3, "the cursor outside it again")
+
+
 def check_lost_map_asked_again(window_program, other_client, artifacts):
     """A window manager still starting may lose a window's request to be
     shown (openbox now and then): the window asks again, and is shown."""
@@ -903,6 +916,7 @@ def scenario(arguments):
              lambda: check_topmost(session, arguments.window, window, with_manager)),
             ("a made-up configure event moves nothing",
              lambda: check_made_up_configure(session, program, arguments.other_client, window)),
+            ("its cursor shows over it", lambda: check_cursor_over_window(session, arguments.other_client, window)),
             ("follows a drag of its caption", lambda: check_drag(session, program, window)),
             ("takes the focus on click and keys", lambda: check_focus_and_keys(session, program, window)),
             ("the title as UTF-8 and as Latin-1 or compound text", lambda: check_titles(session, program, window)),

@@ -14,6 +14,7 @@
 //                                             they differ from the last reading
 //   x11_other_client bells SECONDS            prints "bell NAME" for each bell rung meanwhile (NAME
 //                                             the bell's name, or "-"), flushed at once
+//   x11_other_client cursor                   prints "cursor WIDTH HEIGHT XHOT YHOT" of the cursor shown now
 //   x11_other_client forgetful-wm SECONDS     a window manager that loses each window's first map
 //                                             request and maps the window at the next one; prints
 //                                             "managing", then "lost" and "mapped" for each
@@ -21,6 +22,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/Xfixes.h>
 
 #include <poll.h>
 #include <time.h>
@@ -36,7 +38,7 @@ namespace {
 int Usage() {
     std::fprintf(stderr,
                  "usage: x11_other_client configure WINDOW X Y | request WINDOW [TIME] | own | watch SECONDS | "
-                 "changes WINDOW SECONDS | bells SECONDS | forgetful-wm SECONDS\n");
+                 "changes WINDOW SECONDS | bells SECONDS | cursor | forgetful-wm SECONDS\n");
     return 2;
 }
 
@@ -267,6 +269,21 @@ int Own(Display* display) {
 
 }  // namespace
 
+// The cursor the server shows where the pointer is, as XFixes tells it.
+int PrintCursor(Display* display) {
+    int event = 0;
+    int error = 0;
+    if (!XFixesQueryExtension(display, &event, &error)) {
+        std::fprintf(stderr, "x11_other_client: the server has no XFixes\n");
+        return 1;
+    }
+    XFixesCursorImage* image = XFixesGetCursorImage(display);
+    if (image == nullptr) return 1;
+    std::printf("cursor %d %d %d %d\n", image->width, image->height, image->xhot, image->yhot);
+    XFree(image);
+    return 0;
+}
+
 int main(int argc, char** argv) {
     if (argc < 2) return Usage();
     Display* display = XOpenDisplay(nullptr);
@@ -286,6 +303,7 @@ int main(int argc, char** argv) {
     else if (command == "own" && argc == 2) result = Own(display);
     else if (command == "changes" && argc == 4) result = WatchPixels(display, Parse(argv[2]), std::atoi(argv[3]));
     else if (command == "bells" && argc == 3) result = Bells(display, std::atoi(argv[2]));
+    else if (command == "cursor" && argc == 2) result = PrintCursor(display);
     else if (command == "forgetful-wm" && argc == 3) result = ForgetfulWindowManager(display, std::atoi(argv[2]));
     std::fflush(stdout);
     XCloseDisplay(display);

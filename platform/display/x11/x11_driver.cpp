@@ -445,9 +445,12 @@ bool X11Driver::Translate(XEvent& xevent, InputEvent* event) {
         case KeyRelease: return TranslateKey(xevent.xkey, event);
         case ButtonPress:
         case ButtonRelease: return TranslateButton(xevent.xbutton, event);
-        case MotionNotify: return TranslateMotion(xevent.xmotion, event);
+        case MotionNotify:
+            if (NativeState* state = FindX(xevent.xmotion.window)) DefineCursorOnce(*state);
+            return TranslateMotion(xevent.xmotion, event);
         case EnterNotify: {
             NativeState* state = FindX(xevent.xcrossing.window);
+            if (state != nullptr) DefineCursorOnce(*state);
             // The ungrab's crossing ends a window manager's move; some (kwin)
             // end it with a plain crossing and the button up.
             bool released = (xevent.xcrossing.state & Button1Mask) == 0;

@@ -119,6 +119,7 @@ struct NativeState {
     bool asksFrame = false;  // a dialog's kind and decorations, asked whether or not a window manager runs
     HICON icon{};
     UINT cursor = 0;
+    bool cursorDefined = false;  // the cursor is made when the pointer first comes over the window
     char title[kMaxWindowText] = {};
     int64_t lastRaise = 0;
     SharedImage shared;
@@ -245,7 +246,7 @@ private:
     void SetTitle(NativeState& state, const char* title);
     void WriteTitle(NativeState& state);
     void SetIcon(NativeState& state, HICON icon);
-    void SetCursor(NativeState& state, UINT cursor);
+    void DefineCursorOnce(NativeState& state);
     void SetSizeHints(NativeState& state);
     void SetInitialState(NativeState& state);
     void SetUrgency(NativeState& state, bool urgent);

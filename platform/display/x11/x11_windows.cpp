@@ -195,7 +195,7 @@ void X11Driver::OpenXWindow(NativeState& state) {
     SetFixedProperties(state);
     WriteTitle(state);
     SetIcon(state, state.icon);
-    SetCursor(state, state.cursor);
+    state.cursorDefined = false;
     SetSizeHints(state);
     CreateInputContext(state);
 }
@@ -335,8 +335,15 @@ void X11Driver::SetIcon(NativeState& state, HICON icon) {
                     reinterpret_cast<unsigned char*>(words.data()), static_cast<int>(words.size()));
 }
 
-void X11Driver::SetCursor(NativeState& state, UINT cursor) {
-    Cursor shape = FontCursor(display, cursor);
+// A themed cursor costs a start-up as much as its window (Xcursor looks up
+// the theme and asks Xrender for its formats), and no one sees it until the
+// pointer comes over the window: it is made then, on the pointer's first
+// crossing or motion there (a window mapped under the pointer gets its
+// crossing too).
+void X11Driver::DefineCursorOnce(NativeState& state) {
+    if (state.cursorDefined) return;
+    state.cursorDefined = true;
+    Cursor shape = FontCursor(display, state.cursor);
     if (shape != None) XDefineCursor(display, state.xid, shape);
 }
 

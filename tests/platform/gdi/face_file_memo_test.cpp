@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/gdi.h"
 #include "platform/gdi/face_file_memo.h"
 #include "platform/gdi/font.h"
 #include "platform/gdi/font_catalogue.h"
@@ -355,6 +356,17 @@ TEST_F(FaceFileMemo, TheConfigurationGivenBackIsLoadedAgainForALaterMiss) {
         EXPECT_FALSE(std::string(font.FamilyName()).empty()) << pattern;
         EXPECT_NE(font.GlyphFor(han).advance, font.GlyphFor(inNoFace).advance) << pattern;
         EXPECT_TRUE(Recall(pattern, &file)) << pattern;
+    }
+}
+
+// A start's choice of the stock faces, before any font is made, leaves
+// both weights in the memo, where the system and dialog fonts look.
+TEST_F(FaceFileMemo, StockFacesChosenAtStartAreRememberedForBothWeights) {
+    platform::ChooseStockFaces();
+    for (const char* name : {"sans:bold", "sans"}) {
+        FaceFile file;
+        ASSERT_TRUE(Recall(name, &file)) << name;
+        EXPECT_TRUE(fs::is_regular_file(file.path)) << name << ": " << file.path;
     }
 }
 

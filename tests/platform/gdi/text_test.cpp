@@ -32,6 +32,7 @@ TEST_F(Text, StockFontsHaveTheirClassicCells) {
     EXPECT_LE(system.height, 19);
     EXPECT_EQ(system.ascent + system.descent, system.height);
     EXPECT_EQ(HIWORD(GetTextExtent(dc, "X", 1)), system.height);
+    EXPECT_EQ(system.averageCharWidth, (Width(dc, kAlphabet) + 26) / 52);
 
     SelectObject(dc, GetStockFont(ANSI_VAR_FONT));
     TEXTMETRIC dialog{};
@@ -59,6 +60,10 @@ TEST_F(Text, CellsHoldEveryGlyphOfEachFace) {
                 ASSERT_STREQ(realized.FamilyName(), family);
                 const TEXTMETRIC& metrics = realized.Metrics();
                 EXPECT_EQ(metrics.height, metrics.ascent + metrics.descent);
+                int letters = 0;  // the average width, taken before any letter was drawn
+                for (const char* letter = kAlphabet; *letter != '\0'; ++letter)
+                    letters += realized.GlyphFor(static_cast<unsigned char>(*letter)).advance;
+                EXPECT_EQ(metrics.averageCharWidth, (letters + 26) / 52) << family << " " << points << bold;
                 for (char32_t codePoint : tall) {
                     const platform::Glyph& glyph = realized.GlyphFor(codePoint);
                     SCOPED_TRACE(testing::Message() << family << " " << points << (bold ? " bold U+" : " U+")
