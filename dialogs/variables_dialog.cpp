@@ -1,7 +1,6 @@
 // The variable picker (303): the catalogue of the format language's
 // variables in a list, opened under the formats editor. Its result is the
 // chosen row's index, which the editor turns into the token to insert.
-#include <algorithm>
 #include <cstring>
 
 #include "dialogs/dialogs.h"
@@ -11,25 +10,13 @@
 
 namespace {
 
-// The picker hangs below its parent, left edges flush, as far as the work
-// area goes: past its foot it would lie under the desktop's task bar or off
-// the screen, where no click reaches its rows, so there it rises until it
-// fits (over its parent, if need be), and it keeps within the work area's
-// sides too.
+// The picker hangs below its parent, left edges flush, wherever that puts it:
+// it is not pulled back onto the screen.
 void PlaceUnderParent(HWND dialog) {
     RECT own{};
     RECT parent{};
-    RECT work{};
     if (!GetWindowRect(dialog, &own) || !GetWindowRect(GetParent(dialog), &parent)) return;
-    int width = own.right - own.left;
-    int height = own.bottom - own.top;
-    int x = parent.left;
-    int y = parent.bottom;
-    if (SystemParametersInfo(SPI_GETWORKAREA, 0, &work, 0)) {
-        x = std::max(static_cast<int>(work.left), std::min(x, work.right - width));
-        y = std::max(static_cast<int>(work.top), std::min(y, work.bottom - height));
-    }
-    MoveWindow(dialog, x, y, width, height, FALSE);
+    MoveWindow(dialog, parent.left, parent.bottom, own.right - own.left, own.bottom - own.top, FALSE);
 }
 
 void VariablesOnInit(HWND dialog) {

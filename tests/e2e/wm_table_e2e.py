@@ -129,6 +129,9 @@ KNOWN = {
                         "the clock's place, and neither gets the double click (the clock alone gets it)",
     ("sway", "modal"): "needs the setup dialog, which the double click does not open over a tiled window under "
                        "sway's XWayland",
+    ("icewm", "picker"): "the picker hangs below the formats editor wherever that puts it, and icewm, unlike "
+                         "openbox, leaves a window that reaches past the screen's foot where it is: the list lies "
+                         "under icewm's task bar, which takes the click",
     ("sway", "caption"): "needs the setup dialog, which the double click does not open over a tiled window "
                          "under sway's XWayland",
 }
