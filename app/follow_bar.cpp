@@ -160,19 +160,22 @@ bool DisplayOpen() {
 }
 
 // Centred on the pointer, beside the bar's block: below it when the bar is
-// in the screen's upper half, above it otherwise; on the screen.
+// in the screen's upper half, above it otherwise; within the work area.
 void PlaceNearPointer(HWND dialog) {
     RECT rect{};
     GetWindowRect(dialog, &rect);
     int width = rect.right - rect.left;
     int height = rect.bottom - rect.top;
-    int screenWidth = GetSystemMetrics(SM_CXSCREEN);
+    RECT work{};
+    SystemParametersInfo(SPI_GETWORKAREA, 0, &work, 0);
     int screenHeight = GetSystemMetrics(SM_CYSCREEN);
     int blockTop = bar.click.height > 0 ? bar.click.y - bar.click.relativeY : bar.click.y;
     int blockBottom = bar.click.height > 0 ? blockTop + bar.click.height : bar.click.y;
     int y = blockTop < screenHeight / 2 ? blockBottom + kDialogGap : blockTop - kDialogGap - height;
-    int x = std::clamp(bar.click.x - width / 2, 0, std::max(0, screenWidth - width));
-    MoveWindow(dialog, x, std::clamp(y, 0, std::max(0, screenHeight - height)), width, height, FALSE);
+    int x = std::clamp(bar.click.x - width / 2, static_cast<int>(work.left),
+                       std::max(static_cast<int>(work.left), work.right - width));
+    y = std::clamp(y, static_cast<int>(work.top), std::max(static_cast<int>(work.top), work.bottom - height));
+    MoveWindow(dialog, x, y, width, height, FALSE);
 }
 
 void DialogOpened(HWND dialog) {

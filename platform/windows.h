@@ -243,6 +243,9 @@ constexpr int SM_CYICON = 12;
 constexpr int SM_CXDOUBLECLK = 36;
 constexpr int SM_CYDOUBLECLK = 37;
 
+// SystemParametersInfo: the work area, a RECT in screen coordinates.
+constexpr UINT SPI_GETWORKAREA = 48;
+
 // PeekMessage.
 constexpr UINT PM_NOREMOVE = 0x0000;
 constexpr UINT PM_REMOVE = 0x0001;
@@ -315,6 +318,9 @@ int GetWindowText(HWND window, char* buffer, int size);
 int GetWindowTextLength(HWND window);
 int GetClassName(HWND window, char* buffer, int size);
 int GetSystemMetrics(int index);
+// Only SPI_GETWORKAREA is answered (value: the RECT to fill); FALSE for any
+// other question.
+BOOL SystemParametersInfo(UINT action, UINT parameter, void* value, UINT flags);
 // Changes `count` entries of the system colour table, then sends
 // WM_SYSCOLORCHANGE to every top-level window and repaints them all.
 void SetSysColors(int count, const int* indexes, const COLORREF* colors);

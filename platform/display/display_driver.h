@@ -28,6 +28,7 @@ struct InputEvent {
         WindowMoved,   // the desktop moved a window (a drag it carried out)
         CloseRequest,  // the desktop's close button of a window
         FocusGiven,    // the desktop gave a window the keyboard
+        Activated,     // the desktop made a window active of its own accord, the pointer at x, y
         InputReady,    // the watched input can be read (WatchInput)
     };
     Kind kind = Kind::None;
@@ -40,7 +41,7 @@ struct InputEvent {
     bool shift = false;
     bool control = false;
     bool alt = false;
-    HWND window{};           // WindowMoved, CloseRequest and FocusGiven: which window
+    HWND window{};           // WindowMoved, CloseRequest, FocusGiven and Activated: which window
     bool byDesktop = false;  // WindowMoved: placed by the desktop as it showed the window, not moved by the user
     int64_t atMilliseconds = 0;
 };
@@ -72,6 +73,12 @@ public:
     // The resolution the desktop asks applications to draw at (0: it names
     // none), for the scale factor when neither option nor environment sets it.
     virtual double ScreenDpi() const { return 0; }
+    // The part of the screen the desktop leaves to windows (not its panels
+    // and task bars), for windows that place themselves near an edge; the
+    // whole screen where the desktop names none.
+    virtual RECT WorkArea() {
+        return RECT{0, 0, static_cast<int16_t>(ScreenWidth()), static_cast<int16_t>(ScreenHeight())};
+    }
 
     virtual void WindowCreated(const NativeWindow& window) = 0;
     virtual void WindowDestroyed(HWND window) = 0;

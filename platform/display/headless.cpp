@@ -249,9 +249,14 @@ public:
     int presents = 0;
     POINT pointer{};
     Screen screen;
+    RECT workArea{};  // empty: the whole screen
 
     int ScreenWidth() const override { return screenWidth; }
     int ScreenHeight() const override { return screenHeight; }
+    RECT WorkArea() override {
+        if (workArea.right > workArea.left) return workArea;
+        return RECT{0, 0, static_cast<int16_t>(screenWidth), static_cast<int16_t>(screenHeight)};
+    }
     void WindowCreated(const NativeWindow& window) override { screen.Changed(window); }
     void WindowDestroyed(HWND window) override { screen.Destroyed(window); }
     void WindowChanged(const NativeWindow& window) override { screen.Changed(window); }
@@ -420,12 +425,15 @@ void Install(int screenWidth, int screenHeight, bool realTime) {
     instance.presents = 0;
     instance.screenWidth = screenWidth;
     instance.screenHeight = screenHeight;
+    instance.workArea = RECT{};
     instance.screen.Reset(screenWidth, screenHeight);
     driver = &instance;
     if (realTime) UseRealTime();
     else if (!IsVirtualTime()) UseVirtualTime(NowMilliseconds());
     InstallDisplay(&instance);
 }
+
+void SetWorkArea(const RECT& area) { Driver().workArea = area; }
 
 void Wait(int64_t milliseconds) {
     InputEvent nothing;
@@ -496,6 +504,15 @@ void GiveFocus(HWND window) {
     event.kind = InputEvent::Kind::FocusGiven;
     event.window = window;
     event.atMilliseconds = NowMilliseconds();
+    Queue(event);
+}
+
+void ActivateByDesktop(HWND window) {
+    InputEvent event;
+    event.kind = InputEvent::Kind::Activated;
+    event.window = window;
+    event.x = Driver().pointer.x;
+    event.y = Driver().pointer.y;
     Queue(event);
 }
 

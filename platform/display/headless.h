@@ -20,6 +20,10 @@ constexpr int kDefaultScreenHeight = 768;
 // sleeps as on a real display).
 void Install(int screenWidth = kDefaultScreenWidth, int screenHeight = kDefaultScreenHeight, bool realTime = false);
 
+// The part of the screen the desktop leaves to windows, as a desktop with a
+// panel has it; until then (and after the next Install), the whole screen.
+void SetWorkArea(const RECT& area);
+
 // The scripted user. Each step happens after the steps queued before it;
 // Wait lets time pass between steps (timers fire meanwhile).
 void Wait(int64_t milliseconds);
@@ -40,6 +44,9 @@ void TapKey(UINT virtualKey, Modifiers modifiers = {});  // press and release
 void TypeText(const char* utf8);                         // one key press per character
 void RequestClose(HWND window);                          // the desktop's close button
 void GiveFocus(HWND window);                             // the desktop gives a window the keyboard
+// The desktop makes a window active of its own accord, the pointer where it
+// is (it may have kept a press there for itself).
+void ActivateByDesktop(HWND window);
 // The desktop puts a window elsewhere: as it shows it (placing), or as a
 // move the user made by the desktop's own means.
 void MoveByDesktop(HWND window, int x, int y, bool placing);

@@ -66,18 +66,18 @@ int UnitsToY(const DialogState& state, int units) {
 }
 
 // Template coordinates count from the owner's client area; the dialog is
-// kept on the screen.
+// kept within the work area (off the desktop's panels).
 POINT PlaceOnScreen(HWND owner, int x, int y, int width, int height) {
     POINT origin{0, 0};
     if (IsWindow(owner)) ClientToScreen(owner, &origin);
     int left = origin.x + x;
     int top = origin.y + y;
-    int screenWidth = GetSystemMetrics(SM_CXSCREEN);
-    int screenHeight = GetSystemMetrics(SM_CYSCREEN);
-    if (left + width > screenWidth) left = screenWidth - width;
-    if (top + height > screenHeight) top = screenHeight - height;
-    if (left < 0) left = 0;
-    if (top < 0) top = 0;
+    RECT work{};
+    SystemParametersInfo(SPI_GETWORKAREA, 0, &work, 0);
+    if (left + width > work.right) left = work.right - width;
+    if (top + height > work.bottom) top = work.bottom - height;
+    if (left < work.left) left = work.left;
+    if (top < work.top) top = work.top;
     return POINT{static_cast<int16_t>(left), static_cast<int16_t>(top)};
 }
 

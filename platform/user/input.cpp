@@ -160,17 +160,51 @@ void ForwardModal(HWND modal) {
     SetActiveWindow(modal);
 }
 
+// The latest press on a window a modal dialog keeps disabled, as a press or
+// as the desktop's activation of the dialog with the pointer over that
+// window: a desktop may keep the press and activate the dialog itself
+// (XWayland under weston and mutter), tell us of both, in either order, or
+// tell us of the activation more than once. Within this span of a press,
+// an activation is that press, and a press is that activation's.
+constexpr int64_t kOnePress = 300;
+
+struct DisabledPress {
+    HWND top{};
+    int64_t at = 0;
+    bool byActivation = false;
+    bool seen = false;
+} disabledPress;
+
+bool SamePress(HWND top, int64_t at, bool byActivation) {
+    const DisabledPress& last = disabledPress;
+    return last.seen && last.top == top && std::abs(at - last.at) < kOnePress && (byActivation || last.byActivation);
+}
+
 // A press on a top-level window that a modal dialog keeps disabled brings
 // the dialog forward, with the default beep, so that a dialog behind other
-// windows is never lost.
-void BringModalForward(HWND pressed) {
+// windows is never lost. One press beeps once, however the desktop told
+// of it; the desktop's activation needs no forwarding.
+void BringModalForward(HWND pressed, int64_t at, bool byActivation) {
     HWND top = TopLevelOf(pressed);
     Window* topWindow = Lookup(top);
     if (topWindow == nullptr || topWindow->enabled) return;
     HWND modal = ModalFor(top);
     if (modal == HWND{}) return;
-    ForwardModal(modal);
-    MessageBeep(0);
+    bool again = SamePress(top, at, byActivation);
+    disabledPress = DisabledPress{top, at, byActivation, true};
+    if (!(again && byActivation)) ForwardModal(modal);
+    if (!again) MessageBeep(0);
+}
+
+// The desktop activated a modal dialog of ours with the pointer over the
+// window it keeps disabled: a press there that the desktop kept.
+bool TranslateActivated(const InputEvent& event) {
+    if (Lookup(Input().capture) != nullptr) return false;
+    HWND top = TopLevelOf(WindowFromPoint(POINT{static_cast<int16_t>(event.x), static_cast<int16_t>(event.y)}));
+    Window* window = Lookup(top);
+    if (window == nullptr || window->enabled || ModalFor(top) != event.window) return false;
+    BringModalForward(top, event.atMilliseconds, true);
+    return false;
 }
 
 // The desktop gave a disabled window the keyboard (a window manager focuses
@@ -219,7 +253,7 @@ bool TranslateButton(const InputEvent& event, MSG* message) {
     HWND target = MouseTarget(event);
     if (target == HWND{}) return false;
     if (!CanTakeInput(target)) {
-        if (down && Lookup(Input().capture) == nullptr) BringModalForward(target);
+        if (down && Lookup(Input().capture) == nullptr) BringModalForward(target, event.atMilliseconds, false);
         return false;
     }
     if (down && Lookup(Input().capture) == nullptr) ActivateOnPress(target);
@@ -337,7 +371,7 @@ bool TranslateInputEvent(const InputEvent& event, MSG* message) {
     using Kind = InputEvent::Kind;
     if (event.kind == Kind::InputReady) return TranslateInputReady(event, message);
     bool fromDesktop = event.kind == Kind::WindowMoved || event.kind == Kind::CloseRequest ||
-                       event.kind == Kind::FocusGiven;
+                       event.kind == Kind::FocusGiven || event.kind == Kind::Activated;
     if (!fromDesktop) {
         Input().shift = event.shift;
         Input().control = event.control;
@@ -354,6 +388,7 @@ bool TranslateInputEvent(const InputEvent& event, MSG* message) {
         case Kind::KeyUp: return TranslateKey(event, message);
         case Kind::WindowMoved: return TranslateWindowMoved(event);
         case Kind::FocusGiven: return TranslateFocusGiven(event);
+        case Kind::Activated: return TranslateActivated(event);
         case Kind::CloseRequest:
             if (!CanTakeInput(event.window)) return false;
             *message = MSG{event.window, WM_SYSCOMMAND, SC_CLOSE, 0, static_cast<DWORD>(event.atMilliseconds), POINT{}};
@@ -478,6 +513,20 @@ int GetSystemMetrics(int index) {
         case SM_CYDOUBLECLK: return kDoubleClickDistance * 2;
         default: return 0;
     }
+}
+
+// A work area that does not lie within the screen, or leaves nothing of
+// it, is no work area: the screen is.
+BOOL SystemParametersInfo(UINT action, UINT /*parameter*/, void* value, UINT /*flags*/) {
+    if (action != SPI_GETWORKAREA || value == nullptr) return FALSE;
+    int width = Display().ScreenWidth();
+    int height = Display().ScreenHeight();
+    RECT area = Display().WorkArea();
+    if (area.left < 0 || area.top < 0 || area.right > width || area.bottom > height || area.left >= area.right ||
+        area.top >= area.bottom)
+        area = RECT{0, 0, static_cast<int16_t>(width), static_cast<int16_t>(height)};
+    *static_cast<RECT*>(value) = area;
+    return TRUE;
 }
 
 UINT GetDoubleClickTime() { return kDoubleClickMilliseconds; }

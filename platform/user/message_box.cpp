@@ -124,15 +124,16 @@ void LayOut(HWND dialog, const Request& request) {
     GetClientRect(dialog, &client);
     int width = clientWidth + (outer.right - outer.left) - client.right;
     int height = clientHeight + (outer.bottom - outer.top) - client.bottom;
-    RECT around{0, 0, static_cast<int16_t>(GetSystemMetrics(SM_CXSCREEN)),
-                static_cast<int16_t>(GetSystemMetrics(SM_CYSCREEN))};
+    RECT work{};
+    SystemParametersInfo(SPI_GETWORKAREA, 0, &work, 0);
+    RECT around = work;
     HWND owner = GetParent(dialog);
     if (IsWindow(owner)) GetWindowRect(owner, &around);
     int x = (around.left + around.right - width) / 2;
     int y = (around.top + around.bottom - height) / 2;
-    if (x + width > GetSystemMetrics(SM_CXSCREEN)) x = GetSystemMetrics(SM_CXSCREEN) - width;
-    if (y + height > GetSystemMetrics(SM_CYSCREEN)) y = GetSystemMetrics(SM_CYSCREEN) - height;
-    MoveWindow(dialog, x < 0 ? 0 : x, y < 0 ? 0 : y, width, height, TRUE);
+    if (x + width > work.right) x = work.right - width;
+    if (y + height > work.bottom) y = work.bottom - height;
+    MoveWindow(dialog, x < work.left ? work.left : x, y < work.top ? work.top : y, width, height, TRUE);
 }
 
 BOOL MessageBoxProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -108,18 +108,17 @@ ALARM_TITLE = "KEZ Time"
 # What a window manager is known to keep from working (the README's desktop
 # notes say so): the case is run, and a failure there is reported as this
 # skip, with why; a pass still counts as one.
-WAYLAND_MODAL = ("{} answers a press on a window under a modal dialog by activating the dialog, and gives the "
-                 "press to no X client: the clock's window sees the pointer come, no press, so nothing can beep")
 KNOWN = {
     ("weston", "above"): "weston has no above layer, sends no visibility events to XWayland's windows, and a "
                          "client's raise request restacks nothing on screen",
-    ("weston", "modal"): WAYLAND_MODAL.format("weston"),
-    ("mutter-wayland", "modal"): WAYLAND_MODAL.format("mutter"),
     ("herbstluftwm", "picker"): "herbstluftwm's default keys take Alt+O (its autostart binds Mod1-o to a frame "
                                 "split), so the setup dialog never hears it",
     ("sway", "stored"): "sway centres a floating X window as it maps and keeps it there, whatever "
                         "place it asks for (and makes it at least 50 pixels high, its floating_minimum_size); "
-                        "under sway the clock runs on Wayland itself (wayland_e2e.py, the README's notes on Wayland)",
+                        "made a window no window manager handles (override-redirect), the clock shows at its place "
+                        "and size, but there no drag moves it, a window activated over it covers it, a click gives "
+                        "it no keyboard and a double click opens no dialog; under sway the clock runs on Wayland "
+                        "itself (wayland_e2e.py, the README's notes on Wayland)",
     ("sway", "bare"): "sway centres a floating X window whatever place it asks for, so the stored place shows "
                       "none of it",
     ("sway", "drag"): "sway starts an X window's move from where the pointer is when _NET_WM_MOVERESIZE reaches "
@@ -133,8 +132,6 @@ KNOWN = {
     ("icewm", "picker"): "the picker hangs below the formats editor wherever that puts it, and icewm, unlike "
                          "openbox, leaves a window that reaches past the screen's foot where it is: the list lies "
                          "under icewm's task bar, which takes the click",
-    ("icewm", "panel"): "icewm keeps its task bar in a layer above every window's, also one asking to be above: "
-                        "a clock stored over it stays under it there, where the press reaches the task bar",
     ("sway", "caption"): "needs the setup dialog, which the double click does not open over a tiled window "
                          "under sway's XWayland",
 }
@@ -546,8 +543,8 @@ def check_captions(session, program, row, inks):
 
 def check_modal(session, clock, other_client):
     """With the setup dialog open and another window clicked, a click on
-    the clock rings the bell and gives the dialog the keyboard, whatever
-    the window manager did with the press."""
+    the clock rings the bell once and gives the dialog the keyboard,
+    whatever the window manager did with the press."""
     if clock.dialog is None:
         raise Failure("the setup dialog did not open")
     covers = session.run("xdotool", "search", "--onlyvisible", "--name", "^xlogo$").split()
@@ -572,6 +569,11 @@ def check_modal(session, clock, other_client):
         wait_until(lambda: focus() == clock.dialog, 3, "the focus on the dialog")
     except Failure:
         raise Failure(f"after a click on the clock the focus is on {focus()}, not the dialog {clock.dialog}")
+    # One click, one bell, however many ways the desktop told of it.
+    time.sleep(0.7)
+    rung = [line for line in bells.drain() if line.startswith("bell ")]
+    if len(rung) != 1:
+        raise Failure(f"one click on the clock under its dialog rang {len(rung)} bells: {rung}")
 
 
 def check_box_minimised(session, box):
@@ -711,7 +713,8 @@ def check_alarm_box(session, program, row, name, inks):
 def check_over_panel(session, program, name):
     """A clock stored over the panel, wherever the window manager puts it,
     takes a press there: a drag moves it, and the file gets its real place
-    (until then it keeps the stored one, not the window manager's)."""
+    (until then it keeps the stored one, not the window manager's). The drag
+    ends well off the panel's edge, where icewm would snap a window to it."""
     if name not in PANELS:
         raise NotApplicable("no panel on this desktop")
     stored_y, away = PANELS[name]
@@ -722,8 +725,8 @@ def check_over_panel(session, program, name):
         x, y, _, height = session.geometry(clock.window)
         if stored not in settings_text(clock.folder):
             raise Failure(f"the window manager's place {x},{y} was saved over the stored one")
-        session.drag((x + 10, y + height // 2), 4, 10, 10 * away)
-        asked = (x + 40, y + 40 * away)
+        session.drag((x + 10, y + height // 2), 6, 10, 10 * away)
+        asked = (x + 60, y + 60 * away)
         wait_until(lambda: near(session.geometry(clock.window)[:2], asked), 5,
                    f"the clock at {asked} after a drag from {x},{y} (it is at {session.geometry(clock.window)[:2]})")
         time.sleep(0.3)

@@ -50,6 +50,12 @@ public:
     int ScreenWidth() const override { return native::ScreenWidth(); }
     int ScreenHeight() const override { return native::ScreenHeight(); }
     double ScreenDpi() const override { return native::ScreenDpi(); }
+    RECT WorkArea() override {
+        int left = 0, top = 0, right = 0, bottom = 0;
+        if (!native::WorkArea(&left, &top, &right, &bottom)) return DisplayDriver::WorkArea();
+        return RECT{static_cast<int16_t>(left), static_cast<int16_t>(top), static_cast<int16_t>(right),
+                    static_cast<int16_t>(bottom)};
+    }
     void WindowCreated(const NativeWindow& window) override;
     void WindowDestroyed(HWND window) override;
     void WindowChanged(const NativeWindow& window) override;

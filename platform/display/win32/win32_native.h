@@ -63,6 +63,9 @@ bool Open(RepaintRequest repaint);
 int ScreenWidth();
 int ScreenHeight();
 int ScreenDpi();
+// The screen less the task bar and other desktop bars; false if Windows
+// does not say.
+bool WorkArea(int* left, int* top, int* right, int* bottom);
 
 bool CreateWindowFor(const WindowDescription& description);
 void DestroyWindowFor(int id);

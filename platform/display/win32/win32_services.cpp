@@ -12,6 +12,16 @@ namespace platform::win32::native {
 int ScreenWidth() { return GetSystemMetrics(SM_CXSCREEN); }
 int ScreenHeight() { return GetSystemMetrics(SM_CYSCREEN); }
 
+bool WorkArea(int* left, int* top, int* right, int* bottom) {
+    ::RECT area{};
+    if (!SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0)) return false;
+    *left = area.left;
+    *top = area.top;
+    *right = area.right;
+    *bottom = area.bottom;
+    return true;
+}
+
 int ScreenDpi() {
     HDC screen = GetDC(nullptr);
     if (screen == nullptr) return 0;

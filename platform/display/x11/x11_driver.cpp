@@ -83,6 +83,9 @@ const char* const kAtomNames[] = {
     "_NET_FRAME_EXTENTS",
     "_NET_WM_ALLOWED_ACTIONS",
     "_NET_WM_ACTION_MOVE",
+    "_NET_WORKAREA",
+    "_NET_CURRENT_DESKTOP",
+    "_WIN_LAYER",
     "UTF8_STRING",
     "CLIPBOARD",
     "TARGETS",
@@ -235,6 +238,40 @@ void X11Driver::ReadWindowManagerSupport() {
 
 int X11Driver::ScreenWidth() const { return DisplayWidth(display, screen); }
 int X11Driver::ScreenHeight() const { return DisplayHeight(display, screen); }
+
+// The current workspace's work area as the window manager publishes it in
+// _NET_WORKAREA (one x, y, width, height a workspace); the screen where it
+// publishes none. Read when asked: a window places itself seldom.
+RECT X11Driver::WorkArea() {
+    RECT area = DisplayDriver::WorkArea();
+    connectionUsed = true;
+    long desktop = 0;
+    long* values = nullptr;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display, root, atoms.netCurrentDesktop, 0, 1, False, XA_CARDINAL, &type, &format, &count,
+                           &after, &data) == Success &&
+        type == XA_CARDINAL && format == 32 && count == 1)
+        desktop = reinterpret_cast<const long*>(data)[0];
+    if (data != nullptr) XFree(data);
+    data = nullptr;
+    constexpr long kWorkspacesAtMost = 64;
+    if (desktop < 0 || desktop >= kWorkspacesAtMost) desktop = 0;
+    if (XGetWindowProperty(display, root, atoms.netWorkarea, desktop * 4, 4, False, XA_CARDINAL, &type, &format, &count,
+                           &after, &data) == Success &&
+        type == XA_CARDINAL && format == 32 && count == 4) {
+        values = reinterpret_cast<long*>(data);
+        long right = values[0] + values[2];
+        long bottom = values[1] + values[3];
+        if (values[0] >= 0 && values[1] >= 0 && right <= ScreenWidth() && bottom <= ScreenHeight())
+            area = RECT{static_cast<int16_t>(values[0]), static_cast<int16_t>(values[1]), static_cast<int16_t>(right),
+                        static_cast<int16_t>(bottom)};
+    }
+    if (data != nullptr) XFree(data);
+    return area;
+}
 
 NativeState* X11Driver::Find(HWND window) {
     for (NativeState& state : windows)
@@ -437,6 +474,7 @@ bool X11Driver::Translate(XEvent& xevent, InputEvent* event) {
             }
             return false;
         case PropertyNotify: {
+            if (xevent.xproperty.window == root) return TranslateRootProperty(xevent.xproperty, event);
             // Some window managers (jwm) mark a window iconic only after
             // they have unmapped it.
             NativeState* state = FindX(xevent.xproperty.window);

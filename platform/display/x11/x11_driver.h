@@ -47,7 +47,7 @@ struct Atoms {
     Atom netWmIcon, netWmPid, netWmMoveResize, motifWmHints, netSupportingWmCheck, netActiveWindow;
     Atom netWmStateDemandsAttention, netWmStateSkipTaskbar, netWmStateSkipPager, netWmStateSticky, netWmDesktop;
     Atom netWmWindowTypeUtility, netWmWindowTypeDock, netWmWindowTypeNotification, netWmWindowTypeToolbar;
-    Atom netFrameExtents, netWmAllowedActions, netWmActionMove;
+    Atom netFrameExtents, netWmAllowedActions, netWmActionMove, netWorkarea, netCurrentDesktop, winLayer;
     Atom utf8String, clipboard, targets, text, incr, transferProperty;
     Atom bellDefault, bellHand, bellQuestion, bellExclamation, bellInformation;
 };
@@ -98,7 +98,10 @@ struct NativeState {
     int mapRetries = 0;
     bool takeFocus = false;     // a modal window shown while we had the focus: it gets it once mapped
     int64_t focusTakenAt = -1;  // when it took the focus as it was shown, while the window manager may take it back
-    bool urgent = false;        // marked as needing attention until it has the focus
+    // When we last showed it or asked for it to be active: the window
+    // manager's activation of it soon after is our doing, not the user's.
+    int64_t activationAskedAt = -1;
+    bool urgent = false;  // marked as needing attention until it has the focus
     // From the map until the user's first press or our next move: where the
     // window manager put the window is its choice, not the user's, and is
     // reported as the desktop's placement.
@@ -134,6 +137,7 @@ public:
     int ScreenWidth() const override;
     int ScreenHeight() const override;
     double ScreenDpi() const override;
+    RECT WorkArea() override;
     void WindowCreated(const NativeWindow& window) override;
     void WindowDestroyed(HWND window) override;
     void WindowChanged(const NativeWindow& window) override;
@@ -192,6 +196,7 @@ private:
     // The window that had the keyboard before a press on an unmanaged window
     // of ours took it, as the window manager still thinks (0: none).
     ::Window focusBeforePress = 0;
+    bool watchingActivations = false;  // the root's properties are selected, for _NET_ACTIVE_WINDOW
     std::string clipboardText;
     bool clipboardOwned = false;
     Time clipboardOwnedSince = CurrentTime;
@@ -301,6 +306,9 @@ private:
     bool FocusGiven(NativeState& state, InputEvent* event);
     void TakenBack(NativeState& modal);
     void KeepFocusTaken(NativeState& state);
+    bool ReportActivation(NativeState& state, InputEvent* event);
+    bool TranslateRootProperty(const XPropertyEvent& property, InputEvent* event);
+    void WatchActivations();
     void HandFocusBack(NativeState& state, unsigned int buttons);
     void FillModifiers(unsigned int state, InputEvent* event);
     void CreateInputContext(NativeState& state);

@@ -278,7 +278,76 @@ bool X11Driver::TranslateFocus(XFocusChangeEvent& focus, InputEvent* event) {
         return FinishNativeMove(*state, event);
     bool given = focus.type == FocusIn && (focus.mode == NotifyNormal || focus.mode == NotifyWhileGrabbed) &&
                  focus.detail != NotifyPointer && focus.detail != NotifyInferior;
+    if (given && ReportActivation(*state, event)) return true;
     return given && FocusGiven(*state, event);
+}
+
+// The desktop made a window of ours active that we did not ask to be, while
+// the window it is shown over is disabled. A window manager that answers a
+// press on a window a modal dialog keeps disabled by activating the dialog
+// may keep the press for itself (XWayland under weston and mutter): all we
+// hear of it is the dialog's activation, as the focus coming to it,
+// WM_TAKE_FOCUS, or _NET_ACTIVE_WINDOW set again, one or more of them. The
+// window layer hears where the pointer is then, and judges.
+constexpr int64_t kOurOwnActivation = 1000;
+
+bool X11Driver::ReportActivation(NativeState& state, InputEvent* event) {
+    NativeState* owner = state.owner != 0 ? FindX(state.owner) : nullptr;
+    if (owner == nullptr || owner->enabled || !state.enabled || !state.viewable) return false;
+    int64_t now = NowMilliseconds();
+    if (state.activationAskedAt >= 0 && now - state.activationAskedAt < kOurOwnActivation) return false;
+    ::Window rootReturn = 0, child = 0;
+    int rootX = 0, rootY = 0, x = 0, y = 0;
+    unsigned int buttons = 0;
+    if (!XQueryPointer(display, root, &rootReturn, &child, &rootX, &rootY, &x, &y, &buttons)) return false;
+    InputEvent activated;
+    activated.kind = InputEvent::Kind::Activated;
+    activated.window = state.handle;
+    activated.x = rootX;
+    activated.y = rootY;
+    activated.atMilliseconds = now;
+    // The pointer is judged against the two windows' real places: weston
+    // tells a window nothing of a move of its frame.
+    InputEvent moved[2];
+    int moves = 0;
+    if (Placed(state, RootPosition(state), &moved[moves])) ++moves;
+    if (Placed(*owner, RootPosition(*owner), &moved[moves])) ++moves;
+    *event = moves > 0 ? moved[0] : activated;
+    if (moves == 2) Queue(moved[1]);
+    if (moves > 0) Queue(activated);
+    return true;
+}
+
+bool X11Driver::TranslateRootProperty(const XPropertyEvent& property, InputEvent* event) {
+    if (property.atom != atoms.netActiveWindow || property.state != PropertyNewValue) return false;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    ::Window active = 0;
+    if (XGetWindowProperty(display, root, atoms.netActiveWindow, 0, 1, False, XA_WINDOW, &type, &format, &count, &after,
+                           &data) == Success &&
+        type == XA_WINDOW && format == 32 && count == 1)
+        active = static_cast<::Window>(reinterpret_cast<const unsigned long*>(data)[0]);
+    if (data != nullptr) XFree(data);
+    NativeState* state = active != 0 ? FindX(active) : nullptr;
+    return state != nullptr && ReportActivation(*state, event);
+}
+
+// The root's properties are watched only while a window of ours is shown
+// over one it keeps disabled: watching them always would wake us for every
+// change of the desktop.
+void X11Driver::WatchActivations() {
+    bool wanted = false;
+    for (NativeState& state : windows) {
+        NativeState* owner = state.used && state.mapped && state.enabled && state.owner != 0 ? FindX(state.owner)
+                                                                                             : nullptr;
+        if (owner != nullptr && !owner->enabled) wanted = true;
+    }
+    if (wanted == watchingActivations) return;
+    watchingActivations = wanted;
+    connectionUsed = true;
+    XSelectInput(display, root, wanted ? PropertyChangeMask : NoEventMask);
 }
 
 // A window manager that takes the keyboard from a modal window after a
@@ -308,6 +377,7 @@ void X11Driver::TakenBack(NativeState& modal) {
         x >= owner->actualWidth || y >= owner->actualHeight)
         return;
     XWarpPointer(display, None, modal.xid, 0, 0, 0, 0, modal.actualWidth / 2, modal.actualHeight / 2);
+    modal.activationAskedAt = NowMilliseconds();
     XFlush(display);
 }
 
@@ -333,6 +403,7 @@ void X11Driver::KeepFocusTaken(NativeState& state) {
     state.focusTakenAt = -1;
     if (taken < 0 || NowMilliseconds() - taken > kAtOnce || HaveFocus()) return;
     XSetInputFocus(display, state.xid, RevertToParent, CurrentTime);
+    state.activationAskedAt = NowMilliseconds();
 }
 
 // WM_DELETE_WINDOW is the window manager's close button: the window layer
@@ -348,7 +419,7 @@ bool X11Driver::TranslateClientMessage(XClientMessageEvent& message, InputEvent*
     if (protocol == atoms.wmTakeFocus) {
         if (state->enabled) {
             XSetInputFocus(display, state->xid, RevertToParent, time);
-            return false;
+            return ReportActivation(*state, event);
         }
         return FocusGiven(*state, event);
     }

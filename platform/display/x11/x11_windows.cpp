@@ -44,6 +44,12 @@ constexpr long kEventMask = ExposureMask | KeyPressMask | KeyReleaseMask | Butto
                             PointerMotionMask | EnterWindowMask | LeaveWindowMask | StructureNotifyMask |
                             FocusChangeMask | VisibilityChangeMask | PropertyChangeMask;
 constexpr int64_t kRaiseInterval = 250;  // two topmost windows must not raise each other in a loop
+// The older GNOME layer hint, which icewm reads: "above" alone puts a window
+// under icewm's task bar, whose layer is above every other. A topmost
+// window asks for the layer above the docks, as a topmost window on
+// Windows may cover the task bar.
+constexpr long kWinLayerNormal = 4;
+constexpr long kWinLayerAboveDock = 10;
 
 // The Motif hints: flags (which fields count), functions, decorations.
 // The clock asks for no decorations; a dialog for the window manager's
@@ -212,6 +218,7 @@ void X11Driver::WindowDestroyed(HWND window) {
     XFlush(display);
     *state = NativeState{};
     --windowsInUse;
+    WatchActivations();
 }
 
 void X11Driver::WindowChanged(const NativeWindow& window) {
@@ -230,6 +237,7 @@ void X11Driver::WindowChanged(const NativeWindow& window) {
     if (state->topmost != window.topmost) ChangeTopmost(*state, window.topmost);
     if (window.visible && !state->mapped) Map(*state);
     else if (!window.visible && state->mapped) Unmap(*state);
+    WatchActivations();
 }
 
 // Raised by the user (a press, or one on a window a modal dialog keeps
@@ -244,6 +252,7 @@ void X11Driver::WindowRaised(HWND window) {
     connectionUsed = true;
     constexpr long kFromApplication = 1;
     XRaiseWindow(display, state->xid);
+    state->activationAskedAt = NowMilliseconds();
     if (wmPresent && !state->unmanaged)
         SendToRoot(state->xid, atoms.netActiveWindow, kFromApplication, static_cast<long>(lastTime), 0, 0, 0);
     XSetInputFocus(display, state->xid, RevertToParent, state->modal ? CurrentTime : lastTime);
@@ -365,6 +374,9 @@ void X11Driver::SetInitialState(NativeState& state) {
                         reinterpret_cast<unsigned char*>(&allDesktops), 1);
     }
     if (state.topmost) wanted[count++] = atoms.netWmStateAbove;
+    long layer = state.topmost ? kWinLayerAboveDock : kWinLayerNormal;
+    XChangeProperty(display, state.xid, atoms.winLayer, XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(&layer), 1);
     if (state.modal) wanted[count++] = atoms.netWmStateModal;
     if (state.urgent) wanted[count++] = atoms.netWmStateDemandsAttention;
     XChangeProperty(display, state.xid, atoms.netWmState, XA_ATOM, 32, PropModeReplace,
@@ -375,9 +387,11 @@ void X11Driver::ChangeTopmost(NativeState& state, bool topmost) {
     state.topmost = topmost;
     if (!state.mapped) return;
     constexpr long kRemove = 0, kAdd = 1, kFromApplication = 1;
-    if (!state.unmanaged)
+    if (!state.unmanaged) {
         SendToRoot(state.xid, atoms.netWmState, topmost ? kAdd : kRemove, static_cast<long>(atoms.netWmStateAbove), 0,
                    kFromApplication, 0);
+        SendToRoot(state.xid, atoms.winLayer, topmost ? kWinLayerAboveDock : kWinLayerNormal, 0, 0, 0, 0);
+    }
     if (topmost) XRaiseWindow(display, state.xid);
     XFlush(display);
 }
@@ -555,6 +569,7 @@ void X11Driver::RetryLostMaps() {
 
 void X11Driver::Mapped(NativeState& state) {
     state.viewable = true;
+    state.activationAskedAt = NowMilliseconds();
     state.mapAskedAt = -1;
     state.placing = true;
     if (CheckFramed(state)) return;

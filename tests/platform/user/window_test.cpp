@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -117,6 +118,21 @@ protected:
         return window;
     }
 
+    // A window at 100,100 that its dialog at 100,200 (220 x 60) keeps
+    // disabled, and another window, at 400,300.
+    struct Modal {
+        HWND owner, dialog, other;
+    };
+    static Modal DisabledUnderDialog() {
+        HWND owner = Create("TestClock", 100, 100);
+        HWND dialog = CreateWindowEx(0, "TestPlain", "Dialog", WS_POPUP | WS_CAPTION, 100, 200, 220, 60, owner, 0,
+                                     HINSTANCE{}, 0);
+        ShowWindow(dialog, SW_SHOW);
+        HWND other = Create("TestPlain", 400, 300);
+        EnableWindow(owner, FALSE);
+        return Modal{owner, dialog, other};
+    }
+
     // Runs the program's message loop until the script is done.
     static void RunScript() {
         headless::SetIdleStep([] {
@@ -207,12 +223,7 @@ TEST_F(WindowTest, KeysReachTheFocusWindowOnly) {
 // most (a desktop that takes it straight back has the last word), and an
 // enabled window given the keyboard is left as it is.
 TEST_F(WindowTest, FocusGivenToADisabledWindowGoesOnToItsDialog) {
-    HWND owner = Create("TestClock", 100, 100);
-    HWND dialog = CreateWindowEx(0, "TestPlain", "Dialog", WS_POPUP | WS_CAPTION, 100, 200, 220, 60, owner, 0,
-                                 HINSTANCE{}, 0);
-    ShowWindow(dialog, SW_SHOW);
-    HWND other = Create("TestPlain", 400, 300);
-    EnableWindow(owner, FALSE);
+    auto [owner, dialog, other] = DisabledUnderDialog();
     auto giveOwner = [&] {
         SetActiveWindow(other);
         headless::GiveFocus(owner);
@@ -231,6 +242,81 @@ TEST_F(WindowTest, FocusGivenToADisabledWindowGoesOnToItsDialog) {
     EnableWindow(owner, TRUE);
     EXPECT_FALSE(giveOwner());
     EXPECT_EQ(GetActiveWindow(), other);
+}
+
+// A press on a window its modal dialog keeps disabled beeps once and brings
+// the dialog forward, whether the desktop passes the press on, keeps it and
+// activates the dialog itself, or does both in either order; the pointer
+// merely crossing the window, or the dialog activated with the pointer
+// elsewhere, beeps not.
+TEST_F(WindowTest, APressOnADisabledWindowBeepsOnceHoweverTheDesktopTellsOfIt) {
+    auto [owner, dialog, other] = DisabledUnderDialog();
+    auto press = [] { headless::Click(110, 105); };
+    auto activated = [&] { headless::ActivateByDesktop(dialog); };
+    struct Case {
+        const char* what;
+        std::vector<std::function<void()>> steps;  // a Wait of 100 ms between each
+        int beeps;
+    };
+    const Case cases[] = {
+        {"a press", {press}, 1},
+        {"the desktop keeps the press", {[] { headless::MoveMouse(110, 105); }, activated}, 1},
+        {"a press, then the desktop's activation", {press, activated}, 1},
+        {"the desktop's activation, then the press", {[] { headless::MoveMouse(110, 105); }, activated, press}, 1},
+        {"the activation told twice", {[] { headless::MoveMouse(110, 105); }, activated, activated}, 1},
+        {"two presses", {press, press}, 2},
+        {"two kept presses apart",
+         {[] { headless::MoveMouse(110, 105); }, activated, [] { headless::Wait(400); }, activated},
+         2},
+        {"the pointer crossing", {[] { headless::MoveMouse(110, 105); }, [] { headless::MoveMouse(110, 160); }}, 0},
+        {"activated under the pointer", {[] { headless::MoveMouse(150, 230); }, activated}, 0},
+        {"another window activated",
+         {[] { headless::MoveMouse(110, 105); }, [&] { headless::ActivateByDesktop(other); }},
+         0},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.what);
+        SetActiveWindow(other);
+        headless::Wait(1000);
+        RunScript();
+        platform::ClearBeeps();
+        for (const auto& step : test.steps) {
+            step();
+            headless::Wait(100);
+        }
+        RunScript();
+        EXPECT_EQ(platform::BeepCount(), test.beeps);
+        EXPECT_EQ(GetActiveWindow() == dialog, test.beeps > 0);
+    }
+}
+
+// The work area is the desktop's where it lies within the screen, else the
+// whole screen; no other question is answered.
+TEST_F(WindowTest, TheWorkAreaIsTheDesktopsWhereItFitsTheScreen) {
+    constexpr RECT kScreen{0, 0, headless::kDefaultScreenWidth, headless::kDefaultScreenHeight};
+    const struct {
+        RECT desktop;
+        RECT answered;
+    } cases[] = {
+        {{0, 0, 0, 0}, kScreen},                   // none named
+        {{0, 24, 1024, 740}, {0, 24, 1024, 740}},  // panels above and below
+        {{0, 0, 1024, 800}, kScreen},              // past the screen's foot
+        {{-10, 0, 1024, 768}, kScreen},            // before its left edge
+        {{500, 0, 400, 768}, kScreen},             // nothing of it
+    };
+    for (const auto& test : cases) {
+        headless::SetWorkArea(test.desktop);
+        RECT area{1, 2, 3, 4};
+        ASSERT_TRUE(SystemParametersInfo(SPI_GETWORKAREA, 0, &area, 0));
+        EXPECT_EQ(area.left, test.answered.left);
+        EXPECT_EQ(area.top, test.answered.top);
+        EXPECT_EQ(area.right, test.answered.right);
+        EXPECT_EQ(area.bottom, test.answered.bottom);
+    }
+    RECT untouched{1, 2, 3, 4};
+    EXPECT_FALSE(SystemParametersInfo(SPI_GETWORKAREA + 1, 0, &untouched, 0));
+    EXPECT_EQ(untouched.right, 3);
+    EXPECT_FALSE(SystemParametersInfo(SPI_GETWORKAREA, 0, nullptr, 0));
 }
 
 // A procedure that runs a loop of its own, as a modal dialog does: the other
