@@ -19,7 +19,7 @@ TEST_PACKAGES="libgtest-dev libbenchmark-dev libxfixes-dev nasm dosbox xvfb xdot
 # The end-to-end tests' other window managers, without the desktops they
 # recommend; sway with grim's pictures and wtype's keys for the Wayland
 # display.
-WINDOW_MANAGERS="kwin-x11 breeze mutter weston xwayland xfwm4 xfconf fluxbox icewm jwm fvwm awesome herbstluftwm bspwm dwm xmonad metacity marco mate-settings-daemon-common tint2 xfce4-panel lxqt-panel sway grim wtype x11-xserver-utils"
+WINDOW_MANAGERS="kwin-x11 breeze plasma-workspace plasma-desktop mutter weston xwayland xfwm4 xfconf fluxbox icewm jwm fvwm awesome herbstluftwm bspwm dwm xmonad metacity marco mate-settings-daemon-common tint2 xfce4-panel lxqt-panel sway grim wtype x11-xserver-utils"
 
 # sway refuses to run as root: a root run of the tests starts it as this
 # user, made here when missing.

@@ -65,6 +65,10 @@ PLAIN_WINDOW_MANAGERS = {
                       "exec xfce4-panel --disable-wm-check"]], True),
     # LXQt's panel beside openbox, LXQt's usual window manager.
     "openbox+lxqt-panel": ([["openbox", "--sm-disable"], ["dbus-run-session", "--", "lxqt-panel"]], True),
+    # KDE Plasma's shell (its desktop and panel) beside kwin, in one session
+    # bus as the desktop starts them; kwin without compositing, as kwin's row.
+    "kwin+plasma": ([["dbus-run-session", "--", "sh", "-c",
+                      "KWIN_COMPOSE=N kwin_x11 --replace & exec plasmashell"]], True),
 }
 WINDOW_MANAGERS = ("none", "openbox", "i3", "kwin", "mutter", "xfwm4", "weston", "sway", "mutter-wayland",
                    *PLAIN_WINDOW_MANAGERS)
@@ -76,7 +80,8 @@ for _name, _command in DESKTOP_WINDOW_MANAGERS.items():
     NEEDS[_name] = [_command[0], "dbus-run-session"]
 NEEDS.update({"metacity": ["metacity", "dbus-run-session"], "marco": ["marco", "dbus-run-session"],
               "openbox+tint2": ["openbox", "tint2"], "xfwm4+panel": ["xfwm4", "xfce4-panel", "dbus-run-session"],
-              "openbox+lxqt-panel": ["openbox", "lxqt-panel", "dbus-run-session"]})
+              "openbox+lxqt-panel": ["openbox", "lxqt-panel", "dbus-run-session"],
+              "kwin+plasma": ["kwin_x11", "plasmashell", "dbus-run-session"]})
 for _name in PLAIN_WINDOW_MANAGERS:
     NEEDS.setdefault(_name, [_name])
 CASES = (
@@ -98,9 +103,10 @@ CASES = (
 HIGHLIGHT = (0, 0, 128)  # a list box's selected row
 # Where each desktop's panel lies (a y within it, and which way is off it):
 # a clock stored there, which the window manager may push off the panel.
-PANELS = {"xfwm4+panel": (2, 1), "openbox+tint2": (755, -1), "icewm": (755, -1), "openbox+lxqt-panel": (755, -1)}
+PANELS = {"xfwm4+panel": (2, 1), "openbox+tint2": (755, -1), "icewm": (755, -1), "openbox+lxqt-panel": (755, -1),
+          "kwin+plasma": (745, -1)}
 # The desktops with a task list, which shows a window asking for attention.
-TASK_LISTS = ("xfwm4+panel", "openbox+tint2", "icewm", "openbox+lxqt-panel")
+TASK_LISTS = ("xfwm4+panel", "openbox+tint2", "icewm", "openbox+lxqt-panel", "kwin+plasma")
 # The alarm rings at 09:06; the box comes at its 29th second.
 ALARM_SETTINGS = SETTINGS.replace("[Format7]", "Alarm Hour=9\nAlarm Min=6\n[Format7]")
 ALARM_START = "2026-12-23 09:05:58"
@@ -897,6 +903,16 @@ def start_desktop(session, name, client=None, retried=None):
     return reason
 
 
+def shows_dock(session, program):
+    """Whether a dock window of that program is among the managed ones."""
+    listed = session.run("xprop", "-root", "_NET_CLIENT_LIST").split("#")[-1]
+    for window in re.findall(r"0x[0-9a-f]+", listed):
+        properties = session.run("xprop", "-id", window, "WM_CLASS", "_NET_WM_WINDOW_TYPE")
+        if f'"{program}"' in properties and "_NET_WM_WINDOW_TYPE_DOCK" in properties:
+            return True
+    return False
+
+
 def start_plain(session, name):
     """One of PLAIN_WINDOW_MANAGERS on a new server, HOME and the XDG folders
     the run's own, so that its first start writes its own configuration."""
@@ -914,6 +930,8 @@ def start_plain(session, name):
             wait_until(lambda: "window id" in session.run("xprop", "-root", "_NET_SUPPORTING_WM_CHECK"), 20,
                        f"{name} to manage the screen")
     time.sleep(1.5)  # a taskbar maps, one without EWMH takes the screen
+    if name == "kwin+plasma":
+        wait_until(lambda: shows_dock(session, "plasmashell"), 40, "plasmashell's panel")
     ended = [" ".join(command) for command, process in zip(commands, processes) if process.poll() is not None]
     if ended:
         raise Failure(f"{', '.join(ended)} ended at once")
