@@ -67,6 +67,9 @@ PLAIN_WINDOW_MANAGERS = {
     "openbox+lxqt-panel": ([["openbox", "--sm-disable"], ["dbus-run-session", "--", "lxqt-panel"]], True),
     # KDE Plasma's shell (its desktop and panel) beside kwin, in one session
     # bus as the desktop starts them; kwin without compositing, as kwin's row.
+    # On Xvfb the panel stops painting once any window maps (an xlogo too), so
+    # the pictures show the wallpaper there; its dock window and its strut,
+    # which the cases use, stay.
     "kwin+plasma": ([["dbus-run-session", "--", "sh", "-c",
                       "KWIN_COMPOSE=N kwin_x11 --replace & exec plasmashell"]], True),
 }
